@@ -1,0 +1,220 @@
+#include "uSql.h"
+
+#include "Button.h"
+#include "DBGrid.h"
+#include "Data.h"
+#include "EventHandler.h"
+#include "MemoLines.h"
+#include "PageControl.h"
+#include "Pictures.h"
+#include "SloDial3.h"
+#include "Splitter.h"
+#include "TextFileReader.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TFSql* FSql = nullptr;
+
+namespace {
+QFont WindowFont() {
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    return font;
+}
+
+TButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left, int top) {
+    auto* button = new TButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(left, top, 75, 25);
+    return button;
+}
+
+QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+} // namespace
+
+TFSql::TFSql(QWidget* owner) : QWidget(owner) {
+    FSql = this;
+    setObjectName("FSql");
+    setWindowTitle("Podatkovna baza");
+    setWindowIcon(LightningBoltIcon());
+    setFont(WindowFont());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    resize(485, 416);
+    move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(Panel1);
+    auto* inner = new QVBoxLayout(Panel1);
+    inner->setContentsMargins(4, 4, 4, 4);
+    inner->setSpacing(0);
+
+    Iq.Name = "Iq";
+    Iq.DataType = dtStandardSQL;
+    DataSource1.SetDataSet(&Iq);
+    CreatePages();
+    CreateButtonBar();
+    inner->addWidget(PC, 1);
+    inner->addWidget(Panel2);
+    CreateFileDialog();
+    SetTabOrder();
+}
+
+TFSql::~TFSql() {
+    FormDestroy();
+    if (FSql == this)
+        FSql = nullptr;
+}
+
+void TFSql::CreateButtonBar() {
+    Panel2 = new QFrame(Panel1);
+    Panel2->setObjectName("Panel2");
+    Panel2->setFixedHeight(33);
+    Button1 = MakeButton(Panel2, "Button1", "Odpri...", 5, 4);
+    BitBtn2 = MakeButton(Panel2, "BitBtn2", "Start", 225, 4);
+    BitBtn3 = MakeButton(Panel2, "BitBtn3", "Open", 305, 4);
+    BitBtn1 = MakeButton(Panel2, "BitBtn1", "&Zapri", 385, 3);
+    BitBtn2->setIcon(RunGlyph());
+    BitBtn3->setIcon(RunGlyph());
+    BitBtn1->setIcon(CloseGlyph());
+    connect(Button1, &QPushButton::clicked, this, Handled([this] { Button1Click(); }));
+    connect(BitBtn2, &QPushButton::clicked, this, Handled([this] { BitBtn2Click(); }));
+    connect(BitBtn3, &QPushButton::clicked, this, Handled([this] { BitBtn3Click(); }));
+    connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFSql::CreatePages() {
+    PC = new QTabWidget(Panel1);
+    PC->setObjectName("PC");
+    PC->setTabPosition(QTabWidget::South);
+
+    TSSql = new QWidget;
+    TSSql->setObjectName("TSSql");
+    MSql = MakeMemo(TSSql, "MSql");
+    MSql->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MSql->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MStavki = MakeMemo(TSSql, "MStavki");
+    MStavki->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MStavki->setBackgroundRole(QPalette::Button);
+    QPalette history = MStavki->palette();
+    history.setColor(QPalette::Base, history.color(QPalette::Button));
+    MStavki->setPalette(history);
+    MStavki->setFixedHeight(71);
+    Splt = new TSplitter(TSSql, MStavki);
+    Splt->setObjectName("Splt");
+    auto* layout = new QVBoxLayout(TSSql);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(MSql, 1);
+    layout->addWidget(Splt);
+    layout->addWidget(MStavki);
+    Splt->hide();
+    MStavki->hide();
+    PC->addTab(TSSql, "Query");
+
+    TSData = new QWidget;
+    TSData->setObjectName("TSData");
+    DBGrid1 = new TDBGrid(TSData, &DataSource1);
+    DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->horizontalHeader()->setFont(WindowFont());
+    auto* dataLayout = new QVBoxLayout(TSData);
+    dataLayout->setContentsMargins(0, 0, 0, 0);
+    dataLayout->addWidget(DBGrid1);
+    PC->addTab(TSData, "Rezultat");
+    PC->setCurrentIndex(0);
+}
+
+void TFSql::CreateFileDialog() {
+    OD = new QFileDialog(this, "Odpri sql stavke");
+    OD->setObjectName("OD");
+    OD->setNameFilters({"Sql datoteke (*.sql)", "Vse datoteke (*)"});
+    OD->selectNameFilter("Sql datoteke (*.sql)");
+    OD->setDefaultSuffix("SQL");
+    OD->setFileMode(QFileDialog::AnyFile);
+    OD->setAcceptMode(QFileDialog::AcceptOpen);
+    OD->setOption(QFileDialog::ReadOnly, false);
+    OD->setOption(QFileDialog::DontUseNativeDialog, true);
+    OD->setSizeGripEnabled(true);
+}
+
+void TFSql::SetTabOrder() {
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+    setTabOrder(BitBtn3, Button1);
+    setTabOrder(Button1, PC);
+    setTabOrder(PC, MSql);
+    setTabOrder(MSql, MStavki);
+}
+
+void TFSql::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RunHandler([this] { FormShow(); });
+    if (!shown_)
+        BitBtn1->setFocus();
+    shown_ = true;
+}
+
+void TFSql::closeEvent(QCloseEvent* event) {
+    RunHandler([this] { FormClose(); });
+    event->accept();
+}
+
+void TFSql::FormShow() { Iq.SetDatabaseName(D->DB.DatabaseName()); }
+
+// The window is freed by the application when the message loop ends, after the module D.
+void TFSql::FormClose() {}
+
+void TFSql::FormDestroy() { Iq.Close(); }
+
+void TFSql::Button1Click() {
+    if (OD->exec() != QDialog::Accepted || OD->selectedFiles().isEmpty())
+        return;
+    const std::string text = ReadTextFile(OD->selectedFiles().first().toStdString());
+    SetMemoLines(MSql, SplitLines(text));
+}
+
+void TFSql::BitBtn2Click() {
+    if (!D->DB.Connected())
+        D->ConnectToAlias();
+    Iq.SQL.Clear();
+    Iq.SQL.AddStrings(MemoLines(MSql));
+    Iq.LoggedExecSQL();
+    AddToHistory();
+    ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
+}
+
+void TFSql::BitBtn3Click() {
+    if (!D->DB.Connected())
+        D->ConnectToAlias();
+    Iq.SQL.Clear();
+    Iq.SQL.AddStrings(MemoLines(MSql));
+    Iq.Open();
+    AddToHistory();
+    PC->setCurrentIndex(1);
+}
+
+void TFSql::AddToHistory() {
+    if (MemoLineCount(MStavki) >= 1)
+        AppendMemoLines(MStavki, TStrings{""});
+    AppendMemoLines(MStavki, MemoLines(MSql));
+    ShowControl(MStavki);
+    ShowControl(Splt);
+}

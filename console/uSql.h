@@ -1,0 +1,60 @@
+#pragma once
+#include "DataSource.h"
+#include "LangQuery.h"
+
+#include <QWidget>
+
+class QFileDialog;
+class QFrame;
+class QPlainTextEdit;
+class QTabWidget;
+class TButton;
+class TDBGrid;
+class TSplitter;
+
+// The console window: SQL editor, statement history, result grid and the four buttons. The main
+// window; it owns its controls, its query, the data source and the file dialog.
+class TFSql : public QWidget {
+public:
+    explicit TFSql(QWidget* owner);
+    ~TFSql() override;
+
+    QFrame* Panel1;
+    QFrame* Panel2;
+    TButton* Button1;
+    TButton* BitBtn2;
+    TButton* BitBtn3;
+    TButton* BitBtn1;
+    QTabWidget* PC;
+    QWidget* TSSql;
+    QPlainTextEdit* MSql;
+    TSplitter* Splt;
+    QPlainTextEdit* MStavki;
+    QWidget* TSData;
+    TDBGrid* DBGrid1;
+    TLangQuery Iq;
+    TDataSource DataSource1;
+    QFileDialog* OD;
+
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+    void Button1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateButtonBar();
+    void CreatePages();
+    void CreateFileDialog();
+    void SetTabOrder();
+    // Steps 4 to 6 of both run commands: the history block, shown, with the "Query" page in front.
+    void AddToHistory();
+    bool shown_ = false;
+};
+
+extern TFSql* FSql;

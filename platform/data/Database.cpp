@@ -1,0 +1,103 @@
+#include "Database.h"
+
+#include "AliasFile.h"
+#include "DatabaseError.h"
+#include "LoginHook.h"
+#include "Query.h"
+#include "Session.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+// Overwrites a password once the connection has it, so no copy of ours stays in memory.
+class TWipeOnExit {
+public:
+    explicit TWipeOnExit(std::string& secret) : secret_(secret) {}
+    ~TWipeOnExit() { explicit_bzero(secret_.data(), secret_.size()); }
+    TWipeOnExit(const TWipeOnExit&) = delete;
+    TWipeOnExit& operator=(const TWipeOnExit&) = delete;
+
+private:
+    std::string& secret_;
+};
+} // namespace
+
+TDatabase::TDatabase() { Session().Register(this); }
+
+TDatabase::~TDatabase() {
+    Close();
+    Session().Unregister(this);
+}
+
+void TDatabase::SetAliasName(const std::string& alias) {
+    if (Connected())
+        throw EDatabaseError("Cannot perform this operation on an open database");
+    aliasName_ = alias;
+}
+
+void TDatabase::SetDatabaseName(const std::string& name) {
+    if (Connected())
+        throw EDatabaseError("Cannot perform this operation on an open database");
+    databaseName_ = name;
+}
+
+bool TDatabase::Connected() const { return connection_ && connection_->Connected(); }
+
+void TDatabase::SetConnected(bool connected) {
+    if (connected)
+        Open();
+    else
+        Close();
+}
+
+void TDatabase::Open() {
+    if (Connected())
+        return;
+    Close(); // a connection the engine has lost is dropped first
+    const TAliasDef alias = FindAlias(aliasName_);
+    const TEngineDriver& driver = FindDriver(alias.Driver);
+    std::string userName = UserNameToOffer(alias);
+    std::string password;
+    const TWipeOnExit wipe(password);
+    if (driver.TakesUserName() && LoginPrompt) {
+        const TLoginHook& login = LoginHook();
+        if (!login || !login(databaseName_, userName, password))
+            throw EDatabaseError("Cannot connect to database '" + databaseName_ + "'");
+    }
+    connection_ = driver.Connect(alias, userName, password);
+}
+
+void TDatabase::Close() {
+    CloseDataSets();
+    connection_.reset();
+}
+
+TDriverConnection& TDatabase::Connection() {
+    if (!connection_)
+        throw EDatabaseError("Database '" + databaseName_ + "' is not connected");
+    return *connection_;
+}
+
+void TDatabase::AttachDataSet(TQuery* query) {
+    if (std::find(dataSets_.begin(), dataSets_.end(), query) == dataSets_.end())
+        dataSets_.push_back(query);
+}
+
+void TDatabase::DetachDataSet(TQuery* query) { std::erase(dataSets_, query); }
+
+void TDatabase::ReleaseUnused() {
+    if (!KeepConnection && dataSets_.empty())
+        connection_.reset();
+}
+
+void TDatabase::CloseDataSets() {
+    while (!dataSets_.empty())
+        dataSets_.back()->Close();
+}
+
+std::string TDatabase::UserNameToOffer(const TAliasDef& alias) const {
+    const std::string own = Params.Value("USER NAME");
+    return own.empty() ? alias.Key("USER NAME") : own;
+}

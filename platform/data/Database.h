@@ -1,0 +1,58 @@
+#pragma once
+#include "Driver.h"
+#include "Strings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TQuery;
+
+// A database connection component: an alias to connect to, an application-local database name
+// under which datasets find it, and parameter lines ("USER NAME=…"). Owned by its module; lives on
+// the GUI thread. Closing it closes every dataset open on it first.
+class TDatabase {
+public:
+    TDatabase();
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    const std::string& AliasName() const { return aliasName_; }
+    // Only while closed.
+    void SetAliasName(const std::string& alias);
+    const std::string& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const std::string& name);
+
+    TStrings Params;
+    std::string SessionName = "Default";
+    bool LoginPrompt = true;
+    bool KeepConnection = true;
+    bool Exclusive = false;
+    bool ReadOnly = false;
+
+    // True while a live connection is open; false once the engine has lost it.
+    bool Connected() const;
+    void SetConnected(bool connected);
+    // Connects to the alias, asking for the login where its driver takes a user name.
+    void Open();
+    void Close();
+
+    // The open connection; raises when closed.
+    TDriverConnection& Connection();
+
+    // Datasets open on this database, closed before the connection goes.
+    void AttachDataSet(TQuery* query);
+    void DetachDataSet(TQuery* query);
+    // Closes the connection when KeepConnection is off and no dataset is open on it.
+    void ReleaseUnused();
+
+private:
+    void CloseDataSets();
+    std::string UserNameToOffer(const TAliasDef& alias) const;
+
+    std::string aliasName_;
+    std::string databaseName_;
+    std::unique_ptr<TDriverConnection> connection_;
+    std::vector<TQuery*> dataSets_;
+};

@@ -1,0 +1,60 @@
+#pragma once
+#include "ResultStore.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The contract between the data-access layer and an engine driver. A driver turns every engine
+// failure into EDatabaseError with the engine's own text. All calls come from one thread.
+
+struct TFieldDef {
+    std::string Name;
+};
+
+// One open result set, read forward only. It never outlives the connection that opened it:
+// the database closes its datasets before it drops the connection.
+class TCursor {
+public:
+    virtual ~TCursor() = default;
+    virtual const std::vector<TFieldDef>& Fields() const = 0;
+    // Appends up to maxRows rows to the store; returns how many it appended (0 at the end).
+    virtual int Fetch(int maxRows, TResultStore& store) = 0;
+};
+
+// A live connection to one database.
+class TDriverConnection {
+public:
+    virtual ~TDriverConnection() = default;
+    // Runs every statement of the text in order, stopping at the first error; returns the rows
+    // they changed together, or -1 when the engine cannot tell.
+    virtual long long Execute(const std::string& sql) = 0;
+    // Runs the leading statements and opens the last one's result set. A last statement that
+    // returns no rows is carried out, then the call fails.
+    virtual std::unique_ptr<TCursor> Open(const std::string& sql) = 0;
+    // False once the engine has lost the connection.
+    virtual bool Connected() const = 0;
+};
+
+// An alias of the engine: its name, driver and the driver's keys from the alias file.
+struct TAliasDef {
+    std::string Name;
+    std::string Driver;
+    std::map<std::string, std::string> Keys; // key names upper-cased
+    std::string Key(const std::string& name) const;
+};
+
+// One engine driver, chosen by an alias's DRIVER key.
+class TEngineDriver {
+public:
+    virtual ~TEngineDriver() = default;
+    // Whether opening asks for a login (user name and password).
+    virtual bool TakesUserName() const = 0;
+    virtual std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias,
+                                                       const std::string& userName,
+                                                       const std::string& password) const = 0;
+};
+
+// The driver for a DRIVER key ("SQLITE", "POSTGRES"), ignoring case; raises for an unknown one.
+const TEngineDriver& FindDriver(const std::string& name);

@@ -1,0 +1,104 @@
+#include "SqliteDriver.h"
+
+#include "DatabaseError.h"
+#include "SqlScan.h"
+#include "SqliteCursor.h"
+#include "SqliteHandles.h"
+
+namespace {
+// How long a statement waits for another writer's lock before it fails with "database is locked".
+constexpr int kBusyTimeoutMs = 2000;
+
+void RaiseOpenError(sqlite3* db, const std::string& path) {
+    const std::string text = db ? sqlite3_errmsg(db) : "out of memory";
+    throw EDatabaseError(text + ": " + path, db ? std::to_string(sqlite3_extended_errcode(db)) : "");
+}
+
+// Statements are compiled one at a time from the text; the engine tells what each one is.
+class TSqliteConnection : public TDriverConnection {
+public:
+    explicit TSqliteConnection(TSqliteHandle db) : db_(std::move(db)) {}
+
+    long long Execute(const std::string& sql) override {
+        long long changed = 0;
+        TextReader reader(sql);
+        while (TStatementHandle statement = PrepareNext(reader))
+            changed += Run(std::move(statement));
+        return changed;
+    }
+
+    std::unique_ptr<TCursor> Open(const std::string& sql) override {
+        TextReader reader(sql);
+        while (TStatementHandle statement = PrepareNext(reader)) {
+            if (ScanSql(std::string(reader.next, reader.end)).HasStatement) {
+                Run(std::move(statement));
+            } else if (sqlite3_column_count(statement.get()) == 0) {
+                Run(std::move(statement));
+                throw EDatabaseError("The statement was carried out, but it returns no result set");
+            } else {
+                return std::make_unique<TSqliteCursor>(std::move(statement), db_.get());
+            }
+        }
+        throw EDatabaseError("No SQL statement available");
+    }
+
+    bool Connected() const override { return true; }
+
+private:
+    struct TextReader {
+        explicit TextReader(const std::string& sql)
+            : next(sql.data()), end(sql.data() + sql.size()) {}
+        const char* next;
+        const char* end;
+    };
+
+    TStatementHandle PrepareNext(TextReader& reader) {
+        while (reader.next < reader.end) {
+            sqlite3_stmt* raw = nullptr;
+            const char* tail = nullptr;
+            const int rc = sqlite3_prepare_v2(db_.get(), reader.next,
+                                              static_cast<int>(reader.end - reader.next), &raw, &tail);
+            TStatementHandle statement(raw);
+            if (rc != SQLITE_OK)
+                RaiseSqliteError(db_.get());
+            reader.next = tail;
+            if (statement)
+                return statement;
+        }
+        return nullptr;
+    }
+
+    // Steps the statement to its end; the rows it changed itself (0 for a query or a definition).
+    long long Run(TStatementHandle statement) {
+        const sqlite3_int64 before = sqlite3_total_changes64(db_.get());
+        int rc;
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            RaiseSqliteError(db_.get());
+        statement.reset();
+        return sqlite3_total_changes64(db_.get()) == before ? 0 : sqlite3_changes64(db_.get());
+    }
+
+    TSqliteHandle db_;
+};
+} // namespace
+
+void RaiseSqliteError(sqlite3* db) {
+    throw EDatabaseError(sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
+}
+
+std::unique_ptr<TDriverConnection> TSqliteDriver::Connect(const TAliasDef& alias, const std::string&,
+                                                          const std::string&) const {
+    const std::string path = alias.Key("PATH");
+    if (path.empty())
+        throw EDatabaseError("Alias '" + alias.Name + "' has no PATH key naming its database file");
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    TSqliteHandle db(raw);
+    if (rc != SQLITE_OK)
+        RaiseOpenError(db.get(), path);
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    return std::make_unique<TSqliteConnection>(std::move(db));
+}

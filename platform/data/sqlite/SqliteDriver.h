@@ -1,0 +1,11 @@
+#pragma once
+#include "Driver.h"
+
+// The embedded engine: an alias's PATH key names the database file, created when missing.
+// Takes no login.
+class TSqliteDriver : public TEngineDriver {
+public:
+    bool TakesUserName() const override { return false; }
+    std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias, const std::string& userName,
+                                               const std::string& password) const override;
+};

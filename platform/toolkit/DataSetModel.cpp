@@ -1,0 +1,103 @@
+#include "DataSetModel.h"
+
+#include "DataSource.h"
+#include "EventHandler.h"
+#include "Query.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QPalette>
+
+TDataSetModel::TDataSetModel(TDataSource* source, QObject* parent)
+    : QAbstractTableModel(parent), source_(source) {
+    source_->OnStateChange = [this] { Reset(); };
+    Reset();
+}
+
+TDataSetModel::~TDataSetModel() { source_->OnStateChange = nullptr; }
+
+TQuery* TDataSetModel::ActiveQuery() const {
+    TQuery* query = source_->DataSet();
+    return query && query->Active() ? query : nullptr;
+}
+
+void TDataSetModel::Reset() {
+    beginResetModel();
+    const TQuery* query = ActiveQuery();
+    shownRows_ = query ? query->Rows().RowCount() : 0;
+    shownColumns_ = query ? static_cast<int>(query->Fields().size()) : 0;
+    endResetModel();
+}
+
+int TDataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int TDataSetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : shownColumns_;
+}
+
+QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
+    const TQuery* query = ActiveQuery();
+    if (!query || !checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const TCell cell = query->Rows().Cell(index.row(), index.column());
+    const bool number = cell.Kind == TCellKind::Integer || cell.Kind == TCellKind::Real;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        if (cell.Kind == TCellKind::Null)
+            return QStringLiteral("(NULL)");
+        if (cell.Kind == TCellKind::Blob)
+            return QStringLiteral("(BLOB, %1 bytes)").arg(cell.Bytes.size());
+        return QString::fromUtf8(cell.Bytes.data(), static_cast<qsizetype>(cell.Bytes.size()));
+    case Qt::EditRole:
+        if (cell.Kind == TCellKind::Null)
+            return QVariant();
+        return QString::fromUtf8(cell.Bytes.data(), static_cast<qsizetype>(cell.Bytes.size()));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::ForegroundRole:
+        if (cell.Kind == TCellKind::Null || cell.Kind == TCellKind::Blob)
+            return QBrush(QPalette().color(QPalette::Disabled, QPalette::Text));
+        return {};
+    case Qt::FontRole:
+        if (cell.Kind == TCellKind::Null || cell.Kind == TCellKind::Blob) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    const TQuery* query = ActiveQuery();
+    if (!query || section < 0 || section >= shownColumns_)
+        return {};
+    return QString::fromStdString(query->Fields()[static_cast<std::size_t>(section)].Name);
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex& parent) const {
+    const TQuery* query = ActiveQuery();
+    return !parent.isValid() && query && !query->AllFetched();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex& parent) {
+    TQuery* query = ActiveQuery();
+    if (parent.isValid() || !query)
+        return;
+    RunHandler([&] { query->FetchMore(BlockRows); });
+    const int fetched = query->Rows().RowCount();
+    if (fetched == shownRows_)
+        return;
+    beginInsertRows({}, shownRows_, fetched - 1);
+    shownRows_ = fetched;
+    endInsertRows();
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include "Strings.h"
+
+class QPlainTextEdit;
+
+// A memo read as lines: every line break ends a line, a final break adds no empty line, and a
+// line wrapped on screen is still one line.
+TStrings MemoLines(const QPlainTextEdit* memo);
+int MemoLineCount(const QPlainTextEdit* memo);
+// Replaces the memo's text with the lines.
+void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines);
+// Appends the lines after the memo's last line, each ended by a line break. Costs only what it
+// appends, however long the memo already is.
+void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines);

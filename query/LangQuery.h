@@ -1,0 +1,39 @@
+#pragma once
+#include "Query.h"
+#include "Strings.h"
+
+#include <functional>
+#include <string>
+
+// SQL dialects the query can be described in; none of its operations reads it.
+enum TDBType { dtStandardSQL, dtMSSql7, dtInformix, dtMsAccess };
+
+using TNotifyEvent = std::function<void(void* sender)>;
+
+// A query that appends the text of every statement it executes to the modification log first,
+// so each change the program makes leaves a record whether or not it succeeds. Owned by its
+// window; GUI thread only.
+class TLangQuery : public TQuery {
+public:
+    explicit TLangQuery(void* owner = nullptr);
+    ~TLangQuery() override;
+
+    std::string Columns;
+    TDBType DataType = dtStandardSQL;
+    std::string MasterTable;
+    std::string FromClause;
+    std::string HavingClause;
+    std::string GroupByClause;
+    std::string OrderByClause;
+    std::string Tables;
+    std::string WhereClause;
+    std::string KontoLength;
+    TNotifyEvent OnInsert;
+    TNotifyEvent OnUpdate;
+    TNotifyEvent OnDelete;
+
+    // Logs the SQL text, then executes it without a result set.
+    void LoggedExecSQL();
+    // Appends one batch: the lines, "Go" and an empty line, each ended by CR LF.
+    static void AppendToLog(const std::string& fileName, const TStrings& lines);
+};

@@ -1,0 +1,81 @@
+#include "ModalScript.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <utility>
+
+struct TModalScript::State {
+    std::deque<std::pair<QString, std::function<void(QWidget*)>>> steps;
+    QTimer timer;
+    QElapsedTimer clock;
+    int timeoutMs = 0;
+    QString trouble;
+
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (!steps.empty() && modal->windowTitle() == steps.front().first) {
+            if (QApplication::activeWindow() != modal)
+                return;
+            auto answer = std::move(steps.front().second);
+            steps.pop_front();
+            clock.restart();
+            answer(modal);
+            return;
+        }
+        if (steps.empty() || clock.elapsed() > timeoutMs) {
+            trouble += QString("unexpected or unanswered window '%1'; ").arg(modal->windowTitle());
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    }
+};
+
+TModalScript::TModalScript(int timeoutMs) : state_(std::make_shared<State>()) {
+    state_->timeoutMs = timeoutMs;
+    state_->clock.start();
+    state_->timer.setInterval(10);
+    QObject::connect(&state_->timer, &QTimer::timeout, [state = state_.get()] { state->Poll(); });
+    state_->timer.start();
+}
+
+TModalScript::~TModalScript() { state_->timer.stop(); }
+
+TModalScript& TModalScript::Then(const QString& title, std::function<void(QWidget*)> answer) {
+    state_->steps.emplace_back(title, std::move(answer));
+    return *this;
+}
+
+bool TModalScript::Done() const { return state_->steps.empty() && state_->trouble.isEmpty(); }
+
+QString TModalScript::Trouble() const {
+    QString text = state_->trouble;
+    for (const auto& step : state_->steps)
+        text += QString("window '%1' never came; ").arg(step.first);
+    return text;
+}
+
+void PressKey(QWidget* window, int key) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, static_cast<Qt::Key>(key));
+}
+
+void TypeText(QWidget* window, const QString& text) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClicks(target, text);
+}
+
+void ClickButton(QWidget* window, const QString& objectName) {
+    auto* button = window->findChild<QAbstractButton*>(objectName);
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton);
+}
