@@ -1,0 +1,167 @@
+#include "Database.h"
+#include "DatabaseError.h"
+#include "Query.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class SqliteQuery : public testing::Test {
+protected:
+    SqliteQuery() {
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+        db.SetAliasName("T");
+        db.SetDatabaseName("DBTEST");
+        query.Name = "Iq";
+        query.SetDatabaseName("dbtest");
+    }
+
+    long long Exec(const std::string& sql) {
+        query.SQL.Clear();
+        query.SQL.AddStrings(SplitLines(sql));
+        query.ExecSQL();
+        return query.RowsAffected();
+    }
+
+    void Open(const std::string& sql) {
+        query.SQL.Clear();
+        query.SQL.AddStrings(SplitLines(sql));
+        query.Open();
+    }
+
+    std::string ErrorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EDatabaseError& error) {
+            return error.Message();
+        }
+        return "";
+    }
+
+    // All rows of the open query as text, NULL as "<null>".
+    std::vector<std::vector<std::string>> ReadAll() {
+        while (query.FetchMore(2)) {
+        }
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 0; r < query.Rows().RowCount(); ++r) {
+            rows.emplace_back();
+            for (int c = 0; c < query.Rows().ColumnCount(); ++c) {
+                const TCell cell = query.Rows().Cell(r, c);
+                rows.back().push_back(cell.Kind == TCellKind::Null ? "<null>" : std::string(cell.Bytes));
+            }
+        }
+        return rows;
+    }
+
+    TTempHome home;
+    TDatabase db;
+    TQuery query;
+};
+} // namespace
+
+TEST_F(SqliteQuery, RowsAffectedCountsWhatEachTextChanged) {
+    Exec("create table t(id integer primary key, name text)");
+    const struct {
+        std::string sql;
+        long long rows;
+    } cases[] = {
+        {"insert into t(name) values ('a'), ('b'), ('c')", 3},
+        {"update t set name = 'x' where id > 1", 2},
+        {"create table u(x)", 0},
+        {"select * from t", 0},
+        {"update t set name = 'y' where id > 99", 0},
+        {"insert into u values (1);\ninsert into u values (2), (3);\ndelete from t where id = 1", 4},
+        {"drop table u", 0},
+        {"delete from t", 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Exec(c.sql), c.rows) << c.sql;
+}
+
+TEST_F(SqliteQuery, SeveralStatementsAllRunAndStopAtTheFirstError) {
+    const std::string error = ErrorOf([&] {
+        Exec("create table t(x);\ninsert into t values (1);\ninsert into missing values (2);\n"
+             "insert into t values (3)");
+    });
+    EXPECT_EQ(error, "no such table: missing");
+    Open("select x from t");
+    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
+TEST_F(SqliteQuery, OpenRunsTheLeadingStatementsAndShowsTheLast) {
+    Open("create table t(a, b);\ninsert into t values (1, ''), (2.5, null), ('č', x'00ff');\n"
+         "select a, b from t order by rowid");
+    ASSERT_TRUE(query.Active());
+    ASSERT_EQ(query.Fields().size(), 2u);
+    EXPECT_EQ(query.Fields()[1].Name, "b");
+    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{
+                             {"1", ""}, {"2.5", "<null>"}, {"č", std::string("\0\xff", 2)}}));
+    EXPECT_EQ(query.Rows().Cell(0, 0).Kind, TCellKind::Integer);
+    EXPECT_EQ(query.Rows().Cell(1, 0).Kind, TCellKind::Real);
+    EXPECT_EQ(query.Rows().Cell(0, 1).Kind, TCellKind::Text);
+    EXPECT_EQ(query.Rows().Cell(2, 1).Kind, TCellKind::Blob);
+}
+
+TEST_F(SqliteQuery, OpenOnAStatementWithoutRowsCarriesItOutThenFails) {
+    Exec("create table t(x)");
+    EXPECT_EQ(ErrorOf([&] { Open("insert into t values (7)"); }),
+              "The statement was carried out, but it returns no result set");
+    EXPECT_FALSE(query.Active());
+    Open("select count(*) from t");
+    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
+TEST_F(SqliteQuery, ATextWithoutStatementFailsAfterConnecting) {
+    for (const std::string sql : {"", "  \n ", "-- nothing\n/* here */ ;"}) {
+        db.Close();
+        EXPECT_EQ(ErrorOf([&] { Exec(sql); }), "Iq: No SQL statement available") << sql;
+        EXPECT_TRUE(db.Connected());
+        EXPECT_EQ(ErrorOf([&] { Open(sql); }), "Iq: No SQL statement available") << sql;
+    }
+}
+
+TEST_F(SqliteQuery, ParameterMarkersFailCastsAndQuotesDoNot) {
+    Exec("create table t(x)");
+    EXPECT_EQ(ErrorOf([&] { Exec("insert into t values (:value)"); }), "No value for parameter 'value'");
+    EXPECT_EQ(Exec("insert into t values ('12:30')"), 1);
+    Open("select count(*) from t");
+    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
+TEST_F(SqliteQuery, ChangingTheTextOrClosingTheDatabaseClosesTheResult) {
+    Open("select 1");
+    ASSERT_TRUE(query.Active());
+    query.SQL.Clear();
+    EXPECT_FALSE(query.Active());
+    Open("select 1");
+    db.Close();
+    EXPECT_FALSE(query.Active());
+    EXPECT_FALSE(db.Connected());
+}
+
+TEST_F(SqliteQuery, EngineErrorsCarryTheEngineText) {
+    EXPECT_EQ(ErrorOf([&] { Exec("selec 1"); }), "near \"selec\": syntax error");
+    home.Write("notadb.sqlite", std::string(4096, 'x'));
+    home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=../../notadb.sqlite\n");
+    db.Close();
+    EXPECT_EQ(ErrorOf([&] { Exec("select * from sqlite_master"); }), "file is not a database");
+}
+
+TEST_F(SqliteQuery, UnknownDatabaseNameAndAliasAreReported) {
+    query.SetDatabaseName("NOWHERE");
+    EXPECT_EQ(ErrorOf([&] { Exec("select 1"); }), "Database 'NOWHERE' is not known to session 'Default'");
+    query.SetDatabaseName("DBTEST");
+    db.SetAliasName("missing");
+    EXPECT_NE(ErrorOf([&] { Exec("select 1"); }).find("Alias 'missing' is not defined"), std::string::npos);
+    EXPECT_FALSE(db.Connected());
+    EXPECT_EQ(db.AliasName(), "missing");
+}
+
+TEST_F(SqliteQuery, AliasCannotChangeWhileConnected) {
+    db.Open();
+    EXPECT_THROW(db.SetAliasName("KELMA"), EDatabaseError);
+    db.Close();
+    db.SetAliasName("KELMA");
+    db.Open();
+    EXPECT_TRUE(std::filesystem::exists(home / ".local/share/vedrun/KELMA.sqlite"));
+}

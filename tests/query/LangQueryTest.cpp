@@ -1,0 +1,140 @@
+#include "Database.h"
+#include "DatabaseError.h"
+#include "InOutError.h"
+#include "LangQuery.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace {
+class LoggedExec : public testing::Test {
+protected:
+    LoggedExec() {
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+        db.SetAliasName("T");
+        db.SetDatabaseName("DBVEDRUN");
+        query.Name = "Iq";
+        query.SetDatabaseName("DBVEDRUN");
+    }
+
+    void Run(const TStrings& lines) {
+        query.SQL.Clear();
+        query.SQL.AddStrings(lines);
+        query.LoggedExecSQL();
+    }
+
+    long long Count() {
+        TQuery count;
+        count.SetDatabaseName("DBVEDRUN");
+        count.SQL.Add("select count(*) from t");
+        count.Open();
+        count.FetchMore(1);
+        return std::stoll(std::string(count.Rows().Cell(0, 0).Bytes));
+    }
+
+    std::string Log() const { return home.Read("Temp/Modify.Sql"); }
+
+    TTempHome home;
+    TDatabase db;
+    TLangQuery query;
+};
+
+// A tiny file system mounted over ~/Temp, for real write failures.
+class TTinyTemp {
+public:
+    explicit TTinyTemp(const std::filesystem::path& where) : where_(where) {
+        std::filesystem::create_directories(where);
+        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=8k,mode=0700") == 0;
+    }
+    ~TTinyTemp() {
+        if (mounted_)
+            ::umount(where_.c_str());
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::filesystem::path where_;
+    bool mounted_;
+};
+} // namespace
+
+TEST_F(LoggedExec, LogHoldsEachBatchClosedByGoAndAnEmptyLine) {
+    Run({"create table t(x)", ""});
+    Run({"insert into t values (1)"});
+    EXPECT_EQ(Log(), "create table t(x)\r\n\r\nGo\r\n\r\ninsert into t values (1)\r\nGo\r\n\r\n");
+    EXPECT_EQ(SplitLines(Log()).Count(), 7);
+    EXPECT_EQ(query.RowsAffected(), 1);
+}
+
+TEST_F(LoggedExec, ExistingLogIsAppendedToAndBytesStayAsTyped) {
+    home.Write("Temp/Modify.Sql", "written by someone else\x1a");
+    Run({"create table t(x) -- \x1a čšž"});
+    Run({"create table u(x) -- \x1a čšž"});
+    EXPECT_EQ(Log(), "written by someone else\x1a"
+                     "create table t(x) -- \x1a čšž\r\nGo\r\n\r\n"
+                     "create table u(x) -- \x1a čšž\r\nGo\r\n\r\n");
+}
+
+TEST_F(LoggedExec, EmptyTextMakesTheFolderButNoLogAndThenFails) {
+    try {
+        Run({});
+        FAIL() << "an empty text ran";
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), "Iq: No SQL statement available");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(home / "Temp"));
+    EXPECT_FALSE(std::filesystem::exists(home / "Temp/Modify.Sql"));
+}
+
+TEST_F(LoggedExec, LogIsPrivate) {
+    Run({"create table t(x)"});
+    struct stat info {};
+    ASSERT_EQ(::stat((home / "Temp/Modify.Sql").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((home / "Temp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(LoggedExec, FailedExecutionKeepsItsBatch) {
+    EXPECT_THROW(Run({"insert into nowhere values (1)"}), EDatabaseError);
+    EXPECT_EQ(Log(), "insert into nowhere values (1)\r\nGo\r\n\r\n");
+}
+
+TEST_F(LoggedExec, StatementDoesNotRunWhenTheLogCannotBeWritten) {
+    Run({"create table t(x)"});
+    std::filesystem::remove_all(home / "Temp");
+    home.Write("Temp", "a file where the folder should be");
+    EXPECT_THROW(Run({"insert into t values (1)"}), EInOutError);
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(LoggedExec, FullDiskStopsTheStatement) {
+    Run({"create table t(x)"});
+    std::filesystem::remove_all(home / "Temp");
+    const TTinyTemp tiny(home / "Temp");
+    if (!tiny.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const std::string big(6000, 'x');
+    home.Write("Temp/filler", big);
+    try {
+        Run({"insert into t values ('" + big + "')"});
+        FAIL() << "the statement ran on a full disk";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Message(), "Disk full");
+    }
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST(TLangQuery, PublishedPropertiesStartEmpty) {
+    const TLangQuery query;
+    EXPECT_EQ(query.DataType, dtStandardSQL);
+    EXPECT_EQ(dtMsAccess, 3);
+    for (const std::string* text : {&query.Columns, &query.MasterTable, &query.FromClause, &query.HavingClause,
+                                    &query.GroupByClause, &query.OrderByClause, &query.Tables,
+                                    &query.WhereClause, &query.KontoLength})
+        EXPECT_TRUE(text->empty());
+    EXPECT_FALSE(query.OnInsert || query.OnUpdate || query.OnDelete);
+}

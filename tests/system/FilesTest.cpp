@@ -1,0 +1,65 @@
+#include "DrivePath.h"
+#include "InOutError.h"
+#include "TempHome.h"
+#include "TextFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+TEST(InOutError, MessageNamesTheFailure) {
+    const struct {
+        int code;
+        const char* message;
+    } cases[] = {
+        {EACCES, "File access denied"}, {EPERM, "File access denied"}, {EROFS, "File access denied"},
+        {ENOSPC, "Disk full"},          {EDQUOT, "Disk full"},         {ENOENT, "File not found"},
+        {EIO, "I/O error 5"},
+    };
+    for (const auto& c : cases) {
+        const EInOutError error(c.code);
+        EXPECT_EQ(error.Message(), c.message);
+        EXPECT_EQ(error.ErrorCode(), c.code);
+    }
+}
+
+TEST(DrivePath, DriveCIsTheHomeDirectory) {
+    const TTempHome home;
+    EXPECT_EQ(NativePath("C:\\Temp\\Modify.Sql"), home / "Temp/Modify.Sql");
+    EXPECT_EQ(NativePath("c:\\"), home.Path());
+    EXPECT_THROW(NativePath("D:\\x"), Exception);
+}
+
+TEST(DrivePath, ForceDirectoriesMakesThePrivateChain) {
+    const TTempHome home;
+    ASSERT_TRUE(ForceDirectories("C:\\Temp\\a\\b\\"));
+    struct stat info {};
+    ASSERT_EQ(::stat((home / "Temp/a").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(ForceDirectories("C:\\Temp\\a\\b"));
+
+    home.Write("File", "x");
+    EXPECT_FALSE(ForceDirectories("C:\\File\\sub\\"));
+}
+
+TEST(ReadTextFile, KeepsUtf8AndReadsWindows1250) {
+    const TTempHome home;
+    home.Write("utf8.sql", "select 'čšž' -- \x1a\r\n");
+    EXPECT_EQ(ReadTextFile(home / "utf8.sql"), "select 'čšž' -- \x1a\r\n");
+    home.Write("cp1250.sql", "select '\xe8\x9a\x9e\xc8\x8a\x8e'");
+    EXPECT_EQ(ReadTextFile(home / "cp1250.sql"), "select 'čšžČŠŽ'");
+}
+
+TEST(ReadTextFile, RefusesWhatIsNoText) {
+    const TTempHome home;
+    try {
+        ReadTextFile(home / "missing.sql");
+        FAIL() << "no error for a missing file";
+    } catch (const EFOpenError& error) {
+        EXPECT_EQ(error.Message(), "Cannot open file " + (home / "missing.sql").string());
+    }
+    EXPECT_THROW(ReadTextFile(home.Path()), EFOpenError);
+    home.Write("binary.sql", std::string("ab\0cd", 5));
+    EXPECT_THROW(ReadTextFile(home / "binary.sql"), Exception);
+}
