@@ -8,6 +8,20 @@
 #include <QFont>
 #include <QPalette>
 
+namespace {
+// Listeners of a change may ask for more rows while it is told; none can come until it is over.
+class TChanging {
+public:
+    explicit TChanging(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TChanging() { flag_ = false; }
+    TChanging(const TChanging&) = delete;
+    TChanging& operator=(const TChanging&) = delete;
+
+private:
+    bool& flag_;
+};
+} // namespace
+
 TDataSetModel::TDataSetModel(TDataSource* source, QObject* parent)
     : QAbstractTableModel(parent), source_(source) {
     source_->OnStateChange = [this] { Reset(); };
@@ -22,6 +36,7 @@ TQuery* TDataSetModel::ActiveQuery() const {
 }
 
 void TDataSetModel::Reset() {
+    const TChanging changing(changing_);
     beginResetModel();
     const TQuery* query = ActiveQuery();
     shownRows_ = query ? query->Rows().RowCount() : 0;
@@ -91,8 +106,9 @@ bool TDataSetModel::canFetchMore(const QModelIndex& parent) const {
 
 void TDataSetModel::fetchMore(const QModelIndex& parent) {
     TQuery* query = ActiveQuery();
-    if (parent.isValid() || !query)
+    if (parent.isValid() || !query || changing_)
         return;
+    const TChanging changing(changing_);
     RunHandler([&] { query->FetchMore(BlockRows); });
     const int fetched = query->Rows().RowCount();
     if (fetched == shownRows_)

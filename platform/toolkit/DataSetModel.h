@@ -29,4 +29,5 @@ private:
     TDataSource* source_;
     int shownRows_ = 0;
     int shownColumns_ = 0;
+    bool changing_ = false;
 };

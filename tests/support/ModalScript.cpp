@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -69,9 +70,21 @@ void PressKey(QWidget* window, int key) {
     QTest::keyClick(target, static_cast<Qt::Key>(key));
 }
 
+void KeyClicks(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80 && c.unicode() >= 0x20) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else if (c == '\n') {
+            QTest::keyClick(widget, Qt::Key_Return);
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 void TypeText(QWidget* window, const QString& text) {
-    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-    QTest::keyClicks(target, text);
+    KeyClicks(window->focusWidget() ? window->focusWidget() : window, text);
 }
 
 void ClickButton(QWidget* window, const QString& objectName) {

@@ -27,6 +27,10 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// Types text into a widget as key presses; letters beyond ASCII (č, š, ž) go as key events that
+// carry their text, as a keyboard layout sends them.
+void KeyClicks(QWidget* widget, const QString& text);
+
 // Common answers.
 void PressKey(QWidget* window, int key);   // a key to the window's focused control
 void TypeText(QWidget* window, const QString& text);

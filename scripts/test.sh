@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds VEDRUN with its tests and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VEDRUN_BUILD_DIR:-$root/build}
+"$root/scripts/install-deps.sh" test
+"$root/scripts/build.sh" -DVEDRUN_TESTS=ON "$@"
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
+# The end-to-end tests start their own virtual screens; everything else runs offscreen.
+cd "$build" && ctest --output-on-failure -j "$(nproc)"

@@ -1,0 +1,94 @@
+#include "DBGrid.h"
+#include "DataSetModel.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "Query.h"
+#include "TempHome.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QFont>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+class DataSetModel : public testing::Test {
+protected:
+    DataSetModel() {
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+        db.SetAliasName("T");
+        db.SetDatabaseName("DBTEST");
+        query.SetDatabaseName("DBTEST");
+        source.SetDataSet(&query);
+    }
+    void Open(const std::string& sql) {
+        query.SQL.Clear();
+        query.SQL.AddStrings(SplitLines(sql));
+        query.Open();
+    }
+
+    TTempHome home;
+    TDatabase db;
+    TQuery query;
+    TDataSource source;
+};
+
+const char* kRows = "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                    "select i, 'row ' || i as name from n";
+} // namespace
+
+TEST_F(DataSetModel, FetchesBlocksOnlyAsTheViewAsks) {
+    TDataSetModel model(&source);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.rowCount(), 0);
+    Open(kRows);
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "name");
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(model.index(999, 1).data().toString(), "row 1000");
+    query.SQL.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+}
+
+TEST_F(DataSetModel, GridShowsTheFirstBlockAndMoreOnScroll) {
+    TDBGrid grid(nullptr, &source);
+    grid.resize(400, 300);
+    grid.show();
+    Open(kRows);
+    QTRY_VERIFY(grid.Model()->rowCount() > 0);
+    EXPECT_EQ(grid.Model()->rowCount(), TDataSetModel::BlockRows);
+    grid.scrollToBottom();
+    QTRY_VERIFY(grid.Model()->rowCount() > TDataSetModel::BlockRows);
+    EXPECT_LT(grid.Model()->rowCount(), 1000);
+    EXPECT_FALSE(grid.Model()->flags(grid.Model()->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(DataSetModel, NullStandsApartFromEmptyTextAndNumbersAlignRight) {
+    TDataSetModel model(&source);
+    Open("select null, '', 42, 2.5, 'text', x'0102'");
+    model.fetchMore({});
+    const auto cell = [&](int column, int role) { return model.index(0, column).data(role); };
+    EXPECT_EQ(cell(0, Qt::DisplayRole).toString(), "(NULL)");
+    EXPECT_TRUE(cell(0, Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(cell(1, Qt::DisplayRole).toString(), "");
+    EXPECT_FALSE(cell(1, Qt::FontRole).isValid());
+    EXPECT_EQ(cell(4, Qt::DisplayRole).toString(), "text");
+    EXPECT_EQ(cell(5, Qt::DisplayRole).toString(), "(BLOB, 2 bytes)");
+    for (int column : {2, 3})
+        EXPECT_TRUE(cell(column, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_TRUE(cell(4, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+}
+
+TEST_F(DataSetModel, CtrlCCopiesTheSelectionAsTabSeparatedText) {
+    TDBGrid grid(nullptr, &source);
+    grid.show();
+    Open("select 1, 'a', null union all select 2, 'b', 'c'");
+    QTRY_COMPARE(grid.Model()->rowCount(), 2);
+    grid.selectAll();
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "1\ta\t\n2\tb\tc");
+}
