@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -14,25 +15,30 @@
 struct TModalScript::State {
     std::deque<std::pair<QString, std::function<void(QWidget*)>>> steps;
     QTimer timer;
-    QElapsedTimer clock;
     int timeoutMs = 0;
     QString trouble;
+    QPointer<QWidget> seen; // the modal window now up, and how long it has been waiting
+    QElapsedTimer seenFor;
 
     void Poll() {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
+        if (modal != seen) {
+            seen = modal;
+            seenFor.start();
+        }
         if (!steps.empty() && modal->windowTitle() == steps.front().first) {
             if (QApplication::activeWindow() != modal)
                 return;
             auto answer = std::move(steps.front().second);
             steps.pop_front();
-            clock.restart();
             answer(modal);
             return;
         }
-        if (steps.empty() || clock.elapsed() > timeoutMs) {
-            trouble += QString("unexpected or unanswered window '%1'; ").arg(modal->windowTitle());
+        // Another script may be the one to answer it; a window nobody answers is closed.
+        if (seenFor.elapsed() > timeoutMs) {
+            trouble += QString("unanswered window '%1'; ").arg(modal->windowTitle());
             if (auto* dialog = qobject_cast<QDialog*>(modal))
                 dialog->reject();
             else
@@ -43,7 +49,6 @@ struct TModalScript::State {
 
 TModalScript::TModalScript(int timeoutMs) : state_(std::make_shared<State>()) {
     state_->timeoutMs = timeoutMs;
-    state_->clock.start();
     state_->timer.setInterval(10);
     QObject::connect(&state_->timer, &QTimer::timeout, [state = state_.get()] { state->Poll(); });
     state_->timer.start();

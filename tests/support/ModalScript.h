@@ -7,9 +7,10 @@
 
 // Answers the modal windows that a test action opens, in order, as a person would: each step
 // waits until a modal window with the expected title is the active one, then acts on it with
-// real events. A window still open when the script has no step for it, or after the time-out,
-// is closed, and the script reports that it failed, so a lost key fails the test rather than
-// hanging it. Polls from the event loop that the dialogs run; never nests loops.
+// real events. A modal window that stays unanswered for the time-out is closed and the script
+// reports it, so a lost key fails the test rather than hanging it. Several scripts may be armed at
+// once; each answers only its own next title. Polls from the event loop the dialogs run; never
+// nests loops.
 class TModalScript {
 public:
     explicit TModalScript(int timeoutMs = 10000);
