@@ -1,11 +1,15 @@
 #include "DatabaseError.h"
 #include "Driver.h"
 #include "Strings.h"
+#include "postgres/PostgresDriver.h"
 #include "sqlite/SqliteDriver.h"
 
 const TEngineDriver& FindDriver(const std::string& name) {
     static const TSqliteDriver sqlite;
+    static const TPostgresDriver postgres;
     if (SameText(name, "SQLITE"))
         return sqlite;
-    throw EDatabaseError("The engine has no driver '" + name + "' (known: SQLITE)");
+    if (SameText(name, "POSTGRES"))
+        return postgres;
+    throw EDatabaseError("The engine has no driver '" + name + "' (known: SQLITE, POSTGRES)");
 }

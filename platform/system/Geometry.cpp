@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 int MulDiv(int a, int b, int c) {
     if (c == 0)
@@ -11,7 +12,10 @@ int MulDiv(int a, int b, int c) {
     const std::int64_t magnitude = std::llabs(product);
     const std::int64_t divisor = std::llabs(static_cast<std::int64_t>(c));
     const std::int64_t rounded = (magnitude + divisor / 2) / divisor;
-    return static_cast<int>(negative ? -rounded : rounded);
+    const std::int64_t result = negative ? -rounded : rounded;
+    if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min())
+        return -1; // the system call's answer to a result that does not fit
+    return static_cast<int>(result);
 }
 
 void SetRect(TRect& rect, int left, int top, int right, int bottom) {

@@ -9,7 +9,7 @@ struct TRect {
 };
 
 // a * b / c with a 64-bit intermediate, rounded to nearest with halves away from zero;
-// -1 when c is 0, as the system call gives.
+// -1 when c is 0 or the result does not fit, as the system call gives.
 int MulDiv(int a, int b, int c);
 
 void SetRect(TRect& rect, int left, int top, int right, int bottom);

@@ -11,6 +11,24 @@
 
 #include <strings.h>
 
+namespace {
+// The edit's text, the edit emptied. setText rather than clear: only it also drops the undo
+// history, which holds every letter typed.
+QString TakeText(QLineEdit* edit) {
+    QString text = edit->text();
+    edit->setText(QString());
+    return text;
+}
+
+// Overwrites the text in place; it is the buffer's only holder by then.
+void Wipe(QString& text) {
+    text.fill(QChar(u'\0'));
+}
+void Wipe(QByteArray& bytes) {
+    explicit_bzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+}
+} // namespace
+
 TLoginDialog::TLoginDialog(QWidget* owner, const std::string& databaseName,
                            const std::string& userName)
     : TModalForm(owner), userName_(new QLineEdit(this)), password_(new QLineEdit(this)) {
@@ -37,11 +55,22 @@ TLoginDialog::TLoginDialog(QWidget* owner, const std::string& databaseName,
     (userName.empty() ? userName_ : password_)->setFocus();
 }
 
-TLoginDialog::~TLoginDialog() { password_->clear(); }
+TLoginDialog::~TLoginDialog() {
+    QString left = TakeText(password_);
+    Wipe(left);
+}
 
-std::string TLoginDialog::UserName() const { return userName_->text().toStdString(); }
+std::string TLoginDialog::UserName() const {
+    return userName_->text().toStdString();
+}
 
-std::string TLoginDialog::Password() const { return password_->text().toStdString(); }
+void TLoginDialog::TakePassword(std::string& password) {
+    QString typed = TakeText(password_);
+    QByteArray utf8 = typed.toUtf8();
+    password.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    Wipe(utf8);
+    Wipe(typed);
+}
 
 void InstallLoginDialog() {
     SetLoginHook([](const std::string& databaseName, std::string& userName, std::string& password) {
@@ -49,7 +78,7 @@ void InstallLoginDialog() {
         if (dialog.ShowModal() != mrOk)
             return false;
         userName = dialog.UserName();
-        password = dialog.Password();
+        dialog.TakePassword(password);
         return true;
     });
 }

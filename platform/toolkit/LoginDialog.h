@@ -6,14 +6,15 @@
 class QLineEdit;
 
 // The platform's "Database Login" dialog: the database name, a user name and a masked password.
-// The password edit is cleared when the dialog goes, so the text lives only as long as needed.
+// The typed password is wiped from our buffers once taken, or when the dialog goes untaken.
 class TLoginDialog : public TModalForm {
 public:
     TLoginDialog(QWidget* owner, const std::string& databaseName, const std::string& userName);
     ~TLoginDialog() override;
 
     std::string UserName() const;
-    std::string Password() const;
+    // Moves the typed password into `password` and empties the edit.
+    void TakePassword(std::string& password);
 
 private:
     QLineEdit* userName_;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QSize>
 
 // Dialog result codes: the value a modal window returns.
 enum TModalResult : int {
@@ -24,4 +25,12 @@ public:
     int ShowModal();
     // A push button that closes the window with the given code (mrNone: it does not close it).
     void SetModalResult(class QAbstractButton* button, int result);
+    // The dialog border style: a title with the close box only, no minimise or maximise. The
+    // size stays as the client size is set, with setFixedSize.
+    void SetDialogBorder();
+    // Centres a window not yet shown on the screen (each edge at screen div 2 - window div 2).
+    void CentreOnScreen();
 };
+
+// The size of the screen that windows are placed on.
+QSize ScreenSize();

@@ -16,22 +16,22 @@ const QColor kBoltEdge(128, 80, 0);
 const QColor kDarkCyan(0, 128, 128);
 } // namespace
 
-QPixmap LightningBolt(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+QImage LightningBolt(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 32.0, size / 32.0);
     painter.setPen(QPen(kBoltEdge, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(kBoltFill);
     painter.drawPolygon(BoltOutline());
-    return pixmap;
+    return image;
 }
 
 QIcon LightningBoltIcon() {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(LightningBolt(size));
+        icon.addPixmap(QPixmap::fromImage(LightningBolt(size)));
     return icon;
 }
 

@@ -1,0 +1,44 @@
+#include "Cases.h"
+
+#include "Tables.h"
+
+#include <QApplication>
+
+#include <map>
+#include <stdexcept>
+
+const std::string& TCaseArgs::Param(std::size_t index) const {
+    if (index >= Params.size())
+        throw std::runtime_error("the case lacks its parameter " + std::to_string(index + 1));
+    return Params[index];
+}
+
+long long TCaseArgs::Number(std::size_t index) const { return std::stoll(Param(index)); }
+
+void MakeSqliteTable(TCaseArgs& args) { EnsureSqliteTable(args.Param(0), args.Number(1)); }
+
+void MakeSqlFile(TCaseArgs& args) { EnsureSqlFile(args.Param(0), args.Number(1)); }
+
+void Idle(TCaseArgs& args) {
+    if (!args.Params.empty()) {
+        QApplication application(args.argc, args.argv);
+        QApplication::processEvents();
+    }
+}
+
+TCase FindCase(const std::string& name) {
+    static const std::map<std::string, TCase> cases = {
+        {"grid-first", GridFirstBlock},     {"grid-scroll", GridScroll},
+        {"sqlite-first", SqliteFirstBlock}, {"sqlite-scroll", SqliteScroll},
+        {"pg-first", PostgresFirstBlock},   {"pg-scroll", PostgresScroll},
+        {"start-log", StartLog},            {"start-up", StartUp},
+        {"start-up-qt", StartUpQt},         {"load-sql", LoadSql},
+        {"load-sql-qt", LoadSqlQt},         {"history", History},
+        {"make-table", MakeSqliteTable},    {"make-sql-file", MakeSqlFile},
+        {"idle", Idle},
+    };
+    const auto found = cases.find(name);
+    if (found == cases.end())
+        throw std::runtime_error("no case '" + name + "'");
+    return found->second;
+}

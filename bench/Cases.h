@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// What a case is started with: the process's own arguments (Qt takes its own from them) and the
+// case's parameters, the words after its name.
+struct TCaseArgs {
+    int& argc;
+    char** argv;
+    std::vector<std::string> Params;
+
+    const std::string& Param(std::size_t index) const;
+    long long Number(std::size_t index) const;
+};
+
+using TCase = void (*)(TCaseArgs& args);
+
+// The case of that name; raises for an unknown one.
+TCase FindCase(const std::string& name);
+
+// The cases, by the file that holds them. Each reports "seconds" (the median of its runs) and
+// the figures named beside it.
+void GridFirstBlock(TCaseArgs& args); // alias runs: also "rows"
+void GridScroll(TCaseArgs& args);     // alias runs: also "rows", "rss_before", "store_bytes"
+void SqliteFirstBlock(TCaseArgs& args); // file rows runs
+void SqliteScroll(TCaseArgs& args);     // file runs [text]: also "rows", "value_bytes"
+void PostgresFirstBlock(TCaseArgs& args); // connect-string rows runs
+void PostgresScroll(TCaseArgs& args);     // connect-string runs: also "rows", "value_bytes"
+void StartLog(TCaseArgs& args);  // alias runs: "raw_seconds", "exec_seconds", "logged_seconds"
+void StartUp(TCaseArgs& args);   // "shown_at"
+void StartUpQt(TCaseArgs& args); // "shown_at"
+void LoadSql(TCaseArgs& args);   // file runs
+void LoadSqlQt(TCaseArgs& args); // file runs
+void History(TCaseArgs& args);   // lines runs
+void MakeSqliteTable(TCaseArgs& args); // file rows
+void MakeSqlFile(TCaseArgs& args);     // file bytes
+void Idle(TCaseArgs& args);            // [qt]: the floor of a case process

@@ -1,0 +1,326 @@
+#include "Suite.h"
+
+#include "Format.h"
+#include "Harness.h"
+#include "PgCluster.h"
+#include "Tables.h"
+
+#include "DataSetModel.h"
+
+#include <QtGlobal>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kQuickRuns = 11;   // cases of a fraction of a second
+constexpr int kLongRuns = 5;     // scrolling to the end, loading the file
+constexpr int kStartUpRuns = 5;  // one process each
+constexpr int kScrollPower = 6;  // 10^6 rows
+constexpr long long kSqlFileBytes = 10 * 1000 * 1000;
+constexpr long long kHistoryLines = 100000;
+const int kPowers[] = {4, 5, 6, 7};
+
+long long Rows(int power) {
+    long long rows = 1;
+    for (int i = 0; i < power; ++i)
+        rows *= 10;
+    return rows;
+}
+
+std::string Power(int power) { return "10^" + std::to_string(power); }
+
+// The PostgreSQL database that holds the table of 10^p rows.
+std::string Database(int power) { return std::string("b").append(std::to_string(power)); }
+
+std::string FirstLine(const std::string& path, const std::string& prefix) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            return line;
+    return {};
+}
+
+// A figure beside its baseline, as one line of the table.
+struct TRow {
+    std::string Figure;
+    std::string Ours;
+    std::string Baseline;
+    std::string Ratio;
+    std::string Target;
+    std::string Met;
+    std::string OurPeak;
+    std::string BasePeak;
+};
+
+// The engine behind a group of "Open" figures: the aliases the console opens, and the raw loop.
+struct TEngine {
+    std::string Name;
+    std::string AliasPrefix; // the alias of 10^p rows is this prefix and p
+    std::string RawFirstCase;
+    std::string RawScrollCase;
+    std::string RawName;
+    std::function<std::string(int power)> RawSource; // file or connect string of 10^p rows
+};
+
+class TSuite {
+public:
+    explicit TSuite(fs::path data);
+    ~TSuite();
+    TSuite(const TSuite&) = delete;
+    TSuite& operator=(const TSuite&) = delete;
+
+    void Run();
+
+private:
+    TCaseRun Case(const std::vector<std::string>& arguments) {
+        return RunCase(arguments, (run_ / "cases.log").string());
+    }
+    void Add(const TRow& row);
+    void WriteAliases(const std::string& more);
+    void Machine();
+    void MakeData();
+    void Floors();
+    void EngineFigures(const TEngine& engine);
+    void SqliteFigures();
+    void PostgresFigures();
+    void StartFigures();
+    void ConsoleFigures();
+    void PrintTable() const;
+
+    fs::path data_;
+    fs::path run_;
+    std::vector<TRow> rows_;
+};
+
+TSuite::TSuite(fs::path data) : data_(fs::absolute(data)) {
+    std::string pattern = (fs::temp_directory_path() / "vedrun-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary directory");
+    run_ = pattern;
+    // Every case runs with this home (drive C:, the alias file, the built-in database) and Qt's
+    // offscreen platform.
+    fs::create_directories(run_ / "home");
+    fs::create_directories(run_ / "runtime");
+    fs::permissions(run_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    ::setenv("HOME", (run_ / "home").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (run_ / "runtime").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    WriteAliases("");
+}
+
+TSuite::~TSuite() {
+    std::error_code ignored;
+    fs::remove_all(run_, ignored);
+}
+
+void TSuite::WriteAliases(const std::string& more) {
+    std::ostringstream text;
+    for (int power : kPowers)
+        text << "[S" << power << "]\nDRIVER = SQLITE\nPATH = "
+             << (data_ / ("bench-" + Power(power) + ".sqlite")).string() << "\n";
+    text << "[LOG]\nDRIVER = SQLITE\nPATH = ~/log.sqlite\n" << more;
+    fs::create_directories(run_ / "home/.config/vedrun");
+    std::ofstream(run_ / "home/.config/vedrun/aliases.ini") << text.str();
+}
+
+void TSuite::Add(const TRow& row) {
+    std::cout << row.Figure << ": " << row.Ours << " vs " << row.Baseline << " = " << row.Ratio
+              << (row.Target.empty() ? "" : " (target " + row.Target + ": " + row.Met + ")")
+              << (row.OurPeak.empty() ? "" : "; peak " + row.OurPeak + " vs " + row.BasePeak)
+              << std::endl;
+    rows_.push_back(row);
+}
+
+void TSuite::Machine() {
+    std::cout << "Machine: " << std::thread::hardware_concurrency() << " cores, "
+              << FirstLine("/proc/cpuinfo", "model name") << ", "
+              << FirstLine("/proc/meminfo", "MemTotal") << "\n"
+              << "SQLite " << sqlite3_libversion() << ", libpq " << PQlibVersion() << ", Qt "
+              << qVersion() << "\n"
+              << "Medians of " << kQuickRuns << " runs (" << kLongRuns
+              << " for scrolling and loading, " << kStartUpRuns
+              << " processes for start-up); every case in a process of its own.\n"
+              << std::endl;
+}
+
+void TSuite::MakeData() {
+    for (int power : kPowers) {
+        const fs::path path = data_ / ("bench-" + Power(power) + ".sqlite");
+        if (!fs::exists(path))
+            std::cout << "Making " << path.string() << " (once)…" << std::endl;
+        Case({"make-table", path.string(), std::to_string(Rows(power))});
+    }
+    Case({"make-sql-file", (data_ / "bench-10MB.sql").string(), std::to_string(kSqlFileBytes)});
+}
+
+void TSuite::Floors() {
+    const TCaseRun plain = Case({"idle"});
+    const TCaseRun qt = Case({"idle", "qt"});
+    std::cout << "Floor of a case process: " << Mebibytes(plain.PeakRss) << ", with a QApplication "
+              << Mebibytes(qt.PeakRss) << "\n"
+              << std::endl;
+}
+
+void TSuite::EngineFigures(const TEngine& engine) {
+    const std::string runs = std::to_string(kQuickRuns);
+    const std::string block = std::to_string(TDataSetModel::BlockRows);
+    std::map<int, TCaseRun> ours;
+    for (int power : kPowers) {
+        ours[power] = Case({"grid-first", engine.AliasPrefix + std::to_string(power), runs});
+        const TCaseRun raw = Case({engine.RawFirstCase, engine.RawSource(power), block, runs});
+        const double ratio = ours[power].Figure("seconds") / raw.Figure("seconds");
+        Add({"Open → first " + block + " rows in the grid, " + engine.Name + ", " + Power(power) +
+                 " rows × 8",
+             Duration(ours[power].Figure("seconds")), Duration(raw.Figure("seconds")),
+             Ratio(ratio), "≤ 1.5× " + engine.RawName, Within(ratio, 1.5),
+             Mebibytes(ours[power].PeakRss), Mebibytes(raw.PeakRss)});
+    }
+    const double growth = ours[7].Figure("seconds") / ours[4].Figure("seconds");
+    Add({"Open → first rows, " + engine.Name + ", 10^7 vs 10^4 rows",
+         Duration(ours[7].Figure("seconds")), Duration(ours[4].Figure("seconds")), Ratio(growth),
+         "≤ 1.2×", Within(growth, 1.2), Mebibytes(ours[7].PeakRss), Mebibytes(ours[4].PeakRss)});
+
+    const std::string alias = engine.AliasPrefix + std::to_string(kScrollPower);
+    const TCaseRun scroll = Case({"grid-scroll", alias, std::to_string(kLongRuns)});
+    const TCaseRun raw =
+        Case({engine.RawScrollCase, engine.RawSource(kScrollPower), std::to_string(kLongRuns)});
+    if (scroll.Figure("rows") != raw.Figure("rows"))
+        throw std::runtime_error("the grid and the raw loop read different numbers of rows");
+    const double ratio = scroll.Figure("seconds") / raw.Figure("seconds");
+    Add({"Scroll to the end through the grid's model, " + engine.Name + ", " +
+             Power(kScrollPower) + " rows × 8",
+         Duration(scroll.Figure("seconds")), Duration(raw.Figure("seconds")), Ratio(ratio),
+         "≤ 1.5× " + engine.RawName, Within(ratio, 1.5), Mebibytes(scroll.PeakRss),
+         Mebibytes(raw.PeakRss)});
+    const double grown = scroll.PeakRss - scroll.Figure("rss_before");
+    const double memory = grown / raw.Figure("value_bytes");
+    Add({"Memory while scrolling, " + engine.Name + ": peak growth vs the fetched values' bytes",
+         Mebibytes(grown), Mebibytes(raw.Figure("value_bytes")), Ratio(memory),
+         "≤ 2× (+ the " + Mebibytes(scroll.Figure("rss_before")) + " before opening)",
+         Within(memory, 2), "", ""});
+}
+
+void TSuite::SqliteFigures() {
+    EngineFigures({"SQLite", "S", "sqlite-first", "sqlite-scroll", "step + read",
+                   [this](int power) {
+                       return (data_ / ("bench-" + Power(power) + ".sqlite")).string();
+                   }});
+    const std::string file = (data_ / ("bench-" + Power(kScrollPower) + ".sqlite")).string();
+    const TCaseRun native = Case({"sqlite-scroll", file, std::to_string(kLongRuns)});
+    const TCaseRun text = Case({"sqlite-scroll", file, std::to_string(kLongRuns), "text"});
+    Add({"(for reference) raw loop reading every value as text vs in binary, " +
+             Power(kScrollPower) + " rows",
+         Duration(text.Figure("seconds")), Duration(native.Figure("seconds")),
+         Ratio(text.Figure("seconds") / native.Figure("seconds")), "", "", "", ""});
+}
+
+void TSuite::PostgresFigures() {
+    std::cout << "Starting a PostgreSQL cluster and filling its tables…" << std::endl;
+    const double start = Now();
+    TPgCluster cluster;
+    const std::string password = RandomPassword();
+    cluster.CreateLoginRole("bench", password);
+    ::setenv("PGPASSWORD", password.c_str(), 1); // libpq's own way, read by both sides alike
+    std::ostringstream aliases;
+    for (int power : kPowers) {
+        const std::string database = Database(power);
+        cluster.Sql("CREATE DATABASE " + database + " OWNER bench;\n\\connect " + database +
+                    "\nSET ROLE bench;\n" + PostgresTableSql("bench", Rows(power)));
+        aliases << "[P" << power << "]\nDRIVER = POSTGRES\nCONNECT = "
+                << cluster.ConnectString(database) << " user=bench\n";
+    }
+    WriteAliases(aliases.str());
+    std::cout << "(" << Duration(Now() - start) << ")" << std::endl;
+    EngineFigures({"PostgreSQL", "P", "pg-first", "pg-scroll", "single-row mode",
+                   [&cluster](int power) {
+                       return cluster.ConnectString(Database(power)) + " user=bench";
+                   }});
+    ::unsetenv("PGPASSWORD");
+}
+
+void TSuite::StartFigures() {
+    const TCaseRun run = Case({"start-log", "LOG", std::to_string(kQuickRuns)});
+    const double raw = run.Figure("raw_seconds");
+    const double exec = run.Figure("exec_seconds");
+    const double logged = run.Figure("logged_seconds");
+    Add({"Start: a one-row UPDATE through LoggedExecSQL vs sqlite3_exec alone", Duration(logged),
+         Duration(raw), Ratio(logged / raw), "", "", "", ""});
+    Add({"  of it, the query's ExecSQL (no log) vs sqlite3_exec", Duration(exec), Duration(raw),
+         Ratio(exec / raw), "", "", "", ""});
+    Add({"  of it, the log append and its flush to disk vs sqlite3_exec", Duration(logged - exec),
+         Duration(raw), Ratio((logged - exec) / raw), "", "", "", ""});
+}
+
+void TSuite::ConsoleFigures() {
+    const auto startUp = [this](const std::string& name, double& peak) {
+        TSamples took;
+        TSamples peaks;
+        for (int run = 0; run < kStartUpRuns; ++run) {
+            const TCaseRun started = Case({name});
+            took.Add(started.Figure("shown_at") - started.StartedAt);
+            peaks.Add(started.PeakRss);
+        }
+        peak = peaks.Median();
+        return took.Median();
+    };
+    double ourPeak = 0;
+    double qtPeak = 0;
+    const double ours = startUp("start-up", ourPeak);
+    const double qt = startUp("start-up-qt", qtPeak);
+    Add({"Start-up to the first shown window vs an empty Qt window", Duration(ours), Duration(qt),
+         Ratio(ours / qt), "", "", Mebibytes(ourPeak), Mebibytes(qtPeak)});
+
+    const std::string file = (data_ / "bench-10MB.sql").string();
+    const TCaseRun load = Case({"load-sql", file, std::to_string(kLongRuns)});
+    const TCaseRun loadQt = Case({"load-sql-qt", file, std::to_string(kLongRuns)});
+    Add({"Load a 10 MB .sql file into the editor vs QFile + setPlainText",
+         Duration(load.Figure("seconds")), Duration(loadQt.Figure("seconds")),
+         Ratio(load.Figure("seconds") / loadQt.Figure("seconds")), "", "",
+         Mebibytes(load.PeakRss), Mebibytes(loadQt.PeakRss)});
+
+    const TCaseRun full = Case({"history", std::to_string(kHistoryLines), std::to_string(kQuickRuns)});
+    const TCaseRun empty = Case({"history", "0", std::to_string(kQuickRuns)});
+    const double ratio = full.Figure("seconds") / empty.Figure("seconds");
+    Add({"Open + history block at 100,000 history lines vs at a few lines",
+         Duration(full.Figure("seconds")), Duration(empty.Figure("seconds")), Ratio(ratio),
+         "no growth", Within(ratio, 1.2), Mebibytes(full.PeakRss), Mebibytes(empty.PeakRss)});
+}
+
+void TSuite::PrintTable() const {
+    std::cout << "\n| Figure | VEDRUN | Baseline | Ratio | Target | Met | Peak RSS VEDRUN | Peak RSS "
+                 "baseline |\n|---|---|---|---|---|---|---|---|\n";
+    for (const TRow& row : rows_)
+        std::cout << "| " << row.Figure << " | " << row.Ours << " | " << row.Baseline << " | "
+                  << row.Ratio << " | " << row.Target << " | " << row.Met << " | " << row.OurPeak
+                  << " | " << row.BasePeak << " |\n";
+    std::cout << std::flush;
+}
+
+void TSuite::Run() {
+    Machine();
+    MakeData();
+    Floors();
+    SqliteFigures();
+    StartFigures();
+    ConsoleFigures();
+    PostgresFigures();
+    PrintTable();
+}
+} // namespace
+
+int RunSuite(const fs::path& data) {
+    TSuite suite(data);
+    suite.Run();
+    return 0;
+}

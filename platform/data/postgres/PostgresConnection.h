@@ -1,0 +1,18 @@
+#pragma once
+#include "Driver.h"
+#include "PostgresHandles.h"
+
+// A live libpq connection. A text of several statements goes to the server as it is, and the
+// server runs them in order until the first error; rows affected come from each statement's
+// command status. Only one statement runs at a time: while a cursor streams, the next text fails.
+class TPostgresConnection : public TDriverConnection {
+public:
+    explicit TPostgresConnection(TPgConnHandle conn) : conn_(std::move(conn)) {}
+
+    long long Execute(const std::string& sql) override;
+    std::unique_ptr<TCursor> Open(const std::string& sql) override;
+    bool Connected() const override { return PQstatus(conn_.get()) == CONNECTION_OK; }
+
+private:
+    TPgConnHandle conn_;
+};

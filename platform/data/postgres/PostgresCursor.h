@@ -1,0 +1,34 @@
+#pragma once
+#include "Driver.h"
+#include "PostgresStream.h"
+
+#include <memory>
+#include <vector>
+
+// The result set of one statement, streamed row by row as rows are fetched, so client memory
+// stays flat on a huge result. Opening waits for the first row (or the empty result) to learn
+// the fields; closing before the end cancels the rest. Lives no longer than its connection.
+class TPostgresCursor : public TCursor {
+public:
+    // Raises, after carrying it out, when the statement returns no result set.
+    TPostgresCursor(PGconn* conn, const std::string& sql);
+    const std::vector<TFieldDef>& Fields() const override { return fields_; }
+    int Fetch(int maxRows, TResultStore& store) override;
+
+private:
+    struct TPgFree {
+        void operator()(unsigned char* bytes) const { PQfreemem(bytes); }
+    };
+    struct TBlob {
+        std::unique_ptr<unsigned char, TPgFree> bytes;
+        std::size_t size = 0;
+    };
+
+    void AddRow(const PGresult* row, TResultStore& store);
+
+    TPostgresStream stream_;
+    TPgResult pending_; // the first row, read on opening
+    std::vector<TFieldDef> fields_;
+    std::vector<TCellKind> kinds_;
+    std::vector<TBlob> blobs_; // one row's decoded bytea values
+};

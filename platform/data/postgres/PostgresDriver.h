@@ -1,0 +1,12 @@
+#pragma once
+#include "Driver.h"
+
+// A PostgreSQL server reached through libpq. An alias's CONNECT key is a libpq connection string
+// (host, port, dbname, sslmode, service …); the login's user name and password are handed to
+// libpq as parameters of their own and win over the string's. Takes a login.
+class TPostgresDriver : public TEngineDriver {
+public:
+    bool TakesUserName() const override { return true; }
+    std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias, const std::string& userName,
+                                               const std::string& password) const override;
+};

@@ -1,0 +1,63 @@
+#include "ConsoleFixture.h"
+
+#include "Database.h"
+#include "Query.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+
+Console::Console() {
+    home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+    form = std::make_unique<TFSql>(nullptr);
+    module = std::make_unique<TD>();
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+Console::~Console() {
+    module.reset();
+    form.reset();
+}
+
+void Console::Type(const QString& sql) {
+    form->MSql->setFocus();
+    form->MSql->selectAll();
+    QTest::keyClick(form->MSql, Qt::Key_Delete);
+    KeyClicks(form->MSql, sql);
+}
+
+void Console::Click(QWidget* button, TModalScript& script) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+}
+
+std::string Console::Scalar(const std::string& sql) {
+    TDatabase db;
+    db.SetAliasName("T");
+    db.SetDatabaseName("DIRECT");
+    TQuery query;
+    query.SetDatabaseName("DIRECT");
+    query.SQL.Add(sql);
+    query.Open();
+    query.FetchMore(1);
+    return std::string(query.Rows().Cell(0, 0).Bytes);
+}
+
+std::function<void(QWidget*)> Console::Answer(const QString& text) {
+    return [text](QWidget* window) {
+        TypeText(window, text);
+        PressKey(window, Qt::Key_Return);
+    };
+}
+
+std::function<void(QWidget*)> Console::ReadAndClose(QString& text) {
+    return [&text](QWidget* window) {
+        if (auto* box = qobject_cast<QMessageBox*>(window))
+            text = box->text();
+        else if (auto* label = window->findChild<QLabel*>("Message"))
+            text = label->text();
+        PressKey(window, Qt::Key_Return);
+    };
+}

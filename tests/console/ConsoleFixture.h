@@ -1,0 +1,32 @@
+#pragma once
+#include "Button.h"
+#include "Data.h"
+#include "ModalScript.h"
+#include "TempHome.h"
+#include "uSql.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The console window and the connection module as start-up makes them, on a throwaway home
+// with an alias T to an SQLite file, t.sqlite.
+class Console : public testing::Test {
+protected:
+    Console();
+    ~Console() override;
+
+    void Type(const QString& sql);
+    // Clicks a button while the script answers the windows it opens; fails the test on trouble.
+    void Click(QWidget* button, TModalScript& script);
+    // Runs SQL on the alias's file directly, outside the console.
+    std::string Scalar(const std::string& sql);
+
+    static std::function<void(QWidget*)> Answer(const QString& text);
+    // Reads the message of an "Informacija" or error window, then presses Enter.
+    static std::function<void(QWidget*)> ReadAndClose(QString& text);
+
+    TTempHome home;
+    std::unique_ptr<TFSql> form;
+    std::unique_ptr<TD> module;
+};

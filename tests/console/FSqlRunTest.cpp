@@ -1,0 +1,141 @@
+#include "ConsoleFixture.h"
+#include "DBGrid.h"
+#include "DataSetModel.h"
+#include "MemoLines.h"
+#include "Splitter.h"
+
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+const QString kPrompt = "Database connection";
+const QString kInfo = "Informacija";
+const QString kError = "VEDRUN";
+} // namespace
+
+TEST_F(Console, StartLogsRunsAndReportsTheChangedRows) {
+    Type("create table t(x);\ninsert into t values (1), (2)");
+    QString message;
+    TModalScript script;
+    script.Then(kPrompt, Answer("T")).Then(kInfo, ReadAndClose(message));
+    form->PC->setCurrentIndex(1);
+    Click(form->BitBtn2, script);
+    EXPECT_EQ(message, "Število spremenjenih vrstic: 2");
+    EXPECT_EQ(home.Read("Temp/Modify.Sql"), "create table t(x);\r\ninsert into t values (1), (2)\r\nGo\r\n\r\n");
+    EXPECT_EQ(MemoLines(form->MStavki).Lines(),
+              (std::vector<std::string>{"create table t(x);", "insert into t values (1), (2)"}));
+    EXPECT_TRUE(form->MStavki->isVisible());
+    EXPECT_TRUE(form->Splt->isVisible());
+    EXPECT_EQ(form->PC->currentIndex(), 0);
+    EXPECT_EQ(Scalar("select count(*) from t"), "2");
+}
+
+TEST_F(Console, HistoryGrowsByOneBlockPerSuccessfulRun) {
+    const struct {
+        QString sql;
+        QString count;
+    } runs[] = {{"create table t(x)", "0"}, {"insert into t values (1)", "1"}, {"update t set x = 2\n", "1"}};
+    QString message;
+    TModalScript connect;
+    connect.Then(kPrompt, Answer("T"));
+    for (const auto& run : runs) {
+        Type(run.sql);
+        TModalScript script;
+        script.Then(kInfo, ReadAndClose(message));
+        Click(form->BitBtn2, script);
+        EXPECT_EQ(message, "Število spremenjenih vrstic: " + run.count);
+    }
+    EXPECT_TRUE(connect.Done()) << connect.Trouble().toStdString();
+    EXPECT_EQ(MemoLines(form->MStavki).Lines(),
+              (std::vector<std::string>{"create table t(x)", "", "insert into t values (1)", "",
+                                        "update t set x = 2"}));
+}
+
+TEST_F(Console, OpenShowsTheResultOnTheSecondPage) {
+    Type("create table t(x, y);\ninsert into t values (1, 'a'), (2, null);\nselect x, y from t");
+    TModalScript script;
+    script.Then(kPrompt, Answer("T"));
+    Click(form->BitBtn3, script);
+    EXPECT_EQ(form->PC->currentIndex(), 1);
+    TDataSetModel* model = form->DBGrid1->Model();
+    QTRY_COMPARE(model->rowCount(), 2);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "y");
+    EXPECT_EQ(model->index(0, 1).data().toString(), "a");
+    EXPECT_EQ(model->index(1, 1).data().toString(), "(NULL)");
+    EXPECT_FALSE(std::filesystem::exists(home / "Temp/Modify.Sql"));
+    EXPECT_EQ(MemoLines(form->MStavki).Count(), 3);
+
+    Type("update t set x = 0");
+    QString message;
+    TModalScript start;
+    start.Then(kInfo, ReadAndClose(message));
+    Click(form->BitBtn2, start);
+    EXPECT_EQ(form->PC->currentIndex(), 0);
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(message, "Število spremenjenih vrstic: 2");
+}
+
+TEST_F(Console, FailuresLeaveHistoryPageAndMessageAlone) {
+    TModalScript connect;
+    connect.Then(kPrompt, Answer("T"));
+    Type("create table t(x)");
+    TModalScript first;
+    first.Then(kInfo, Answer(""));
+    Click(form->BitBtn2, first);
+    const auto history = MemoLines(form->MStavki).Lines();
+    const struct {
+        QString sql;
+        QWidget* button;
+        QString error;
+        std::string logged;
+    } cases[] = {
+        {"", form->BitBtn2, "Iq: No SQL statement available.", ""},
+        {"", form->BitBtn3, "Iq: No SQL statement available.", ""},
+        {"insert into nowhere values (1)", form->BitBtn2, "no such table: nowhere.",
+         "insert into nowhere values (1)\r\nGo\r\n\r\n"},
+        {"insert into t values (:x)", form->BitBtn2, "No value for parameter 'x'",
+         "insert into t values (:x)\r\nGo\r\n\r\n"},
+        {"select * from nowhere", form->BitBtn3, "no such table: nowhere.", ""},
+        {"insert into t values (5)", form->BitBtn3,
+         "The statement was carried out, but it returns no result set.", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string logBefore = home.Read("Temp/Modify.Sql");
+        form->PC->setCurrentIndex(1);
+        Type(c.sql);
+        QString error;
+        TModalScript script;
+        script.Then(kError, ReadAndClose(error));
+        Click(c.button, script);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(home.Read("Temp/Modify.Sql"), logBefore + c.logged) << c.sql.toStdString();
+        EXPECT_EQ(MemoLines(form->MStavki).Lines(), history);
+        EXPECT_EQ(form->PC->currentIndex(), 1);
+    }
+    EXPECT_EQ(Scalar("select group_concat(x) from t"), "5");
+}
+
+TEST_F(Console, CancellingThePromptRunsOnTheCurrentAlias) {
+    Type("create table k(x)");
+    TModalScript script;
+    script.Then(kPrompt, [](QWidget* prompt) { PressKey(prompt, Qt::Key_Escape); })
+        .Then(kInfo, Answer(""));
+    Click(form->BitBtn2, script);
+    EXPECT_EQ(module->DB.AliasName(), "KELMA");
+    EXPECT_TRUE(std::filesystem::exists(home / ".local/share/vedrun/KELMA.sqlite"));
+}
+
+TEST_F(Console, AnUnknownAliasFailsAndTheNextCommandAsksAgain) {
+    Type("create table t(x)");
+    QString error;
+    TModalScript script;
+    script.Then(kPrompt, Answer("nowhere")).Then(kError, ReadAndClose(error));
+    Click(form->BitBtn2, script);
+    EXPECT_TRUE(error.startsWith("Alias 'nowhere' is not defined in")) << error.toStdString();
+    EXPECT_FALSE(form->MStavki->isVisible());
+    TModalScript again;
+    again.Then(kPrompt, Answer("T")).Then(kInfo, Answer(""));
+    Click(form->BitBtn2, again);
+    EXPECT_TRUE(form->MStavki->isVisible());
+}

@@ -1,0 +1,132 @@
+#include "Button.h"
+#include "ConsoleFixture.h"
+#include "MemoLines.h"
+#include "Splitter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+
+TEST_F(Console, WindowAndControlsAsDesigned) {
+    EXPECT_EQ(form->windowTitle(), "Podatkovna baza");
+    EXPECT_EQ(form->size(), QSize(485, 416));
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_FALSE(form->windowIcon().isNull());
+    const struct {
+        QWidget* button;
+        const char* name;
+        QString caption;
+        QRect geometry;
+    } buttons[] = {
+        {form->Button1, "Button1", "Odpri...", {5, 4, 75, 25}},
+        {form->BitBtn2, "BitBtn2", "Start", {225, 4, 75, 25}},
+        {form->BitBtn3, "BitBtn3", "Open", {305, 4, 75, 25}},
+        {form->BitBtn1, "BitBtn1", "&Zapri", {385, 3, 75, 25}},
+    };
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button, form->findChild<QWidget*>(b.name));
+        EXPECT_EQ(static_cast<TButton*>(b.button)->text(), b.caption);
+        EXPECT_EQ(b.button->geometry(), b.geometry) << b.name;
+    }
+    EXPECT_EQ(form->Panel2->height(), 33);
+    EXPECT_EQ(form->PC->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(form->PC->tabText(0), "Query");
+    EXPECT_EQ(form->PC->tabText(1), "Rezultat");
+    EXPECT_EQ(form->PC->currentIndex(), 0);
+    EXPECT_TRUE(form->MSql->isVisible());
+    EXPECT_EQ(form->MSql->toPlainText(), "");
+    EXPECT_EQ(form->MSql->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form->MSql->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(form->MStavki->isVisible());
+    EXPECT_FALSE(form->Splt->isVisible());
+    EXPECT_EQ(form->MStavki->height(), 71);
+    EXPECT_EQ(form->Iq.DatabaseName(), "DBVEDRUN");
+    EXPECT_EQ(form->OD->windowTitle(), "Odpri sql stavke");
+    EXPECT_EQ(form->OD->nameFilters(), QStringList({"Sql datoteke (*.sql)", "Vse datoteke (*)"}));
+    EXPECT_EQ(form->OD->defaultSuffix(), "SQL");
+}
+
+TEST_F(Console, TabOrderStartsAtZapriWhichHasTheFocus) {
+    QTRY_COMPARE(QApplication::focusWidget(), form->BitBtn1);
+    const QWidget* order[] = {form->BitBtn2, form->BitBtn3, form->Button1, form->PC, form->MSql};
+    for (const QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+}
+
+TEST_F(Console, EnterRightAfterStartClosesTheWindow) {
+    QTRY_COMPARE(QApplication::focusWidget(), form->BitBtn1);
+    QTest::keyClick(form->BitBtn1, Qt::Key_Return);
+    QTRY_VERIFY(!form->isVisible());
+}
+
+TEST_F(Console, ZapriClosesTheWindowAndItsOpenResult) {
+    form->Iq.SQL.Add("select 1");
+    form->Iq.Open();
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QTRY_VERIFY(!form->isVisible());
+    module.reset();
+    EXPECT_FALSE(form->Iq.Active());
+}
+
+namespace {
+std::function<void(QWidget*)> ChooseFile(const std::string& path) {
+    return [path](QWidget* dialog) {
+        TypeText(dialog, QString::fromStdString(path));
+        PressKey(dialog, Qt::Key_Return);
+    };
+}
+} // namespace
+
+TEST_F(Console, LoadingAFileReplacesTheEditorText) {
+    const struct {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } files[] = {
+        {"select 1\r\nfrom a\nwhere b\rorder by c\r\n", {"select 1", "from a", "where b", "order by c"}},
+        {"", {}},
+        {"select 'čšž'\n\n", {"select 'čšž'", ""}},
+        {"select '\xe8\x9a\x9e'", {"select 'čšž'"}},
+    };
+    for (const auto& file : files) {
+        Type("old text");
+        home.Write("in.sql", file.bytes);
+        TModalScript script;
+        script.Then("Odpri sql stavke", ChooseFile((home / "in.sql").string()));
+        Click(form->Button1, script);
+        EXPECT_EQ(MemoLines(form->MSql).Lines(), file.lines) << file.bytes;
+    }
+}
+
+TEST_F(Console, CancellingTheFileDialogLeavesTheEditor) {
+    Type("keep me");
+    TModalScript script;
+    script.Then("Odpri sql stavke", [](QWidget* dialog) { PressKey(dialog, Qt::Key_Escape); });
+    Click(form->Button1, script);
+    EXPECT_EQ(form->MSql->toPlainText(), "keep me");
+}
+
+TEST_F(Console, AFileThatCannotBeReadLeavesTheEditorAndSaysWhy) {
+    Type("keep me");
+    home.Write("binary.sql", std::string("\x7f" "ELF\0\0", 6));
+    const struct {
+        std::string path;
+        QString message;
+    } cases[] = {
+        {(home / "missing.sql").string(),
+         QString::fromStdString("Cannot open file " + (home / "missing.sql").string() + ".")},
+        {(home / "binary.sql").string(),
+         QString::fromStdString("File " + (home / "binary.sql").string() + " holds NUL bytes: it is not a text file.")},
+    };
+    for (const auto& c : cases) {
+        QString message;
+        TModalScript script;
+        script.Then("Odpri sql stavke", ChooseFile(c.path)).Then("VEDRUN", ReadAndClose(message));
+        Click(form->Button1, script);
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(form->MSql->toPlainText(), "keep me");
+    }
+}

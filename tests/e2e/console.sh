@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Types a statement, presses "Start", answers the alias prompt with an SQLite alias, closes
+# "Informacija", then opens a SELECT, and checks the log's bytes and the database's contents.
+# Runs inside a virtual screen (xvfb-run); SCREENSHOT, when set, receives a picture of the result.
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME=$work XDG_RUNTIME_DIR=$work/runtime
+unset XDG_CONFIG_HOME XDG_DATA_HOME
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME/.config/vedrun"
+printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\n' > "$HOME/.config/vedrun/aliases.ini"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+gone() { for _ in $(seq 100); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; fail "window '$1' stayed open"; }
+click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
+
+"$program" & pid=$!
+main=$(window 'Podatkovna baza') || fail "the console window did not open"
+# Client-area points of the controls: the editor, and the buttons on the bar at the bottom.
+editor=(200 150) start=(267 394) open=(347 394) zapri=(427 393)
+
+xdotool windowfocus --sync "$main"
+click "${editor[@]}"
+xdotool type --delay 20 "create table t(x integer, y text); insert into t values (1, 'abc'), (2, null)"
+click "${start[@]}"
+prompt=$(window 'Database connection') || fail "no alias prompt"
+xdotool windowfocus --sync "$prompt"
+xdotool type --delay 20 'SHOP'
+xdotool key Return
+info=$(window 'Informacija') || fail "no message about changed rows"
+xdotool windowfocus --sync "$info"
+xdotool key Return
+gone Informacija
+
+xdotool windowfocus --sync "$main"
+click "${editor[@]}"
+xdotool key ctrl+a BackSpace
+xdotool type --delay 20 'select x, y from t order by x'
+click "${open[@]}"
+sleep 0.5
+[ -n "${SCREENSHOT:-}" ] && import -window root "$SCREENSHOT"
+click "${zapri[@]}"
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on Zapri"
+wait "$pid" || fail "the program ended with an error"
+pid=
+
+expected=$'create table t(x integer, y text); insert into t values (1, \'abc\'), (2, null)\r\nGo\r\n\r\n'
+cmp -s "$HOME/Temp/Modify.Sql" <(printf '%s' "$expected") || fail "the log holds: $(od -c "$HOME/Temp/Modify.Sql" | head)"
+rows=$(sqlite3 "$HOME/.config/vedrun/shop.sqlite" "select group_concat(x || ':' || coalesce(y, 'NULL'), ' ') from t")
+[ "$rows" = "1:abc 2:NULL" ] || fail "the database holds: $rows"
+echo "1 passed, 0 failed"

@@ -1,0 +1,71 @@
+#include "PgQueryFixture.h"
+
+#include "LoginHook.h"
+#include "Strings.h"
+
+PgQuery::PgQuery() {
+    WritePgAlias(home);
+    db.SetAliasName("PGTEST");
+    db.SetDatabaseName("DBVEDRUN");
+    db.Params.Add("USER NAME=drovik");
+    query.Name = "Iq";
+    query.SetDatabaseName("DBVEDRUN");
+    SetLoginHook(
+        [this](const std::string& databaseName, std::string& userName, std::string& password) {
+            logins.push_back({databaseName, userName});
+            if (Cancel)
+                return false;
+            if (!UserName.empty())
+                userName = UserName;
+            password = Password;
+            return true;
+        });
+}
+
+PgQuery::~PgQuery() {
+    SetLoginHook({});
+}
+
+long long PgQuery::Exec(const std::string& sql) {
+    query.SQL.Clear();
+    query.SQL.AddStrings(SplitLines(sql));
+    query.ExecSQL();
+    return query.RowsAffected();
+}
+
+void PgQuery::Open(const std::string& sql) {
+    query.SQL.Clear();
+    query.SQL.AddStrings(SplitLines(sql));
+    query.Open();
+}
+
+std::string PgQuery::Value(const std::string& sql) {
+    Open(sql);
+    query.FetchMore(1);
+    const auto rows = FetchedRows();
+    query.Close();
+    return rows.empty() || rows[0].empty() ? "<no row>" : rows[0][0];
+}
+
+std::vector<std::vector<std::string>> PgQuery::FetchedRows() const {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < query.Rows().RowCount(); ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < query.Rows().ColumnCount(); ++c) {
+            const TCell cell = query.Rows().Cell(r, c);
+            rows.back().push_back(cell.Kind == TCellKind::Null ? "<null>"
+                                                               : std::string(cell.Bytes));
+        }
+    }
+    return rows;
+}
+
+EDatabaseError PgQuery::ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EDatabaseError& error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error was raised";
+    return EDatabaseError("");
+}

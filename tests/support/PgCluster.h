@@ -1,0 +1,40 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A throwaway PostgreSQL cluster for one test program: a temporary data directory, a free random
+// port on loopback, and the socket directory inside the temporary directory. Started when made;
+// stopped with -m fast and removed when destroyed. Run as root, the server's tools run as the
+// postgres system user (made if missing). The superuser is reached over the socket only.
+class TPgCluster {
+public:
+    TPgCluster();
+    ~TPgCluster();
+    TPgCluster(const TPgCluster&) = delete;
+    TPgCluster& operator=(const TPgCluster&) = delete;
+
+    int Port() const { return port_; }
+    // A libpq connection string for a database of this cluster over loopback TCP.
+    std::string ConnectString(const std::string& database) const;
+
+    // Runs SQL as the superuser over the socket; raises with psql's output on any error.
+    void Sql(const std::string& sql) const;
+    // A login role with that password; the password goes through standard input only.
+    void CreateLoginRole(const std::string& name, const std::string& password) const;
+
+    // "fast" shuts down cleanly; "immediate" is, as clients see it, a crash.
+    void Stop(const std::string& mode);
+    void Start();
+
+private:
+    void Run(const std::vector<std::string>& command, const std::string& input = {}) const;
+
+    std::filesystem::path dir_;
+    std::string superUser_;
+    int port_ = 0;
+    bool running_ = false;
+};
+
+// A random password of letters and digits.
+std::string RandomPassword();
