@@ -12,7 +12,6 @@
 #include "TextFileReader.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -46,7 +45,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
 }
 } // namespace
 
-TFSql::TFSql(QWidget* owner) : QWidget(owner) {
+TFSql::TFSql(QWidget* owner) : QWidget(owner), OD(this) {
     FSql = this;
     setObjectName("FSql");
     setWindowTitle("Podatkovna baza");
@@ -74,7 +73,9 @@ TFSql::TFSql(QWidget* owner) : QWidget(owner) {
     CreateButtonBar();
     inner->addWidget(PC, 1);
     inner->addWidget(Panel2);
-    CreateFileDialog();
+    OD.Title = "Odpri sql stavke";
+    OD.Filter = "Sql datoteke|*.sql|Vse datoteke|*.*";
+    OD.DefaultExt = "SQL";
     SetTabOrder();
 }
 
@@ -142,19 +143,6 @@ void TFSql::CreatePages() {
     PC->setCurrentIndex(0);
 }
 
-void TFSql::CreateFileDialog() {
-    OD = new QFileDialog(this, "Odpri sql stavke");
-    OD->setObjectName("OD");
-    OD->setNameFilters({"Sql datoteke (*.sql)", "Vse datoteke (*)"});
-    OD->selectNameFilter("Sql datoteke (*.sql)");
-    OD->setDefaultSuffix("SQL");
-    OD->setFileMode(QFileDialog::AnyFile);
-    OD->setAcceptMode(QFileDialog::AcceptOpen);
-    OD->setOption(QFileDialog::ReadOnly, false);
-    OD->setOption(QFileDialog::DontUseNativeDialog, true);
-    OD->setSizeGripEnabled(true);
-}
-
 void TFSql::SetTabOrder() {
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
@@ -185,9 +173,9 @@ void TFSql::FormClose() {}
 void TFSql::FormDestroy() { Iq.Close(); }
 
 void TFSql::Button1Click() {
-    if (OD->exec() != QDialog::Accepted || OD->selectedFiles().isEmpty())
+    if (!OD.Execute())
         return;
-    const std::string text = ReadTextFile(OD->selectedFiles().first().toStdString());
+    const std::string text = ReadTextFile(OD.FileName.toStdString());
     SetMemoLines(MSql, SplitLines(text));
 }
 

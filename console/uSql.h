@@ -1,10 +1,10 @@
 #pragma once
 #include "DataSource.h"
 #include "LangQuery.h"
+#include "OpenDialog.h"
 
 #include <QWidget>
 
-class QFileDialog;
 class QFrame;
 class QPlainTextEdit;
 class QTabWidget;
@@ -34,7 +34,7 @@ public:
     TDBGrid* DBGrid1;
     TLangQuery Iq;
     TDataSource DataSource1;
-    QFileDialog* OD;
+    TOpenDialog OD;
 
     void FormShow();
     void FormClose();
@@ -50,7 +50,6 @@ protected:
 private:
     void CreateButtonBar();
     void CreatePages();
-    void CreateFileDialog();
     void SetTabOrder();
     // Steps 4 to 6 of both run commands: the history block, shown, with the "Query" page in front.
     void AddToHistory();

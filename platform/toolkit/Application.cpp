@@ -43,6 +43,8 @@ void TApplication::Initialize() {
     QFont font("MS Sans Serif");
     font.setPixelSize(11);
     QApplication::setFont(font);
+    // Ties the windows to the installed desktop entry, so desktops show its icon and name.
+    QGuiApplication::setDesktopFileName("vedrun");
     InstallLoginDialog();
 }
 

@@ -34,7 +34,10 @@ int MemoLineCount(const QPlainTextEdit* memo) {
     return document->blockCount() - (EndsWithBreak(document) ? 1 : 0);
 }
 
-void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines) { memo->setPlainText(Joined(lines)); }
+void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
+    memo->clear();
+    AppendMemoLines(memo, lines);
+}
 
 void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
     if (lines.Count() == 0)

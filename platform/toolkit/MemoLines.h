@@ -7,7 +7,7 @@ class QPlainTextEdit;
 // line wrapped on screen is still one line.
 TStrings MemoLines(const QPlainTextEdit* memo);
 int MemoLineCount(const QPlainTextEdit* memo);
-// Replaces the memo's text with the lines.
+// Replaces the memo's text with the lines, each ended by a line break.
 void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines);
 // Appends the lines after the memo's last line, each ended by a line break. Costs only what it
 // appends, however long the memo already is.

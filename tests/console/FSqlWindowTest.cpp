@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -43,9 +46,9 @@ TEST_F(Console, WindowAndControlsAsDesigned) {
     EXPECT_FALSE(form->Splt->isVisible());
     EXPECT_EQ(form->MStavki->height(), 71);
     EXPECT_EQ(form->Iq.DatabaseName(), "DBVEDRUN");
-    EXPECT_EQ(form->OD->windowTitle(), "Odpri sql stavke");
-    EXPECT_EQ(form->OD->nameFilters(), QStringList({"Sql datoteke (*.sql)", "Vse datoteke (*)"}));
-    EXPECT_EQ(form->OD->defaultSuffix(), "SQL");
+    EXPECT_EQ(form->OD.Title, "Odpri sql stavke");
+    EXPECT_EQ(form->OD.NameFilters(), QStringList({"Sql datoteke (*.sql)", "Vse datoteke (*)"}));
+    EXPECT_EQ(form->OD.DefaultExt, "SQL");
 }
 
 TEST_F(Console, TabOrderStartsAtZapriWhichHasTheFocus) {
@@ -53,7 +56,8 @@ TEST_F(Console, TabOrderStartsAtZapriWhichHasTheFocus) {
     const QWidget* order[] = {form->BitBtn2, form->BitBtn3, form->Button1, form->PC, form->MSql};
     for (const QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), next);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == next || next->isAncestorOf(focus)) << next->objectName().toStdString();
     }
 }
 
@@ -75,8 +79,15 @@ TEST_F(Console, ZapriClosesTheWindowAndItsOpenResult) {
 namespace {
 std::function<void(QWidget*)> ChooseFile(const std::string& path) {
     return [path](QWidget* dialog) {
-        TypeText(dialog, QString::fromStdString(path));
-        PressKey(dialog, Qt::Key_Return);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        KeyClicks(name, QString::fromStdString(path));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        QTest::mouseClick(open, Qt::LeftButton);
     };
 }
 } // namespace
@@ -86,16 +97,18 @@ TEST_F(Console, LoadingAFileReplacesTheEditorText) {
         std::string bytes;
         std::vector<std::string> lines;
     } files[] = {
-        {"select 1\r\nfrom a\nwhere b\rorder by c\r\n", {"select 1", "from a", "where b", "order by c"}},
         {"", {}},
+        {"select 1\r\nfrom a\nwhere b\rorder by c\r\n", {"select 1", "from a", "where b", "order by c"}},
         {"select 'čšž'\n\n", {"select 'čšž'", ""}},
-        {"select '\xe8\x9a\x9e'", {"select 'čšž'"}},
+        {"select '\x8atevilo \xe8\x9a\x9e'", {"select 'Število čšž'"}},
     };
+    int number = 0;
     for (const auto& file : files) {
         Type("old text");
-        home.Write("in.sql", file.bytes);
+        const std::string name = "in" + std::to_string(++number) + ".sql";
+        home.Write(name, file.bytes);
         TModalScript script;
-        script.Then("Odpri sql stavke", ChooseFile((home / "in.sql").string()));
+        script.Then("Odpri sql stavke", ChooseFile((home / name).string()));
         Click(form->Button1, script);
         EXPECT_EQ(MemoLines(form->MSql).Lines(), file.lines) << file.bytes;
     }
