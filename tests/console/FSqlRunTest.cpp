@@ -3,6 +3,7 @@
 #include "DataSetModel.h"
 #include "MemoLines.h"
 #include "Splitter.h"
+#include "TinyFileSystem.h"
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -138,4 +139,38 @@ TEST_F(Console, AnUnknownAliasFailsAndTheNextCommandAsksAgain) {
     again.Then(kPrompt, Answer("T")).Then(kInfo, Answer(""));
     Click(form->BitBtn2, again);
     EXPECT_TRUE(form->MStavki->isVisible());
+}
+
+TEST_F(Console, AFullLogDiskStopsStartAndKeepsTheHistory) {
+    Type("create table t(x)");
+    TModalScript first;
+    first.Then(kPrompt, Answer("T")).Then(kInfo, Answer(""));
+    Click(form->BitBtn2, first);
+    std::filesystem::remove_all(home / "Temp");
+    const TTinyFileSystem tiny(home / "Temp");
+    if (!tiny.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    home.Write("Temp/filler", std::string(6000, 'x'));
+    Type("insert into t values ('" + QString(6000, 'y') + "')");
+    QString error;
+    TModalScript script;
+    script.Then(kError, ReadAndClose(error));
+    Click(form->BitBtn2, script);
+    EXPECT_EQ(error, "Disk full.");
+    EXPECT_EQ(MemoLines(form->MStavki).Lines(), (std::vector<std::string>{"create table t(x)"}));
+    EXPECT_EQ(Scalar("select count(*) from t"), "0");
+}
+
+TEST_F(Console, AHistoryOfAHundredThousandLinesTakesTheNextBlock) {
+    std::vector<std::string> lines(100000, "select 1");
+    SetMemoLines(form->MStavki, TStrings(lines));
+    Type("create table t(x)");
+    TModalScript script;
+    script.Then(kPrompt, Answer("T")).Then(kInfo, Answer(""));
+    Click(form->BitBtn2, script);
+    const TStrings history = MemoLines(form->MStavki);
+    ASSERT_EQ(history.Count(), 100002);
+    EXPECT_EQ(history[99999], "select 1");
+    EXPECT_EQ(history[100000], "");
+    EXPECT_EQ(history[100001], "create table t(x)");
 }

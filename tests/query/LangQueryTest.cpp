@@ -3,10 +3,10 @@
 #include "InOutError.h"
 #include "LangQuery.h"
 #include "TempHome.h"
+#include "TinyFileSystem.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -42,23 +42,6 @@ protected:
     TLangQuery query;
 };
 
-// A tiny file system mounted over ~/Temp, for real write failures.
-class TTinyTemp {
-public:
-    explicit TTinyTemp(const std::filesystem::path& where) : where_(where) {
-        std::filesystem::create_directories(where);
-        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, "size=8k,mode=0700") == 0;
-    }
-    ~TTinyTemp() {
-        if (mounted_)
-            ::umount(where_.c_str());
-    }
-    bool Mounted() const { return mounted_; }
-
-private:
-    std::filesystem::path where_;
-    bool mounted_;
-};
 } // namespace
 
 TEST_F(LoggedExec, LogHoldsEachBatchClosedByGoAndAnEmptyLine) {
@@ -114,7 +97,7 @@ TEST_F(LoggedExec, StatementDoesNotRunWhenTheLogCannotBeWritten) {
 TEST_F(LoggedExec, FullDiskStopsTheStatement) {
     Run({"create table t(x)"});
     std::filesystem::remove_all(home / "Temp");
-    const TTinyTemp tiny(home / "Temp");
+    const TTinyFileSystem tiny(home / "Temp");
     if (!tiny.Mounted())
         GTEST_SKIP() << "mounting a tmpfs needs root";
     const std::string big(6000, 'x');
