@@ -22,6 +22,17 @@ std::size_t SkipQuoted(const std::string& sql, std::size_t i) {
     return sql.size();
 }
 
+// The "$tag$" that opens a dollar-quoted string at i (tag empty or a name), or "" when none does.
+std::string DollarTag(const std::string& sql, std::size_t i) {
+    if (sql[i] != '$' || (i > 0 && IsNameChar(sql[i - 1])))
+        return {};
+    std::size_t end = i + 1;
+    while (end < sql.size() && IsNameChar(sql[end]) &&
+           !(end == i + 1 && std::isdigit(static_cast<unsigned char>(sql[end]))))
+        ++end;
+    return end < sql.size() && sql[end] == '$' ? sql.substr(i, end - i + 1) : std::string();
+}
+
 std::size_t SkipComment(const std::string& sql, std::size_t i) {
     if (sql.compare(i, 2, "--") == 0) {
         const auto end = sql.find('\n', i);
@@ -44,6 +55,10 @@ TSqlScan ScanSql(const std::string& sql) {
         } else if (c == '\'' || c == '"') {
             scan.HasStatement = true;
             i = SkipQuoted(sql, i);
+        } else if (const std::string tag = DollarTag(sql, i); !tag.empty()) {
+            scan.HasStatement = true;
+            const auto end = sql.find(tag, i + tag.size());
+            i = end == std::string::npos ? sql.size() : end + tag.size();
         } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
             scan.HasStatement = true;
             i += 2;

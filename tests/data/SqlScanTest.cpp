@@ -22,6 +22,9 @@ TEST(ScanSql, FindsParametersOutsideQuotesAndComments) {
         {"select a : b", true, {}},
         {"select :šifra", true, {"šifra"}},
         {"'unterminated :x", true, {}},
+        {"create function f() returns int as $$ select :a $$ language sql", true, {}},
+        {"do $body$ begin x := :y; end $body$; select :z", true, {"z"}},
+        {"select $1, a$b$ :c", true, {"c"}},
     };
     for (const auto& c : cases) {
         const TSqlScan scan = ScanSql(c.sql);
