@@ -17,7 +17,9 @@ TEST_F(PgStatement, RowsAffectedComeFromEachStatementsCommandStatus) {
          3},
         {"DELETE FROM u WHERE x > 1; DELETE FROM t WHERE id = 1", 3},
         {"DROP TABLE u", -1},
-        {"DELETE FROM t", 2},
+        {"SELECT * FROM t", 0},
+        {"SELECT 1; DELETE FROM t WHERE id = 3 RETURNING id", 1},
+        {"DELETE FROM t", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Exec(c.sql), c.rows) << c.sql;

@@ -6,11 +6,20 @@
 
 #include <string>
 
+namespace {
+// A query's command status counts the rows it returned, which it did not change.
+bool OnlyReads(PGresult* result) {
+    const std::string status = PQcmdStatus(result);
+    return PQresultStatus(result) == PGRES_TUPLES_OK &&
+           (status.starts_with("SELECT") || status.starts_with("FETCH"));
+}
+} // namespace
+
 long long TPostgresConnection::Execute(const std::string& sql) {
     TPostgresStream stream(conn_.get(), sql);
     long long changed = -1; // unknown until a statement's command status tells
     while (const TPgResult result = stream.Next()) {
-        const std::string count = PQcmdTuples(result.get());
+        const std::string count = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
         if (!count.empty())
             changed = (changed < 0 ? 0 : changed) + std::stoll(count);
     }
