@@ -100,6 +100,7 @@ TEST_F(Console, LoadingAFileReplacesTheEditorText) {
         {"", {}},
         {"select 1\r\nfrom a\nwhere b\rorder by c\r\n", {"select 1", "from a", "where b", "order by c"}},
         {"select 'čšž'\n\n", {"select 'čšž'", ""}},
+        {"select 1 -- \x1a end\n", {"select 1 -- \x1a end"}},
         {"select '\x8atevilo \xe8\x9a\x9e'", {"select 'Število čšž'"}},
     };
     int number = 0;

@@ -5,9 +5,40 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <unistd.h>
 
 namespace {
+// Sends this process's standard output and error to a file while it lives.
+class TCapturedOutput {
+public:
+    explicit TCapturedOutput(const std::filesystem::path& file) : path_(file) {
+        std::fflush(nullptr);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        for (int stream : {1, 2}) {
+            saved_[stream - 1] = ::dup(stream);
+            ::dup2(fd, stream);
+        }
+        ::close(fd);
+    }
+    ~TCapturedOutput() {
+        std::fflush(nullptr);
+        for (int stream : {1, 2}) {
+            ::dup2(saved_[stream - 1], stream);
+            ::close(saved_[stream - 1]);
+        }
+    }
+    TCapturedOutput(const TCapturedOutput&) = delete;
+    TCapturedOutput& operator=(const TCapturedOutput&) = delete;
+
+private:
+    std::filesystem::path path_;
+    int saved_[2];
+};
+
 // The console on the server: the alias PGTEST, the login answered with drovik's password.
 class ConsoleOnServer : public Console {
 protected:
@@ -28,6 +59,8 @@ protected:
 } // namespace
 
 TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAgain) {
+    const std::filesystem::path output = home / "output.txt";
+    std::optional<TCapturedOutput> captured(std::in_place, output);
     Type("create table lost(x int)");
     TModalScript first;
     first.Then("Database connection", Answer("PGTEST"))
@@ -54,5 +87,7 @@ TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAg
         .Then("Informacija", ReadAndClose(message));
     Click(form->BitBtn2, again);
     EXPECT_EQ(message, "Število spremenjenih vrstic: 1");
-    EXPECT_FALSE(AnyFileHolds(DrovikPassword()));
+    captured.reset();
+    EXPECT_FALSE(AnyFileHolds(DrovikPassword())) << "the password reached a file or the output";
+    EXPECT_FALSE(ReadFileBytes(output).empty()) << "the output was not captured";
 }
