@@ -180,23 +180,25 @@ void TFSql::Button1Click() {
 }
 
 void TFSql::BitBtn2Click() {
-    if (!D->DB.Connected())
-        D->ConnectToAlias();
-    Iq.SQL.Clear();
-    Iq.SQL.AddStrings(MemoLines(MSql));
+    TakeEditorText();
     Iq.LoggedExecSQL();
     AddToHistory();
     ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
 }
 
 void TFSql::BitBtn3Click() {
+    TakeEditorText();
+    Iq.Open();
+    AddToHistory();
+    PC->setCurrentIndex(1);
+}
+
+// The prompt's result is not looked at: a cancelled prompt leaves the current alias to the query.
+void TFSql::TakeEditorText() {
     if (!D->DB.Connected())
         D->ConnectToAlias();
     Iq.SQL.Clear();
     Iq.SQL.AddStrings(MemoLines(MSql));
-    Iq.Open();
-    AddToHistory();
-    PC->setCurrentIndex(1);
 }
 
 void TFSql::AddToHistory() {

@@ -51,6 +51,8 @@ private:
     void CreateButtonBar();
     void CreatePages();
     void SetTabOrder();
+    // Steps 1 and 2 of both run commands: connect when closed, then the editor's text to Iq.
+    void TakeEditorText();
     // Steps 4 to 6 of both run commands: the history block, shown, with the "Query" page in front.
     void AddToHistory();
     bool shown_ = false;
