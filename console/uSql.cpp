@@ -165,12 +165,16 @@ void TFSql::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TFSql::FormShow() { Iq.SetDatabaseName(D->DB.DatabaseName()); }
+void TFSql::FormShow() {
+    Iq.SetDatabaseName(D->DB.DatabaseName());
+}
 
 // The window is freed by the application when the message loop ends, after the module D.
 void TFSql::FormClose() {}
 
-void TFSql::FormDestroy() { Iq.Close(); }
+void TFSql::FormDestroy() {
+    Iq.Close();
+}
 
 void TFSql::Button1Click() {
     if (!OD.Execute())

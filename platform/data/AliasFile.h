@@ -25,7 +25,8 @@ private:
 
 // ~/.config/vedrun/aliases.ini, or under $XDG_CONFIG_HOME.
 std::filesystem::path AliasFilePath();
-// Where the built-in KELMA database lives: ~/.local/share/vedrun/KELMA.sqlite, or under $XDG_DATA_HOME.
+// Where the built-in KELMA database lives: ~/.local/share/vedrun/KELMA.sqlite, or under
+// $XDG_DATA_HOME.
 std::filesystem::path BuiltInDatabasePath();
 
 // The alias of that name: the file's, else the built-in KELMA; raises for any other name.

@@ -24,7 +24,9 @@ private:
 };
 } // namespace
 
-TDatabase::TDatabase() { Session().Register(this); }
+TDatabase::TDatabase() {
+    Session().Register(this);
+}
 
 TDatabase::~TDatabase() {
     Close();
@@ -43,7 +45,9 @@ void TDatabase::SetDatabaseName(const std::string& name) {
     databaseName_ = name;
 }
 
-bool TDatabase::Connected() const { return connection_ && connection_->Connected(); }
+bool TDatabase::Connected() const {
+    return connection_ && connection_->Connected();
+}
 
 void TDatabase::SetConnected(bool connected) {
     if (connected)
@@ -85,7 +89,9 @@ void TDatabase::AttachDataSet(TQuery* query) {
         dataSets_.push_back(query);
 }
 
-void TDatabase::DetachDataSet(TQuery* query) { std::erase(dataSets_, query); }
+void TDatabase::DetachDataSet(TQuery* query) {
+    std::erase(dataSets_, query);
+}
 
 void TDatabase::ReleaseUnused() {
     if (!KeepConnection && dataSets_.empty())

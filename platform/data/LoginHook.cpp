@@ -7,6 +7,10 @@ TLoginHook& Hook() {
 }
 } // namespace
 
-void SetLoginHook(TLoginHook hook) { Hook() = std::move(hook); }
+void SetLoginHook(TLoginHook hook) {
+    Hook() = std::move(hook);
+}
 
-const TLoginHook& LoginHook() { return Hook(); }
+const TLoginHook& LoginHook() {
+    return Hook();
+}

@@ -87,7 +87,9 @@ void TQuery::AttachDataSource(TDataSource* source) {
         dataSources_.push_back(source);
 }
 
-void TQuery::DetachDataSource(TDataSource* source) { std::erase(dataSources_, source); }
+void TQuery::DetachDataSource(TDataSource* source) {
+    std::erase(dataSources_, source);
+}
 
 void TQuery::NotifyDataSources() {
     for (TDataSource* source : dataSources_)

@@ -18,7 +18,8 @@ TDatabase* TSession::FindDatabase(const std::string& databaseName) const {
 TDatabase& TSession::OpenDatabase(const std::string& databaseName) {
     TDatabase* database = FindDatabase(databaseName);
     if (!database)
-        throw EDatabaseError("Database '" + databaseName + "' is not known to session '" + name_ + "'");
+        throw EDatabaseError("Database '" + databaseName + "' is not known to session '" + name_ +
+                             "'");
     if (!database->Connected())
         database->Open();
     return *database;
@@ -29,7 +30,9 @@ void TSession::Register(TDatabase* database) {
         databases_.push_back(database);
 }
 
-void TSession::Unregister(TDatabase* database) { std::erase(databases_, database); }
+void TSession::Unregister(TDatabase* database) {
+    std::erase(databases_, database);
+}
 
 TSession& Session() {
     static TSession session("Default");

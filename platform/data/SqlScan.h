@@ -6,7 +6,8 @@
 struct TSqlScan {
     // Whether anything but blanks, comments and semicolons is there.
     bool HasStatement = false;
-    // Parameter names in order of appearance: outside quoted text ('…', "…", $tag$…$tag$) and comments
+    // Parameter names in order of appearance: outside quoted text ('…', "…", $tag$…$tag$) and
+    // comments
     // (-- …, /* … */), a colon followed by a name character starts one; "::" is no marker.
     std::vector<std::string> Params;
 };

@@ -20,6 +20,9 @@ std::string InOutMessage(int code) {
 }
 } // namespace
 
-EInOutError::EInOutError(int errorCode) : Exception(InOutMessage(errorCode)), errorCode_(errorCode) {}
+EInOutError::EInOutError(int errorCode)
+    : Exception(InOutMessage(errorCode)), errorCode_(errorCode) {}
 
-void RaiseInOutError(int errorCode) { throw EInOutError(errorCode); }
+void RaiseInOutError(int errorCode) {
+    throw EInOutError(errorCode);
+}

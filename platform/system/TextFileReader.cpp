@@ -58,7 +58,8 @@ std::string FromWindows1250(const std::string& bytes) {
     char* dst = out.data();
     std::size_t outLeft = out.size();
     // Bytes the code page leaves undefined (0x81, 0x83, …) have no letter; they are dropped.
-    while (inLeft > 0 && ::iconv(cd, &in, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1)) {
+    while (inLeft > 0 &&
+           ::iconv(cd, &in, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1)) {
         if (errno != EILSEQ)
             throw Exception("Cannot convert the file from Windows-1250");
         ++in;

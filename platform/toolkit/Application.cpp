@@ -73,6 +73,10 @@ void TApplication::FreeOwned() {
     }
 }
 
-void TApplication::HelpContext(int context) { lastHelpContext_ = context; }
+void TApplication::HelpContext(int context) {
+    lastHelpContext_ = context;
+}
 
-void TApplication::HandleException(const std::exception& error) { ShowErrorBox(error.what()); }
+void TApplication::HandleException(const std::exception& error) {
+    ShowErrorBox(error.what());
+}

@@ -16,7 +16,9 @@ QString Joined(const TStrings& lines) {
     return text;
 }
 
-bool EndsWithBreak(const QTextDocument* document) { return document->lastBlock().text().isEmpty(); }
+bool EndsWithBreak(const QTextDocument* document) {
+    return document->lastBlock().text().isEmpty();
+}
 } // namespace
 
 TStrings MemoLines(const QPlainTextEdit* memo) {

@@ -8,7 +8,9 @@ TModalForm::TModalForm(QWidget* owner) : QDialog(owner) {
     setWindowModality(Qt::ApplicationModal);
 }
 
-int TModalForm::ShowModal() { return exec(); }
+int TModalForm::ShowModal() {
+    return exec();
+}
 
 void TModalForm::SetModalResult(QAbstractButton* button, int result) {
     if (result == mrNone)
@@ -29,4 +31,6 @@ void TModalForm::CentreOnScreen() {
     move(screen.width() / 2 - window.width() / 2, screen.height() / 2 - window.height() / 2);
 }
 
-QSize ScreenSize() { return QGuiApplication::primaryScreen()->size(); }
+QSize ScreenSize() {
+    return QGuiApplication::primaryScreen()->size();
+}

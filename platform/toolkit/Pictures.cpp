@@ -8,7 +8,8 @@
 namespace {
 // The bolt on a 32 x 32 grid.
 const QPolygonF& BoltOutline() {
-    static const QPolygonF outline({{19, 1}, {6, 18}, {14, 18}, {10, 31}, {26, 12}, {17, 12}, {22, 1}});
+    static const QPolygonF outline(
+        {{19, 1}, {6, 18}, {14, 18}, {10, 31}, {26, 12}, {17, 12}, {22, 1}});
     return outline;
 }
 const QColor kBoltFill(255, 214, 0);
@@ -39,9 +40,11 @@ QByteArray LightningBoltSvg() {
     QByteArray points;
     for (const QPointF& point : BoltOutline())
         points += QByteArray::number(point.x()) + ',' + QByteArray::number(point.y()) + ' ';
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">"
-           "<polygon points=\"" + points.trimmed() + "\" fill=\"" + kBoltFill.name().toLatin1() +
-           "\" stroke=\"" + kBoltEdge.name().toLatin1() +
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 "
+           "32\">"
+           "<polygon points=\"" +
+           points.trimmed() + "\" fill=\"" + kBoltFill.name().toLatin1() + "\" stroke=\"" +
+           kBoltEdge.name().toLatin1() +
            "\" stroke-width=\"1.2\" stroke-linejoin=\"round\"/></svg>\n";
 }
 
@@ -56,4 +59,6 @@ QPixmap RunGlyph() {
     return pixmap;
 }
 
-QIcon CloseGlyph() { return QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton); }
+QIcon CloseGlyph() {
+    return QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton);
+}

@@ -23,7 +23,8 @@ TEST_F(Console, StartLogsRunsAndReportsTheChangedRows) {
     form->PC->setCurrentIndex(1);
     Click(form->BitBtn2, script);
     EXPECT_EQ(message, "Število spremenjenih vrstic: 2");
-    EXPECT_EQ(home.Read("Temp/Modify.Sql"), "create table t(x);\r\ninsert into t values (1), (2)\r\nGo\r\n\r\n");
+    EXPECT_EQ(home.Read("Temp/Modify.Sql"),
+              "create table t(x);\r\ninsert into t values (1), (2)\r\nGo\r\n\r\n");
     EXPECT_EQ(MemoLines(form->MStavki).Lines(),
               (std::vector<std::string>{"create table t(x);", "insert into t values (1), (2)"}));
     EXPECT_TRUE(form->MStavki->isVisible());
@@ -36,7 +37,9 @@ TEST_F(Console, HistoryGrowsByOneBlockPerSuccessfulRun) {
     const struct {
         QString sql;
         QString count;
-    } runs[] = {{"create table t(x)", "0"}, {"insert into t values (1)", "1"}, {"update t set x = 2\n", "1"}};
+    } runs[] = {{"create table t(x)", "0"},
+                {"insert into t values (1)", "1"},
+                {"update t set x = 2\n", "1"}};
     QString message;
     TModalScript connect;
     connect.Then(kPrompt, Answer("T"));

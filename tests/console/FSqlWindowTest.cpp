@@ -4,11 +4,11 @@
 #include "Splitter.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -98,7 +98,8 @@ TEST_F(Console, LoadingAFileReplacesTheEditorText) {
         std::vector<std::string> lines;
     } files[] = {
         {"", {}},
-        {"select 1\r\nfrom a\nwhere b\rorder by c\r\n", {"select 1", "from a", "where b", "order by c"}},
+        {"select 1\r\nfrom a\nwhere b\rorder by c\r\n",
+         {"select 1", "from a", "where b", "order by c"}},
         {"select 'čšž'\n\n", {"select 'čšž'", ""}},
         {"select 1 -- \x1a end\n", {"select 1 -- \x1a end"}},
         {"select '\x8atevilo \xe8\x9a\x9e'", {"select 'Število čšž'"}},
@@ -125,7 +126,9 @@ TEST_F(Console, CancellingTheFileDialogLeavesTheEditor) {
 
 TEST_F(Console, AFileThatCannotBeReadLeavesTheEditorAndSaysWhy) {
     Type("keep me");
-    home.Write("binary.sql", std::string("\x7f" "ELF\0\0", 6));
+    home.Write("binary.sql", std::string("\x7f"
+                                         "ELF\0\0",
+                                         6));
     const struct {
         std::string path;
         QString message;
@@ -133,7 +136,8 @@ TEST_F(Console, AFileThatCannotBeReadLeavesTheEditorAndSaysWhy) {
         {(home / "missing.sql").string(),
          QString::fromStdString("Cannot open file " + (home / "missing.sql").string() + ".")},
         {(home / "binary.sql").string(),
-         QString::fromStdString("File " + (home / "binary.sql").string() + " holds NUL bytes: it is not a text file.")},
+         QString::fromStdString("File " + (home / "binary.sql").string() +
+                                " holds NUL bytes: it is not a text file.")},
     };
     for (const auto& c : cases) {
         QString message;

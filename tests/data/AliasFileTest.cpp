@@ -51,7 +51,8 @@ TEST(TAliasFile, FaultsNameTheFileAndLine) {
          "Alias file /etc/aliases.ini, line 1: alias 'a' has no DRIVER key"},
         {"[a]\nDRIVER=SQLITE\n[A]\nDRIVER=SQLITE\n",
          "Alias file /etc/aliases.ini, line 3: alias 'A' is defined twice"},
-        {"[a]\n=x\n", "Alias file /etc/aliases.ini, line 2: expected a [section] or a KEY = value line"},
+        {"[a]\n=x\n",
+         "Alias file /etc/aliases.ini, line 2: expected a [section] or a KEY = value line"},
         {std::string("[a]\nDRIVER=SQLITE\n\x01\xff\n", 21),
          "Alias file /etc/aliases.ini, line 3: expected a [section] or a KEY = value line"},
     };

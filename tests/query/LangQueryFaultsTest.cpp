@@ -60,7 +60,8 @@ TEST_F(Faults, TwoWritersAtOnceNeverInterleaveTheirBatches) {
     for (int i = 0; i < lines.Count(); i += 5) {
         const char letter = lines[i][0];
         const TStrings expected{std::string(300, letter), std::string(5000, letter), "", "Go", ""};
-        ASSERT_EQ(TStrings(std::vector<std::string>(lines.Lines().begin() + i, lines.Lines().begin() + i + 5)),
+        ASSERT_EQ(TStrings(std::vector<std::string>(lines.Lines().begin() + i,
+                                                    lines.Lines().begin() + i + 5)),
                   expected)
             << "batch at line " << i;
         ++counts[letter - 'a'];
@@ -75,7 +76,8 @@ TEST_F(Faults, TenMegabyteStatementIsLoggedByteForByteAndRuns) {
     const std::string sql = "insert into t values ('" + value + "')";
     Run(sql);
     EXPECT_EQ(query.RowsAffected(), 1);
-    EXPECT_EQ(home.Read("Temp/Modify.Sql"), "create table t(x)\r\nGo\r\n\r\n" + sql + "\r\nGo\r\n\r\n");
+    EXPECT_EQ(home.Read("Temp/Modify.Sql"),
+              "create table t(x)\r\nGo\r\n\r\n" + sql + "\r\nGo\r\n\r\n");
 }
 
 TEST_F(Faults, LockedDatabaseWaitsThenFailsWithNothingDone) {

@@ -1,7 +1,7 @@
+#include "LangQuery.h"
 #include "Database.h"
 #include "DatabaseError.h"
 #include "InOutError.h"
-#include "LangQuery.h"
 #include "TempHome.h"
 #include "TinyFileSystem.h"
 
@@ -115,9 +115,9 @@ TEST(TLangQuery, PublishedPropertiesStartEmpty) {
     const TLangQuery query;
     EXPECT_EQ(query.DataType, dtStandardSQL);
     EXPECT_EQ(dtMsAccess, 3);
-    for (const std::string* text : {&query.Columns, &query.MasterTable, &query.FromClause, &query.HavingClause,
-                                    &query.GroupByClause, &query.OrderByClause, &query.Tables,
-                                    &query.WhereClause, &query.KontoLength})
+    for (const std::string* text : {&query.Columns, &query.MasterTable, &query.FromClause,
+                                    &query.HavingClause, &query.GroupByClause, &query.OrderByClause,
+                                    &query.Tables, &query.WhereClause, &query.KontoLength})
         EXPECT_TRUE(text->empty());
     EXPECT_FALSE(query.OnInsert || query.OnUpdate || query.OnDelete);
 }

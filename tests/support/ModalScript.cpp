@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -54,14 +54,18 @@ TModalScript::TModalScript(int timeoutMs) : state_(std::make_shared<State>()) {
     state_->timer.start();
 }
 
-TModalScript::~TModalScript() { state_->timer.stop(); }
+TModalScript::~TModalScript() {
+    state_->timer.stop();
+}
 
 TModalScript& TModalScript::Then(const QString& title, std::function<void(QWidget*)> answer) {
     state_->steps.emplace_back(title, std::move(answer));
     return *this;
 }
 
-bool TModalScript::Done() const { return state_->steps.empty() && state_->trouble.isEmpty(); }
+bool TModalScript::Done() const {
+    return state_->steps.empty() && state_->trouble.isEmpty();
+}
 
 QString TModalScript::Trouble() const {
     QString text = state_->trouble;
@@ -83,7 +87,8 @@ void KeyClicks(QWidget* widget, const QString& text) {
             QTest::keyClick(widget, Qt::Key_Return);
         } else {
             QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
         }
     }
 }

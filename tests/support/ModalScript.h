@@ -33,6 +33,6 @@ private:
 void KeyClicks(QWidget* widget, const QString& text);
 
 // Common answers.
-void PressKey(QWidget* window, int key);   // a key to the window's focused control
+void PressKey(QWidget* window, int key); // a key to the window's focused control
 void TypeText(QWidget* window, const QString& text);
 void ClickButton(QWidget* window, const QString& objectName);

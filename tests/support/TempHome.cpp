@@ -31,7 +31,9 @@ void TTempHome::Write(const std::string& relative, const std::string& bytes) con
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string TTempHome::Read(const std::string& relative) const { return ReadFileBytes(path_ / relative); }
+std::string TTempHome::Read(const std::string& relative) const {
+    return ReadFileBytes(path_ / relative);
+}
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

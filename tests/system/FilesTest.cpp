@@ -13,8 +13,9 @@ TEST(InOutError, MessageNamesTheFailure) {
         int code;
         const char* message;
     } cases[] = {
-        {EACCES, "File access denied"}, {EPERM, "File access denied"}, {EROFS, "File access denied"},
-        {ENOSPC, "Disk full"},          {EDQUOT, "Disk full"},         {ENOENT, "File not found"},
+        {EACCES, "File access denied"}, {EPERM, "File access denied"},
+        {EROFS, "File access denied"},  {ENOSPC, "Disk full"},
+        {EDQUOT, "Disk full"},          {ENOENT, "File not found"},
         {EIO, "I/O error 5"},
     };
     for (const auto& c : cases) {

@@ -17,7 +17,8 @@ TEST(SplitLines, EveryBreakEndsALineAndAFinalBreakAddsNone) {
         {"a\n\r\nb\r", {"a", "", "b"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SplitLines(c.text).Lines(), c.lines) << "text: " << testing::PrintToString(c.text);
+        EXPECT_EQ(SplitLines(c.text).Lines(), c.lines)
+            << "text: " << testing::PrintToString(c.text);
 }
 
 TEST(TStrings, TextJoinsWithLineFeedsAndChangesAreHeard) {

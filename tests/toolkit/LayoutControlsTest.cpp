@@ -38,8 +38,9 @@ struct TSplitPage {
     }
     void Drag(int dy) {
         QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 1));
-        QMouseEvent move(QEvent::MouseMove, QPointF(10, 1 + dy), bar->mapToGlobal(QPointF(10, 1 + dy)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 1 + dy),
+                         bar->mapToGlobal(QPointF(10, 1 + dy)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(bar, &move);
         QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(10, 1 + dy));
         QApplication::processEvents();
@@ -56,11 +57,7 @@ TEST(TSplitter, DragsTheHistoryKeepsTheEditorAndSnapsShut) {
         int dy;
         int history;
     } drags[] = {
-        {-50, 121},
-        {20, 51},
-        {40, 31},
-        {41, 0},
-        {-500, 200 - 3 - TSplitter::MinSize},
+        {-50, 121}, {20, 51}, {40, 31}, {41, 0}, {-500, 200 - 3 - TSplitter::MinSize},
     };
     for (const auto& d : drags) {
         TSplitPage split;
