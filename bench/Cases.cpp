@@ -13,11 +13,17 @@ const std::string& TCaseArgs::Param(std::size_t index) const {
     return Params[index];
 }
 
-long long TCaseArgs::Number(std::size_t index) const { return std::stoll(Param(index)); }
+long long TCaseArgs::Number(std::size_t index) const {
+    return std::stoll(Param(index));
+}
 
-void MakeSqliteTable(TCaseArgs& args) { EnsureSqliteTable(args.Param(0), args.Number(1)); }
+void MakeSqliteTable(TCaseArgs& args) {
+    EnsureSqliteTable(args.Param(0), args.Number(1));
+}
 
-void MakeSqlFile(TCaseArgs& args) { EnsureSqlFile(args.Param(0), args.Number(1)); }
+void MakeSqlFile(TCaseArgs& args) {
+    EnsureSqlFile(args.Param(0), args.Number(1));
+}
 
 void Idle(TCaseArgs& args) {
     if (!args.Params.empty()) {
@@ -28,13 +34,20 @@ void Idle(TCaseArgs& args) {
 
 TCase FindCase(const std::string& name) {
     static const std::map<std::string, TCase> cases = {
-        {"grid-first", GridFirstBlock},     {"grid-scroll", GridScroll},
-        {"sqlite-first", SqliteFirstBlock}, {"sqlite-scroll", SqliteScroll},
-        {"pg-first", PostgresFirstBlock},   {"pg-scroll", PostgresScroll},
-        {"start-log", StartLog},            {"start-up", StartUp},
-        {"start-up-qt", StartUpQt},         {"load-sql", LoadSql},
-        {"load-sql-qt", LoadSqlQt},         {"history", History},
-        {"make-table", MakeSqliteTable},    {"make-sql-file", MakeSqlFile},
+        {"grid-first", GridFirstBlock},
+        {"grid-scroll", GridScroll},
+        {"sqlite-first", SqliteFirstBlock},
+        {"sqlite-scroll", SqliteScroll},
+        {"pg-first", PostgresFirstBlock},
+        {"pg-scroll", PostgresScroll},
+        {"start-log", StartLog},
+        {"start-up", StartUp},
+        {"start-up-qt", StartUpQt},
+        {"load-sql", LoadSql},
+        {"load-sql-qt", LoadSqlQt},
+        {"history", History},
+        {"make-table", MakeSqliteTable},
+        {"make-sql-file", MakeSqlFile},
         {"idle", Idle},
     };
     const auto found = cases.find(name);

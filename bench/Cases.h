@@ -20,10 +20,10 @@ TCase FindCase(const std::string& name);
 
 // The cases, by the file that holds them. Each reports "seconds" (the median of its runs) and
 // the figures named beside it.
-void GridFirstBlock(TCaseArgs& args); // alias runs: also "rows"
-void GridScroll(TCaseArgs& args);     // alias runs: also "rows", "rss_before", "store_bytes"
-void SqliteFirstBlock(TCaseArgs& args); // file rows runs
-void SqliteScroll(TCaseArgs& args);     // file runs [text]: also "rows", "value_bytes"
+void GridFirstBlock(TCaseArgs& args);     // alias runs: also "drawn_seconds"
+void GridScroll(TCaseArgs& args);         // alias runs: also "rows", "rss_before"
+void SqliteFirstBlock(TCaseArgs& args);   // file rows runs
+void SqliteScroll(TCaseArgs& args);       // file runs [text]: also "rows", "value_bytes"
 void PostgresFirstBlock(TCaseArgs& args); // connect-string rows runs
 void PostgresScroll(TCaseArgs& args);     // connect-string runs: also "rows", "value_bytes"
 void StartLog(TCaseArgs& args);  // alias runs: "raw_seconds", "exec_seconds", "logged_seconds"

@@ -134,7 +134,8 @@ void History(TCaseArgs& args) {
     D->DB.Open(); // the built-in database: connected, so "Open" asks for no alias
     std::vector<std::string> lines;
     for (long long line = 0; line < args.Number(0); ++line)
-        lines.push_back(line % 4 == 3 ? "" : "SELECT * FROM bench WHERE id = " + std::to_string(line));
+        lines.push_back(line % 4 == 3 ? ""
+                                      : "SELECT * FROM bench WHERE id = " + std::to_string(line));
     SetMemoLines(form.MStavki, TStrings(std::move(lines)));
     SetMemoLines(form.MSql, TStrings{"SELECT 1 AS n,", "  'first' AS name,", "  2.5 AS price"});
     TSamples samples;

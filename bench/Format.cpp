@@ -18,8 +18,14 @@ std::string Duration(double seconds) {
     return Printed("%.2f s", seconds);
 }
 
-std::string Mebibytes(double bytes) { return Printed("%.1f MiB", bytes / (1024 * 1024)); }
+std::string Mebibytes(double bytes) {
+    return Printed("%.1f MiB", bytes / (1024 * 1024));
+}
 
-std::string Ratio(double ratio) { return Printed("%.2f×", ratio); }
+std::string Ratio(double ratio) {
+    return Printed("%.2f×", ratio);
+}
 
-std::string Within(double ratio, double limit) { return ratio <= limit ? "yes" : "NO"; }
+std::string Within(double ratio, double limit) {
+    return ratio <= limit ? "yes" : "NO";
+}

@@ -11,6 +11,7 @@
 #include "Database.h"
 #include "Query.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -48,7 +49,6 @@ public:
         QCoreApplication::processEvents();
     }
     TDBGrid& Grid() { return *grid_; }
-    const TQuery& Query() const { return query_; }
 
 private:
     TDatabase db_;
@@ -58,37 +58,65 @@ private:
     TDBGrid* grid_;
 };
 
+// Counts the paints of the grid's cells while the model holds rows.
+class TPaintCount : public QObject {
+public:
+    TPaintCount(QWidget* viewport, const TDataSetModel& model) : QObject(viewport), model_(model) {
+        viewport->installEventFilter(this);
+    }
+    int Count() const { return count_; }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && model_.rowCount() > 0)
+            ++count_;
+        return false;
+    }
+
+private:
+    const TDataSetModel& model_;
+    int count_ = 0;
+};
+
 // Processes events until the condition holds; a minute without it is a fault of the harness.
 void ProcessEventsUntil(const std::function<bool()>& condition) {
     const double deadline = Now() + 60;
     while (!condition()) {
         if (Now() > deadline)
-            throw std::runtime_error("the grid did not get its rows within a minute");
+            throw std::runtime_error("the grid did not show its rows within a minute");
         QCoreApplication::processEvents();
     }
 }
 } // namespace
 
-// From "Open" until the grid's model holds the first block, fetched as the view asks for it.
+// From "Open" until the grid's model holds the first block, in runs back to back as the raw
+// loop's are; then, in runs of their own, on until the grid has drawn it.
 void GridFirstBlock(TCaseArgs& args) {
     TApplication application(args.argc, args.argv);
     application.Initialize();
     TGridWindow window(args.Param(0));
     TDataSetModel& model = *window.Grid().Model();
-    TSamples samples;
-    int rows = 0;
-    for (long long run = 0; run <= args.Number(1); ++run) {
+    const TPaintCount* paints = new TPaintCount(window.Grid().viewport(), model);
+    const long long runs = args.Number(1);
+    TSamples held;
+    for (long long run = 0; run <= runs; ++run) {
         const double start = Now();
         window.Open(kSelectAll);
         ProcessEventsUntil([&] { return model.rowCount() > 0; });
-        const double took = Now() - start;
         if (run > 0) // the first run warms the caches
-            samples.Add(took);
-        rows = model.rowCount();
+            held.Add(Now() - start);
         window.Close();
     }
-    Report("seconds", samples.Median());
-    Report("rows", rows);
+    TSamples drawn;
+    for (long long run = 0; run <= runs; ++run) {
+        const int paintsBefore = paints->Count();
+        const double start = Now();
+        window.Open(kSelectAll);
+        ProcessEventsUntil([&] { return paints->Count() > paintsBefore; });
+        if (run > 0)
+            drawn.Add(Now() - start);
+        window.Close();
+    }
+    Report("seconds", held.Median());
+    Report("drawn_seconds", drawn.Median());
 }
 
 // From "Open" until the model holds every row and the grid shows the last screen.
@@ -108,7 +136,6 @@ void GridScroll(TCaseArgs& args) {
         QCoreApplication::processEvents();
         samples.Add(Now() - start);
         Report("rows", model.rowCount());
-        Report("store_bytes", static_cast<double>(window.Query().Rows().ByteSize()));
         window.Close();
     }
     Report("seconds", samples.Median());

@@ -78,9 +78,10 @@ TCaseRun RunCase(const std::vector<std::string>& arguments, const std::string& e
     const int log = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (log < 0 || ::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot start a case: " + std::string(std::strerror(errno)));
-    TCaseRun run;
-    run.StartedAt = Now();
+    const double startedAt = Now();
     const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("cannot start a case: " + std::string(std::strerror(errno)));
     if (child == 0) {
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(log, STDERR_FILENO);
@@ -95,17 +96,23 @@ TCaseRun RunCase(const std::vector<std::string>& arguments, const std::string& e
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            break;
+            throw std::runtime_error("cannot read what the case reports: " +
+                                     std::string(std::strerror(errno)));
         output.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(out[0]);
     int status = 0;
     rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
+    if (::wait4(child, &status, 0, &usage) != child)
         throw std::runtime_error("cannot wait for the case " + arguments.front());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the case '" + arguments.front() + "' failed:\n" + LogTail(errorLog));
+        throw std::runtime_error("the case '" + arguments.front() + "' failed:\n" +
+                                 LogTail(errorLog));
+    TCaseRun run;
     run.Figures = ParseFigures(output);
+    for (auto& [key, value] : run.Figures)
+        if (key.ends_with("_at"))
+            value -= startedAt;
     run.PeakRss = static_cast<double>(usage.ru_maxrss) * 1024;
     return run;
 }

@@ -28,13 +28,13 @@ double PeakRss();
 // Parent side: what one child reported, and its peak resident memory as wait4 tells it.
 struct TCaseRun {
     std::map<std::string, double> Figures;
-    double PeakRss = 0;   // bytes
-    double StartedAt = 0; // Now() just before the child was started
+    double PeakRss = 0; // bytes
 
     // The figure of that key; raises when the child did not report it.
     double Figure(const std::string& key) const;
 };
 
-// Runs "vedrun_bench --case ARGUMENTS…" and waits for it. The child's standard error goes to
-// errorLog; a child that fails raises with that log's end.
+// Runs "vedrun_bench --case ARGUMENTS…" and waits for it. A figure whose key ends in "_at" is a
+// moment (Now()) and comes back as the seconds from the child's start to it. The child's standard
+// error goes to errorLog; a child that fails raises with that log's end.
 TCaseRun RunCase(const std::vector<std::string>& arguments, const std::string& errorLog);

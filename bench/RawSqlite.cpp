@@ -20,9 +20,12 @@ struct TStatementFinalizer {
 using TDb = std::unique_ptr<sqlite3, TDbCloser>;
 using TStatement = std::unique_ptr<sqlite3_stmt, TStatementFinalizer>;
 
+// Without the engine's locking, as the driver opens its connections: the baseline keeps every
+// saving the driver has.
 TDb OpenReadOnly(const std::string& path) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     TDb owned(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("cannot open " + path);

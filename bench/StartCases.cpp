@@ -24,7 +24,8 @@ void SetText(TQuery& query, const std::string& sql) {
 class TRawExec {
 public:
     explicit TRawExec(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path);
     }
     ~TRawExec() { sqlite3_close_v2(db_); }

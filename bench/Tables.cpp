@@ -16,7 +16,9 @@ void Exec(sqlite3* db, const std::string& sql) {
     }
 }
 
-fs::path Partial(const fs::path& path) { return fs::path(path) += ".partial"; }
+fs::path Partial(const fs::path& path) {
+    return fs::path(path) += ".partial";
+}
 } // namespace
 
 void EnsureSqliteTable(const fs::path& path, long long rows) {

@@ -2,40 +2,102 @@
 
 #include "DatabaseError.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <limits>
+
+namespace {
+// The form SQLite writes a real in: 15 significant digits, a decimal point even in a whole
+// number ("100.0", "1.0e+20"), no sign on zero, and "Inf" for infinity.
+std::string RealText(double value) {
+    if (std::isinf(value))
+        return value < 0 ? "-Inf" : "Inf";
+    if (std::isnan(value))
+        return "NaN";
+    if (value == 0)
+        return "0.0";
+    char digits[32];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general,
+                      std::numeric_limits<double>::digits10);
+    std::string text(digits, written.ptr);
+    if (text.find('.') == std::string::npos)
+        text.insert(std::min(text.find('e'), text.size()), ".0");
+    return text;
+}
+} // namespace
+
+std::string TCell::Text() const {
+    return Real ? RealText(*Real) : std::string(Bytes);
+}
 
 TResultStore::TResultStore(int columnCount) : columns_(columnCount) {}
 
 TCell TResultStore::Cell(int row, int column) const {
     const Block& block = blocks_.at(static_cast<std::size_t>(row / kBlockRows));
     const std::size_t index = static_cast<std::size_t>((row % kBlockRows) * columns_ + column);
-    const std::uint32_t begin = index == 0 ? 0 : block.ends.at(index - 1);
-    return TCell{block.kinds.at(index),
-                 std::string_view(block.bytes).substr(begin, block.ends[index] - begin)};
+    const std::uint32_t word = block.cells.at(index);
+    const std::uint32_t begin = index == 0 ? 0 : block.cells[index - 1] >> kTagBits;
+    const std::string_view bytes(block.bytes.get() + begin, (word >> kTagBits) - begin);
+    if ((word & kTagMask) != kBinaryReal)
+        return TCell{static_cast<TCellKind>(word & kTagMask), bytes, std::nullopt};
+    double value = 0;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    return TCell{TCellKind::Real, {}, value};
 }
 
 void TResultStore::Add(TCellKind kind, std::string_view bytes) {
-    if (cellsInRow_ == 0 && rows_ % kBlockRows == 0) {
-        blocks_.emplace_back();
-        blocks_.back().ends.reserve(static_cast<std::size_t>(kBlockRows * columns_));
-        blocks_.back().kinds.reserve(static_cast<std::size_t>(kBlockRows * columns_));
-    }
+    Append(static_cast<std::uint32_t>(kind), bytes);
+}
+
+void TResultStore::AddReal(double value) {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    Append(kBinaryReal, std::string_view(bytes, sizeof bytes));
+}
+
+void TResultStore::Append(std::uint32_t tag, std::string_view bytes) {
+    if (cellsInRow_ == 0 && rows_ % kBlockRows == 0)
+        StartBlock();
     Block& block = blocks_.back();
-    if (block.bytes.size() + bytes.size() > std::numeric_limits<std::uint32_t>::max())
-        throw EDatabaseError("The result holds more data in one block of rows than can be shown");
-    block.bytes.append(bytes);
-    block.ends.push_back(static_cast<std::uint32_t>(block.bytes.size()));
-    block.kinds.push_back(kind);
+    if (bytes.size() > block.capacity - block.size)
+        Grow(block, bytes.size());
+    if (!bytes.empty())
+        std::memcpy(block.bytes.get() + block.size, bytes.data(), bytes.size());
+    block.size += bytes.size();
+    block.cells.push_back(static_cast<std::uint32_t>(block.size) << kTagBits | tag);
     if (++cellsInRow_ == columns_) {
         cellsInRow_ = 0;
         ++rows_;
     }
 }
 
+void TResultStore::StartBlock() {
+    // Blocks of one result are much alike: room for the last one's bytes and a quarter more
+    // spares the new one regrowing, and room never written to takes no memory.
+    const std::size_t lastSize = blocks_.empty() ? 0 : blocks_.back().size;
+    blocks_.emplace_back();
+    Grow(blocks_.back(), lastSize + lastSize / 4);
+    blocks_.back().cells.reserve(static_cast<std::size_t>(kBlockRows * columns_));
+}
+
+void TResultStore::Grow(Block& block, std::size_t more) {
+    if (more > kMaxBlockBytes - block.size)
+        throw EDatabaseError("The result holds more data in one block of rows than can be shown");
+    const std::size_t capacity =
+        std::min(kMaxBlockBytes, std::max({block.size + more, 2 * block.capacity, kMinBlockBytes}));
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    if (block.size > 0)
+        std::memcpy(bytes.get(), block.bytes.get(), block.size);
+    block.bytes = std::move(bytes);
+    block.capacity = capacity;
+}
+
 std::size_t TResultStore::ByteSize() const {
     std::size_t size = 0;
     for (const Block& block : blocks_)
-        size += block.bytes.capacity() + block.ends.capacity() * sizeof(std::uint32_t) +
-                block.kinds.capacity();
+        size += block.capacity + block.cells.capacity() * sizeof(std::uint32_t);
     return size;
 }

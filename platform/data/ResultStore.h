@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,13 @@ enum class TCellKind : std::uint8_t { Null, Integer, Real, Text, Blob };
 struct TCell {
     TCellKind Kind = TCellKind::Null;
     std::string_view Bytes; // the value as text (UTF-8), or the raw bytes of a blob
+    // A real the engine gave in binary, kept so: making its text costs more than fetching the
+    // row, so it is made only for the cells shown (Text). Bytes is empty then.
+    std::optional<double> Real;
+
+    // The value as text: Bytes, or a binary real with 15 significant digits and at least one
+    // decimal ("2.5", "100.0", "1.0e+20").
+    std::string Text() const;
 };
 
 // The rows fetched so far from one result set, kept compactly: each block of rows holds its
@@ -26,17 +34,32 @@ public:
     // Cells are added row by row, ColumnCount of them for each row.
     void Add(TCellKind kind, std::string_view bytes);
     void AddNull() { Add(TCellKind::Null, {}); }
+    void AddReal(double value);
 
     // Bytes held for the fetched cells, for memory accounting.
     std::size_t ByteSize() const;
 
 private:
     static constexpr int kBlockRows = 512;
+    // A cell is one word: where its bytes end in its block, and a tag in the low bits, its kind
+    // or kBinaryReal. One word a cell keeps the store compact and the append short.
+    static constexpr int kTagBits = 3;
+    static constexpr std::uint32_t kTagMask = (1u << kTagBits) - 1;
+    static constexpr std::uint32_t kBinaryReal = kTagMask;
+    static constexpr std::size_t kMaxBlockBytes = 0xFFFFFFFFu >> kTagBits;
+    static constexpr std::size_t kMinBlockBytes = 4096;
+    // Appending a cell is the inner loop of every fetch, so a block's bytes are a plain buffer
+    // that grows by doubling, with no work for the bytes beyond copying them.
     struct Block {
-        std::string bytes;
-        std::vector<std::uint32_t> ends;
-        std::vector<TCellKind> kinds;
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+        std::vector<std::uint32_t> cells;
     };
+    void Append(std::uint32_t tag, std::string_view bytes);
+    void StartBlock();
+    static void Grow(Block& block, std::size_t more);
+
     int columns_;
     int rows_ = 0;
     int cellsInRow_ = 0;

@@ -4,10 +4,62 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 
 #include <map>
+#include <utility>
+
+namespace {
+// A grid's header, sized by one section. Qt measures up to 200 sections, shaping each one's text,
+// again after every change of rows or columns. Row numbers widen only with their count of
+// digits, and titles share one font, so the size follows that count, or the most lines in one
+// title, and is measured again only when that changes or the font or style does.
+class TGridHeader : public QHeaderView {
+public:
+    TGridHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
+        // As the table view's own headers are: a click selects the row or column.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override {
+        if (count() == 0)
+            return QHeaderView::sizeHint();
+        const auto [shape, section] = Widest();
+        if (shape != measuredShape_) {
+            measured_ = sectionSizeFromContents(section);
+            measuredShape_ = shape;
+        }
+        return measured_;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            measuredShape_ = -1;
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    // What the size depends on, and the section that shows it.
+    std::pair<int, int> Widest() const {
+        if (orientation() == Qt::Vertical)
+            return {static_cast<int>(QString::number(count()).size()), count() - 1};
+        std::pair<int, int> widest{0, 0};
+        for (int section = 0; section < count(); ++section) {
+            const auto lines = model()->headerData(section, orientation()).toString().count('\n');
+            if (lines > widest.first)
+                widest = {static_cast<int>(lines), section};
+        }
+        return widest;
+    }
+
+    mutable int measuredShape_ = -1;
+    mutable QSize measured_;
+};
+} // namespace
 
 TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
     : QTableView(parent), model_(new TDataSetModel(source, this)) {
@@ -15,6 +67,8 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setWordWrap(false);
+    setHorizontalHeader(new TGridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new TGridHeader(Qt::Vertical, this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 }

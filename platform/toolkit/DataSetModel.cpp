@@ -20,6 +20,12 @@ public:
 private:
     bool& flag_;
 };
+
+QString CellString(const TCell& cell) {
+    if (cell.Real)
+        return QString::fromStdString(cell.Text());
+    return QString::fromUtf8(cell.Bytes.data(), static_cast<qsizetype>(cell.Bytes.size()));
+}
 } // namespace
 
 TDataSetModel::TDataSetModel(TDataSource* source, QObject* parent)
@@ -38,7 +44,11 @@ TQuery* TDataSetModel::ActiveQuery() const {
 void TDataSetModel::Reset() {
     const TChanging changing(changing_);
     beginResetModel();
-    const TQuery* query = ActiveQuery();
+    TQuery* query = ActiveQuery();
+    // The first block comes with the reset, so the view's first layout and paint already show
+    // rows, with no round trip through the event loop for them.
+    if (query && query->Rows().RowCount() == 0)
+        RunHandler([&] { query->FetchMore(BlockRows); });
     shownRows_ = query ? query->Rows().RowCount() : 0;
     shownColumns_ = query ? static_cast<int>(query->Fields().size()) : 0;
     endResetModel();
@@ -65,11 +75,11 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
             return QStringLiteral("(NULL)");
         if (cell.Kind == TCellKind::Blob)
             return QStringLiteral("(BLOB, %1 bytes)").arg(cell.Bytes.size());
-        return QString::fromUtf8(cell.Bytes.data(), static_cast<qsizetype>(cell.Bytes.size()));
+        return CellString(cell);
     case Qt::EditRole:
         if (cell.Kind == TCellKind::Null)
             return QVariant();
-        return QString::fromUtf8(cell.Bytes.data(), static_cast<qsizetype>(cell.Bytes.size()));
+        return CellString(cell);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::ForegroundRole:

@@ -5,9 +5,9 @@ class TDataSource;
 class TQuery;
 
 // A read-only table over the dataset of a data source. Rows come from the dataset's one open
-// cursor in blocks, only as the view asks for more (fetch-more), so showing the first rows of a
-// huge result costs one block. NULL shows as "(NULL)" in grey italics, apart from empty text;
-// numbers align right.
+// cursor in blocks: the first when the dataset opens, the rest only as the view asks for more
+// (fetch-more), so showing the first rows of a huge result costs one block. NULL shows as
+// "(NULL)" in grey italics, apart from empty text; numbers align right.
 class TDataSetModel : public QAbstractTableModel {
 public:
     explicit TDataSetModel(TDataSource* source, QObject* parent = nullptr);

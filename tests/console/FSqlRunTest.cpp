@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "ConsoleFixture.h"
 #include "DBGrid.h"
 #include "DataSetModel.h"
@@ -63,7 +64,7 @@ TEST_F(Console, OpenShowsTheResultOnTheSecondPage) {
     Click(form->BitBtn3, script);
     EXPECT_EQ(form->PC->currentIndex(), 1);
     TDataSetModel* model = form->DBGrid1->Model();
-    QTRY_COMPARE(model->rowCount(), 2);
+    EXPECT_EVENTUALLY(model->rowCount() == 2);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "y");
     EXPECT_EQ(model->index(0, 1).data().toString(), "a");
     EXPECT_EQ(model->index(1, 1).data().toString(), "(NULL)");

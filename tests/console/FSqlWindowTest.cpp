@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "Button.h"
 #include "ConsoleFixture.h"
 #include "MemoLines.h"
@@ -52,7 +53,7 @@ TEST_F(Console, WindowAndControlsAsDesigned) {
 }
 
 TEST_F(Console, TabOrderStartsAtZapriWhichHasTheFocus) {
-    QTRY_COMPARE(QApplication::focusWidget(), form->BitBtn1);
+    EXPECT_EVENTUALLY(QApplication::focusWidget() == form->BitBtn1);
     const QWidget* order[] = {form->BitBtn2, form->BitBtn3, form->Button1, form->PC, form->MSql};
     for (const QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -62,16 +63,16 @@ TEST_F(Console, TabOrderStartsAtZapriWhichHasTheFocus) {
 }
 
 TEST_F(Console, EnterRightAfterStartClosesTheWindow) {
-    QTRY_COMPARE(QApplication::focusWidget(), form->BitBtn1);
+    EXPECT_EVENTUALLY(QApplication::focusWidget() == form->BitBtn1);
     QTest::keyClick(form->BitBtn1, Qt::Key_Return);
-    QTRY_VERIFY(!form->isVisible());
+    EXPECT_EVENTUALLY(!form->isVisible());
 }
 
 TEST_F(Console, ZapriClosesTheWindowAndItsOpenResult) {
     form->Iq.SQL.Add("select 1");
     form->Iq.Open();
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
-    QTRY_VERIFY(!form->isVisible());
+    EXPECT_EVENTUALLY(!form->isVisible());
     module.reset();
     EXPECT_FALSE(form->Iq.Active());
 }

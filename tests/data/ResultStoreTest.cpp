@@ -7,7 +7,7 @@ TEST(TResultStore, KeepsEveryCellAcrossBlocks) {
     const int rows = 1500;
     for (int row = 0; row < rows; ++row) {
         store.Add(TCellKind::Integer, std::to_string(row));
-        store.Add(TCellKind::Text, row % 2 ? "" : "x" + std::to_string(row));
+        store.Add(TCellKind::Text, row % 2 ? "" : std::string("x").append(std::to_string(row)));
         store.AddNull();
     }
     ASSERT_EQ(store.RowCount(), rows);
@@ -15,7 +15,24 @@ TEST(TResultStore, KeepsEveryCellAcrossBlocks) {
         EXPECT_EQ(store.Cell(row, 0).Bytes, std::to_string(row));
         EXPECT_EQ(store.Cell(row, 0).Kind, TCellKind::Integer);
         EXPECT_EQ(store.Cell(row, 1).Kind, TCellKind::Text);
-        EXPECT_EQ(store.Cell(row, 1).Bytes, row % 2 ? "" : "x" + std::to_string(row));
+        EXPECT_EQ(store.Cell(row, 1).Bytes, row % 2 ? "" : std::string("x").append(std::to_string(row)));
         EXPECT_EQ(store.Cell(row, 2).Kind, TCellKind::Null);
+    }
+}
+
+TEST(TResultStore, KeepsBinaryRealsBesideText) {
+    TResultStore store(2);
+    for (int row = 0; row < 600; ++row) {
+        store.AddReal(row + 0.5);
+        store.Add(TCellKind::Real, "1.25");
+    }
+    for (int row : {0, 511, 512, 599}) {
+        const TCell binary = store.Cell(row, 0);
+        EXPECT_EQ(binary.Kind, TCellKind::Real);
+        EXPECT_EQ(binary.Real, row + 0.5);
+        EXPECT_EQ(binary.Text(), std::to_string(row) + ".5");
+        const TCell text = store.Cell(row, 1);
+        EXPECT_FALSE(text.Real);
+        EXPECT_EQ(text.Text(), "1.25");
     }
 }

@@ -47,7 +47,7 @@ protected:
             rows.emplace_back();
             for (int c = 0; c < query.Rows().ColumnCount(); ++c) {
                 const TCell cell = query.Rows().Cell(r, c);
-                rows.back().push_back(cell.Kind == TCellKind::Null ? "<null>" : std::string(cell.Bytes));
+                rows.back().push_back(cell.Kind == TCellKind::Null ? "<null>" : cell.Text());
             }
         }
         return rows;
@@ -102,6 +102,17 @@ TEST_F(SqliteQuery, OpenRunsTheLeadingStatementsAndShowsTheLast) {
     EXPECT_EQ(query.Rows().Cell(2, 1).Kind, TCellKind::Blob);
 }
 
+TEST_F(SqliteQuery, RealsKeptInBinaryReadAsTheEngineWritesThem) {
+    Open("with t(v) as (values (2.5), (100.0), (-7.0), (0.1), (1e-5), (1e14), (1e15), (1e20),"
+         " (123456789012345678.0), (0.0690687927936216), (-0.0), (1e999), (-1e999), (4.9e-324))"
+         " select v, cast(v as text) from t");
+    for (const auto& row : ReadAll())
+        EXPECT_EQ(row[0], row[1]);
+    EXPECT_EQ(query.Rows().RowCount(), 14);
+    EXPECT_EQ(query.Rows().Cell(0, 0).Kind, TCellKind::Real);
+    EXPECT_EQ(query.Rows().Cell(0, 0).Real, 2.5);
+}
+
 TEST_F(SqliteQuery, OpenOnAStatementWithoutRowsCarriesItOutThenFails) {
     Exec("create table t(x)");
     EXPECT_EQ(ErrorOf([&] { Open("insert into t values (7)"); }),
@@ -123,6 +134,9 @@ TEST_F(SqliteQuery, ATextWithoutStatementFailsAfterConnecting) {
 TEST_F(SqliteQuery, ParameterMarkersFailCastsAndQuotesDoNot) {
     Exec("create table t(x)");
     EXPECT_EQ(ErrorOf([&] { Exec("insert into t values (:value)"); }), "No value for parameter 'value'");
+    for (const std::string marker : {"?", "?2", "@at", "$dollar"})
+        EXPECT_EQ(ErrorOf([&] { Exec("insert into t values (" + marker + ")"); }),
+                  "No value for parameter '" + marker + "'");
     EXPECT_EQ(Exec("insert into t values ('12:30')"), 1);
     Open("select count(*) from t");
     EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"1"}}));

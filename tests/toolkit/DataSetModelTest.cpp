@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "DBGrid.h"
 #include "DataSetModel.h"
 #include "DataSource.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFont>
+#include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -43,6 +45,7 @@ TEST_F(DataSetModel, FetchesBlocksOnlyAsTheViewAsks) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.rowCount(), 0);
     Open(kRows);
+    EXPECT_EQ(model.rowCount(), TDataSetModel::BlockRows); // the first block comes with the open
     EXPECT_EQ(model.columnCount(), 2);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "name");
     while (model.canFetchMore({}))
@@ -59,12 +62,30 @@ TEST_F(DataSetModel, GridShowsTheFirstBlockAndMoreOnScroll) {
     grid.resize(400, 300);
     grid.show();
     Open(kRows);
-    QTRY_VERIFY(grid.Model()->rowCount() > 0);
+    EXPECT_EVENTUALLY(grid.Model()->rowCount() > 0);
     EXPECT_EQ(grid.Model()->rowCount(), TDataSetModel::BlockRows);
     grid.scrollToBottom();
-    QTRY_VERIFY(grid.Model()->rowCount() > TDataSetModel::BlockRows);
+    EXPECT_EVENTUALLY(grid.Model()->rowCount() > TDataSetModel::BlockRows);
     EXPECT_LT(grid.Model()->rowCount(), 1000);
     EXPECT_FALSE(grid.Model()->flags(grid.Model()->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(DataSetModel, HeadersFitTheirWidestSection) {
+    TDBGrid grid(nullptr, &source);
+    grid.resize(400, 300);
+    grid.show();
+    Open(kRows);
+    while (grid.Model()->canFetchMore({}))
+        grid.Model()->fetchMore({});
+    QFont bold = grid.verticalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return grid.verticalHeader()->width() > metrics.horizontalAdvance("1000"); }));
+    const int oneLine = grid.horizontalHeader()->height();
+    Open("select 1 as \"two\nlines\"");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return grid.horizontalHeader()->height() >= oneLine + metrics.height() * 3 / 4; }));
 }
 
 TEST_F(DataSetModel, NullStandsApartFromEmptyTextAndNumbersAlignRight) {
@@ -87,7 +108,7 @@ TEST_F(DataSetModel, CtrlCCopiesTheSelectionAsTabSeparatedText) {
     TDBGrid grid(nullptr, &source);
     grid.show();
     Open("select 1, 'a', null union all select 2, 'b', 'c'");
-    QTRY_COMPARE(grid.Model()->rowCount(), 2);
+    EXPECT_EVENTUALLY(grid.Model()->rowCount() == 2);
     grid.selectAll();
     QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "1\ta\t\n2\tb\tc");

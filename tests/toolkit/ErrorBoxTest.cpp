@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "ErrorBox.h"
 #include "Button.h"
 #include "EventHandler.h"
@@ -64,6 +65,6 @@ TEST(DefaultHandler, AFailingHandlerShowsTheErrorBoxAndTheLoopGoesOn) {
     again.Then("VEDRUN", [](QWidget* box) { PressKey(box, Qt::Key_Escape); });
     button->setFocus();
     QTest::keyClick(button, Qt::Key_Return);
-    QTRY_COMPARE(runs, 2);
+    EXPECT_EVENTUALLY(runs == 2);
     EXPECT_TRUE(again.Done()) << again.Trouble().toStdString();
 }

@@ -1,5 +1,6 @@
 #include "SqliteCursor.h"
 
+#include <charconv>
 #include <string_view>
 
 TSqliteCursor::TSqliteCursor(TStatementHandle statement, sqlite3* db)
@@ -22,24 +23,38 @@ bool TSqliteCursor::Step() {
 }
 
 namespace {
+// Numbers are read in binary: the engine's own text for them costs more than the whole step.
+// An integer's digits are the same either way; a real stays binary until it is shown.
 void AddCell(sqlite3_stmt* statement, int column, TResultStore& store) {
-    const int type = sqlite3_column_type(statement, column);
-    if (type == SQLITE_NULL) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
         store.AddNull();
         return;
-    }
-    if (type == SQLITE_BLOB) {
-        const void* bytes = sqlite3_column_blob(statement, column);
-        const int size = sqlite3_column_bytes(statement, column);
-        store.Add(TCellKind::Blob, std::string_view(static_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+    case SQLITE_INTEGER: {
+        char digits[24];
+        const char* end =
+            std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(statement, column))
+                .ptr;
+        store.Add(TCellKind::Integer,
+                  std::string_view(digits, static_cast<std::size_t>(end - digits)));
         return;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
-    const TCellKind kind = type == SQLITE_INTEGER ? TCellKind::Integer
-                           : type == SQLITE_FLOAT ? TCellKind::Real
-                                                  : TCellKind::Text;
-    store.Add(kind, std::string_view(text, static_cast<std::size_t>(size)));
+    case SQLITE_FLOAT:
+        store.AddReal(sqlite3_column_double(statement, column));
+        return;
+    case SQLITE_BLOB: {
+        const void* bytes = sqlite3_column_blob(statement, column);
+        const int size = sqlite3_column_bytes(statement, column);
+        store.Add(TCellKind::Blob, std::string_view(static_cast<const char*>(bytes),
+                                                    static_cast<std::size_t>(size)));
+        return;
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        store.Add(TCellKind::Text, std::string_view(text, static_cast<std::size_t>(size)));
+    }
+    }
 }
 } // namespace
 

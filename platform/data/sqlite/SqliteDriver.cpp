@@ -14,6 +14,18 @@ void RaiseOpenError(sqlite3* db, const std::string& path) {
     throw EDatabaseError(text + ": " + path, db ? std::to_string(sqlite3_extended_errcode(db)) : "");
 }
 
+// The engine's own markers (?, ?1, @name, $name) would run with NULL in place of a value; the
+// program gives none, so a statement holding one is refused like one with a :name.
+void RefuseParameters(sqlite3_stmt* statement) {
+    const int count = sqlite3_bind_parameter_count(statement);
+    if (count == 0)
+        return;
+    const char* name = nullptr;
+    for (int i = 1; i <= count && !name; ++i)
+        name = sqlite3_bind_parameter_name(statement, i);
+    throw EDatabaseError(std::string("No value for parameter '") + (name ? name : "?") + "'");
+}
+
 // Statements are compiled one at a time from the text; the engine tells what each one is.
 class TSqliteConnection : public TDriverConnection {
 public:
@@ -62,8 +74,10 @@ private:
             if (rc != SQLITE_OK)
                 RaiseSqliteError(db_.get());
             reader.next = tail;
-            if (statement)
+            if (statement) {
+                RefuseParameters(statement.get());
                 return statement;
+            }
         }
         return nullptr;
     }
@@ -94,7 +108,10 @@ std::unique_ptr<TDriverConnection> TSqliteDriver::Connect(const TAliasDef& alias
     if (path.empty())
         throw EDatabaseError("Alias '" + alias.Name + "' has no PATH key naming its database file");
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One thread uses a connection (the layer's contract), so the engine need not lock for it.
+    const int rc = sqlite3_open_v2(path.c_str(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     TSqliteHandle db(raw);
     if (rc != SQLITE_OK)
         RaiseOpenError(db.get(), path);
