@@ -4,6 +4,8 @@
 #include "Harness.h"
 #include "Tables.h"
 
+#include "postgres/PostgresHandles.h"
+
 #include <libpq-fe.h>
 
 #include <limits>
@@ -11,18 +13,9 @@
 #include <stdexcept>
 
 namespace {
-struct TConnCloser {
-    void operator()(PGconn* conn) const { PQfinish(conn); }
-};
-struct TResultClearer {
-    void operator()(PGresult* result) const { PQclear(result); }
-};
-using TConn = std::unique_ptr<PGconn, TConnCloser>;
-using TResult = std::unique_ptr<PGresult, TResultClearer>;
-
 // The password comes from PGPASSWORD, as libpq reads it.
-TConn Connect(const std::string& connect) {
-    TConn conn(PQconnectdb(connect.c_str()));
+TPgConnHandle Connect(const std::string& connect) {
+    TPgConnHandle conn(PQconnectdb(connect.c_str()));
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw std::runtime_error(PQerrorMessage(conn.get()));
     return conn;
@@ -42,7 +35,7 @@ TRead StreamAndRead(PGconn* conn, long long maxRows, double& took, double& check
     TRead read;
     bool ended = false;
     while (read.Rows < maxRows) {
-        const TResult row(PQgetResult(conn));
+        const TPgResult row(PQgetResult(conn));
         const ExecStatusType status = row ? PQresultStatus(row.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_TUPLES_OK) {
             ended = true;
@@ -74,7 +67,7 @@ TRead StreamAndRead(PGconn* conn, long long maxRows, double& took, double& check
 
 // Send, then read the rows of the grid's first block.
 void PostgresFirstBlock(TCaseArgs& args) {
-    const TConn conn = Connect(args.Param(0));
+    const TPgConnHandle conn = Connect(args.Param(0));
     const long long rows = args.Number(1);
     TSamples samples;
     double checksum = 0;
@@ -90,7 +83,7 @@ void PostgresFirstBlock(TCaseArgs& args) {
 
 // Send, then read every row to the end.
 void PostgresScroll(TCaseArgs& args) {
-    const TConn conn = Connect(args.Param(0));
+    const TPgConnHandle conn = Connect(args.Param(0));
     TSamples samples;
     double checksum = 0;
     TRead read;

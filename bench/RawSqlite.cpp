@@ -4,6 +4,8 @@
 #include "Harness.h"
 #include "Tables.h"
 
+#include "sqlite/SqliteHandles.h"
+
 #include <sqlite3.h>
 
 #include <limits>
@@ -11,32 +13,23 @@
 #include <stdexcept>
 
 namespace {
-struct TDbCloser {
-    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-struct TStatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using TDb = std::unique_ptr<sqlite3, TDbCloser>;
-using TStatement = std::unique_ptr<sqlite3_stmt, TStatementFinalizer>;
-
 // Without the engine's locking, as the driver opens its connections: the baseline keeps every
 // saving the driver has.
-TDb OpenReadOnly(const std::string& path) {
+TSqliteHandle OpenReadOnly(const std::string& path) {
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    TDb owned(db);
+    TSqliteHandle owned(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("cannot open " + path);
     return owned;
 }
 
-TStatement Prepare(sqlite3* db, const std::string& sql) {
+TStatementHandle Prepare(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
-    return TStatement(statement);
+    return TStatementHandle(statement);
 }
 
 // Reads every value of the current row as the engine hands it: integers and reals in binary,
@@ -71,7 +64,7 @@ struct TRead {
 
 // Prepares the statement and steps it, reading each row, for at most maxRows rows.
 TRead StepAndRead(sqlite3* db, long long maxRows, bool asText, double& checksum) {
-    const TStatement statement = Prepare(db, kSelectAll);
+    const TStatementHandle statement = Prepare(db, kSelectAll);
     const int columns = sqlite3_column_count(statement.get());
     TRead read;
     int rc = SQLITE_ROW;
@@ -87,7 +80,7 @@ TRead StepAndRead(sqlite3* db, long long maxRows, bool asText, double& checksum)
 
 // Prepare, then step and read the rows of the grid's first block.
 void SqliteFirstBlock(TCaseArgs& args) {
-    const TDb db = OpenReadOnly(args.Param(0));
+    const TSqliteHandle db = OpenReadOnly(args.Param(0));
     const long long rows = args.Number(1);
     TSamples samples;
     double checksum = 0;
@@ -103,7 +96,7 @@ void SqliteFirstBlock(TCaseArgs& args) {
 
 // Prepare, then step and read every row to the end.
 void SqliteScroll(TCaseArgs& args) {
-    const TDb db = OpenReadOnly(args.Param(0));
+    const TSqliteHandle db = OpenReadOnly(args.Param(0));
     const bool asText = args.Params.size() > 2 && args.Param(2) == "text";
     TSamples samples;
     double checksum = 0;
