@@ -1,5 +1,6 @@
 #pragma once
 #include "ResultStore.h"
+#include "SqlDialect.h"
 
 #include <map>
 #include <memory>
@@ -35,6 +36,8 @@ public:
     virtual std::unique_ptr<TCursor> Open(const std::string& sql) = 0;
     // False once the engine has lost the connection.
     virtual bool Connected() const = 0;
+    // How the engine quotes; the parameter check and statement splitting follow it.
+    virtual const TSqlDialect& Dialect() const = 0;
 };
 
 // An alias of the engine: its name, driver and the driver's keys from the alias file.

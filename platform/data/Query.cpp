@@ -9,6 +9,20 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+// An engine reads a text only up to a NUL character, or never past it: refused, not cut short.
+void RefuseNulCharacter(const std::string& text) {
+    const auto nul = text.find('\0');
+    if (nul == std::string::npos)
+        return;
+    const auto line =
+        1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    throw EDatabaseError("Line " + std::to_string(line) +
+                         " of the SQL text holds a NUL character (U+0000), which no statement may "
+                         "contain; remove it and run the text again");
+}
+} // namespace
+
 TQuery::TQuery() {
     SQL.OnChange = [this] { Close(); };
 }
@@ -28,9 +42,10 @@ void TQuery::SetDatabaseName(const std::string& name) {
 TDatabase& TQuery::Prepare(std::string& text) {
     TDatabase& database = Session().OpenDatabase(databaseName_);
     text = SQL.Text();
-    const TSqlScan scan = ScanSql(text);
+    const TSqlScan scan = ScanSql(text, database.Connection().Dialect());
     if (!scan.HasStatement)
         throw EDatabaseError((Name.empty() ? "" : Name + ": ") + "No SQL statement available");
+    RefuseNulCharacter(text);
     if (ParamCheck && !scan.Params.empty())
         throw EDatabaseError("No value for parameter '" + scan.Params.front() + "'");
     return database;

@@ -1,78 +1,73 @@
 #include "SqlScan.h"
 
-#include <cctype>
+#include "SqlLexer.h"
+
+#include <algorithm>
 
 namespace {
-bool IsNameChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '_' || u >= 0x80;
-}
-
-// Index just past the quoted text that starts at i (a doubled quote stays inside).
-std::size_t SkipQuoted(const std::string& sql, std::size_t i) {
-    const char quote = sql[i];
-    for (++i; i < sql.size(); ++i) {
-        if (sql[i] != quote)
-            continue;
-        if (i + 1 < sql.size() && sql[i + 1] == quote)
-            ++i;
-        else
-            return i + 1;
-    }
-    return sql.size();
-}
-
-// The "$tag$" that opens a dollar-quoted string at i (tag empty or a name), or "" when none does.
-std::string DollarTag(const std::string& sql, std::size_t i) {
-    if (sql[i] != '$' || (i > 0 && IsNameChar(sql[i - 1])))
-        return {};
-    std::size_t end = i + 1;
-    while (end < sql.size() && IsNameChar(sql[end]) &&
-           !(end == i + 1 && std::isdigit(static_cast<unsigned char>(sql[end]))))
-        ++end;
-    return end < sql.size() && sql[end] == '$' ? sql.substr(i, end - i + 1) : std::string();
-}
-
-std::size_t SkipComment(const std::string& sql, std::size_t i) {
-    if (sql.compare(i, 2, "--") == 0) {
-        const auto end = sql.find('\n', i);
-        return end == std::string::npos ? sql.size() : end + 1;
-    }
-    const auto end = sql.find("*/", i + 2);
-    return end == std::string::npos ? sql.size() : end + 2;
+bool IsContent(TSqlTokenKind kind) {
+    return kind != TSqlTokenKind::Blank && kind != TSqlTokenKind::Comment &&
+           kind != TSqlTokenKind::Semicolon;
 }
 } // namespace
 
-TSqlScan ScanSql(const std::string& sql) {
+const TSqlDialect& SqliteDialect() {
+    static const TSqlDialect dialect{.BracketNames = true, .BacktickNames = true};
+    return dialect;
+}
+
+const TSqlDialect& PostgresDialect() {
+    static const TSqlDialect dialect{
+        .EscapeStrings = true, .DollarQuotes = true, .NestedComments = true};
+    return dialect;
+}
+
+TSqlScan ScanSql(std::string_view sql, const TSqlDialect& dialect) {
     TSqlScan scan;
-    std::size_t i = 0;
-    while (i < sql.size()) {
-        const char c = sql[i];
-        if (sql.compare(i, 2, "--") == 0 || sql.compare(i, 2, "/*") == 0) {
-            i = SkipComment(sql, i);
-        } else if (std::isspace(static_cast<unsigned char>(c)) || c == ';') {
-            ++i;
-        } else if (c == '\'' || c == '"') {
-            scan.HasStatement = true;
-            i = SkipQuoted(sql, i);
-        } else if (const std::string tag = DollarTag(sql, i); !tag.empty()) {
-            scan.HasStatement = true;
-            const auto end = sql.find(tag, i + tag.size());
-            i = end == std::string::npos ? sql.size() : end + tag.size();
-        } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
-            scan.HasStatement = true;
-            i += 2;
-        } else if (c == ':' && i + 1 < sql.size() && IsNameChar(sql[i + 1])) {
-            scan.HasStatement = true;
-            std::size_t end = i + 1;
-            while (end < sql.size() && IsNameChar(sql[end]))
-                ++end;
-            scan.Params.push_back(sql.substr(i + 1, end - i - 1));
-            i = end;
-        } else {
-            scan.HasStatement = true;
-            ++i;
+    TSqlLexer lexer(sql, dialect);
+    for (TSqlToken token; lexer.Next(token);) {
+        scan.HasStatement = scan.HasStatement || IsContent(token.Kind);
+        if (token.Kind == TSqlTokenKind::Parameter) {
+            const std::size_t skip = sql[token.Begin] == ':' ? 1 : 0;
+            const std::string_view name =
+                sql.substr(token.Begin + skip, token.End - token.Begin - skip);
+            scan.Params.emplace_back(name.empty() ? "?" : name);
         }
     }
     return scan;
+}
+
+bool HasStatementFrom(std::string_view sql, std::size_t pos, const TSqlDialect& dialect) {
+    TSqlLexer lexer(sql.substr(std::min(pos, sql.size())), dialect);
+    for (TSqlToken token; lexer.Next(token);)
+        if (IsContent(token.Kind))
+            return true;
+    return false;
+}
+
+std::vector<TSqlStatement> SplitStatements(std::string_view sql, const TSqlDialect& dialect) {
+    std::vector<TSqlStatement> statements;
+    std::size_t start = 0;
+    int line = 1;
+    int depth = 0;
+    bool content = false;
+    TSqlLexer lexer(sql, dialect);
+    for (TSqlToken token; lexer.Next(token);) {
+        const char c = sql[token.Begin];
+        if (token.Kind == TSqlTokenKind::Semicolon && depth == 0) {
+            if (content)
+                statements.back().End = token.End;
+            start = token.End;
+            content = false;
+        } else if (IsContent(token.Kind)) {
+            if (!content)
+                statements.push_back({start, sql.size(), line});
+            content = true;
+            depth += c == '(' ? 1 : (c == ')' && depth > 0 ? -1 : 0);
+        }
+        line += static_cast<int>(std::count(sql.begin() + static_cast<std::ptrdiff_t>(token.Begin),
+                                            sql.begin() + static_cast<std::ptrdiff_t>(token.End),
+                                            '\n'));
+    }
+    return statements;
 }

@@ -1,15 +1,34 @@
 #pragma once
+#include "SqlDialect.h"
+
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the layer sees in an SQL text before handing it to the engine.
 struct TSqlScan {
     // Whether anything but blanks, comments and semicolons is there.
     bool HasStatement = false;
-    // Parameter names in order of appearance: outside quoted text ('…', "…", $tag$…$tag$) and
-    // comments
-    // (-- …, /* … */), a colon followed by a name character starts one; "::" is no marker.
+    // Parameter names in order of appearance: outside quoted text and comments, as the dialect
+    // has them, a colon followed by a name character starts one; "::" is no marker.
     std::vector<std::string> Params;
 };
 
-TSqlScan ScanSql(const std::string& sql);
+TSqlScan ScanSql(std::string_view sql, const TSqlDialect& dialect);
+
+// Whether the text holds a statement from pos on; reads only up to the first one.
+bool HasStatementFrom(std::string_view sql, std::size_t pos, const TSqlDialect& dialect);
+
+// One statement of a text: from the first character after the semicolon that ended the one
+// before (or the text's start) to just past its own semicolon (or the text's end), and the
+// 1-based line on which its first token stands.
+struct TSqlStatement {
+    std::size_t Begin;
+    std::size_t End;
+    int Line;
+};
+
+// The text's statements that hold anything but blanks and comments, in order. A semicolon inside
+// quoted text, a comment or parentheses (a rule's action list) ends nothing.
+std::vector<TSqlStatement> SplitStatements(std::string_view sql, const TSqlDialect& dialect);

@@ -1,8 +1,8 @@
 #include "PostgresConnection.h"
 
 #include "PostgresCursor.h"
-#include "PostgresScan.h"
 #include "PostgresStream.h"
+#include "SqlScan.h"
 
 #include <string>
 
@@ -28,8 +28,10 @@ long long TPostgresConnection::Execute(const std::string& sql) {
 
 std::unique_ptr<TCursor> TPostgresConnection::Open(const std::string& sql) {
     // The last statement goes on its own, so its result can stream while nothing follows it.
-    const TLastStatement split = SplitLastStatement(sql);
-    if (!split.Leading.empty())
-        Execute(split.Leading);
-    return std::make_unique<TPostgresCursor>(conn_.get(), split.Last);
+    const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
+    if (statements.size() < 2)
+        return std::make_unique<TPostgresCursor>(conn_.get(), sql);
+    const std::size_t lastBegin = statements.back().Begin;
+    Execute(sql.substr(0, lastBegin));
+    return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin));
 }

@@ -12,6 +12,7 @@ public:
     long long Execute(const std::string& sql) override;
     std::unique_ptr<TCursor> Open(const std::string& sql) override;
     bool Connected() const override { return PQstatus(conn_.get()) == CONNECTION_OK; }
+    const TSqlDialect& Dialect() const override { return PostgresDialect(); }
 
 private:
     TPgConnHandle conn_;

@@ -11,7 +11,8 @@ constexpr int kBusyTimeoutMs = 2000;
 
 void RaiseOpenError(sqlite3* db, const std::string& path) {
     const std::string text = db ? sqlite3_errmsg(db) : "out of memory";
-    throw EDatabaseError(text + ": " + path, db ? std::to_string(sqlite3_extended_errcode(db)) : "");
+    throw EDatabaseError(text + ": " + path,
+                         db ? std::to_string(sqlite3_extended_errcode(db)) : "");
 }
 
 // The engine's own markers (?, ?1, @name, $name) would run with NULL in place of a value; the
@@ -42,7 +43,8 @@ public:
     std::unique_ptr<TCursor> Open(const std::string& sql) override {
         TextReader reader(sql);
         while (TStatementHandle statement = PrepareNext(reader)) {
-            if (ScanSql(std::string(reader.next, reader.end)).HasStatement) {
+            if (HasStatementFrom(sql, static_cast<std::size_t>(reader.next - sql.data()),
+                                 SqliteDialect())) {
                 Run(std::move(statement));
             } else if (sqlite3_column_count(statement.get()) == 0) {
                 Run(std::move(statement));
@@ -55,6 +57,7 @@ public:
     }
 
     bool Connected() const override { return true; }
+    const TSqlDialect& Dialect() const override { return SqliteDialect(); }
 
 private:
     struct TextReader {
@@ -68,8 +71,8 @@ private:
         while (reader.next < reader.end) {
             sqlite3_stmt* raw = nullptr;
             const char* tail = nullptr;
-            const int rc = sqlite3_prepare_v2(db_.get(), reader.next,
-                                              static_cast<int>(reader.end - reader.next), &raw, &tail);
+            const int rc = sqlite3_prepare_v2(
+                db_.get(), reader.next, static_cast<int>(reader.end - reader.next), &raw, &tail);
             TStatementHandle statement(raw);
             if (rc != SQLITE_OK)
                 RaiseSqliteError(db_.get());
@@ -102,16 +105,16 @@ void RaiseSqliteError(sqlite3* db) {
     throw EDatabaseError(sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
 }
 
-std::unique_ptr<TDriverConnection> TSqliteDriver::Connect(const TAliasDef& alias, const std::string&,
-                                                          const std::string&) const {
+std::unique_ptr<TDriverConnection>
+TSqliteDriver::Connect(const TAliasDef& alias, const std::string&, const std::string&) const {
     const std::string path = alias.Key("PATH");
     if (path.empty())
         throw EDatabaseError("Alias '" + alias.Name + "' has no PATH key naming its database file");
     sqlite3* raw = nullptr;
     // One thread uses a connection (the layer's contract), so the engine need not lock for it.
-    const int rc = sqlite3_open_v2(path.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     TSqliteHandle db(raw);
     if (rc != SQLITE_OK)
         RaiseOpenError(db.get(), path);

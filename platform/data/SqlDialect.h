@@ -1,0 +1,18 @@
+#pragma once
+
+// How an engine quotes and comments, so that the layer sees its text as the engine does: what
+// the parameter check skips, where a statement ends, what the editor colours as a string.
+struct TSqlDialect {
+    bool BackslashEscapes = false; // '…' and "…" take \' escapes (MariaDB, MySQL)
+    bool EscapeStrings = false;    // E'…' takes backslash escapes (PostgreSQL)
+    bool DollarQuotes = false;     // $tag$…$tag$ (PostgreSQL)
+    bool NestedComments = false;   // /* /* */ */ (PostgreSQL, SQL Server)
+    bool HashComments = false;     // # to the end of the line (MariaDB, MySQL)
+    bool BracketNames = false;     // [name] (SQLite, SQL Server, desktop-database files)
+    bool BacktickNames = false;    // `name` (SQLite, MariaDB, MySQL)
+    bool QuestionMarkers = false;  // ? is a parameter marker the layer must refuse (ODBC)
+};
+
+// The dialects of the built-in drivers.
+const TSqlDialect& SqliteDialect();
+const TSqlDialect& PostgresDialect();
