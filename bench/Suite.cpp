@@ -220,7 +220,7 @@ void TSuite::Floors() {
 
 void TSuite::EngineFigures(const TEngine& engine) {
     const std::string runs = std::to_string(kQuickRuns);
-    const std::string block = std::to_string(TDataSetModel::BlockRows);
+    const std::string block = std::to_string(TQuery::BlockRows);
     std::map<int, TCaseRun> ours;
     for (int power : kPowers) {
         const auto [grid, raw] =

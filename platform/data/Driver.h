@@ -8,7 +8,8 @@
 #include <vector>
 
 // The contract between the data-access layer and an engine driver. A driver turns every engine
-// failure into EDatabaseError with the engine's own text. All calls come from one thread.
+// failure into EDatabaseError with the engine's own text. All calls come from one thread at a
+// time, except TDriverConnection::Cancel.
 
 struct TFieldDef {
     std::string Name;
@@ -38,6 +39,10 @@ public:
     virtual bool Connected() const = 0;
     // How the engine quotes; the parameter check and statement splitting follow it.
     virtual const TSqlDialect& Dialect() const = 0;
+    // Asks the engine to stop what this connection runs now; the running call then fails with
+    // the engine's error and the connection stays usable. The one call made from another thread
+    // while a call runs; does nothing when none runs.
+    virtual void Cancel() = 0;
 };
 
 // An alias of the engine: its name, driver and the driver's keys from the alias file.

@@ -57,8 +57,9 @@ void TQuery::Open() {
     std::string text;
     TDatabase& database = Prepare(text);
     auto cursor = database.Connection().Open(text);
-    rows_ = TResultStore(static_cast<int>(cursor->Fields().size()));
-    allFetched_ = false;
+    TResultStore rows(static_cast<int>(cursor->Fields().size()));
+    allFetched_ = cursor->Fetch(BlockRows, rows) < BlockRows;
+    rows_ = std::move(rows);
     cursor_ = std::move(cursor);
     database_ = &database;
     database.AttachDataSet(this);

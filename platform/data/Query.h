@@ -28,6 +28,11 @@ public:
     // Only while closed.
     void SetDatabaseName(const std::string& name);
 
+    // Rows read at a time: the first block comes with the open, the rest as the view asks.
+    static constexpr int BlockRows = 256;
+
+    // Runs the text and reads the first block of its result; a failure on the way, also in
+    // that block, fails the open and leaves the query closed.
     void Open();
     void Close();
     void ExecSQL();

@@ -34,7 +34,9 @@ TDataSetModel::TDataSetModel(TDataSource* source, QObject* parent)
     Reset();
 }
 
-TDataSetModel::~TDataSetModel() { source_->OnStateChange = nullptr; }
+TDataSetModel::~TDataSetModel() {
+    source_->OnStateChange = nullptr;
+}
 
 TQuery* TDataSetModel::ActiveQuery() const {
     TQuery* query = source_->DataSet();
@@ -44,11 +46,8 @@ TQuery* TDataSetModel::ActiveQuery() const {
 void TDataSetModel::Reset() {
     const TChanging changing(changing_);
     beginResetModel();
+    // The first block came with the open, so the view's first layout and paint already show rows.
     TQuery* query = ActiveQuery();
-    // The first block comes with the reset, so the view's first layout and paint already show
-    // rows, with no round trip through the event loop for them.
-    if (query && query->Rows().RowCount() == 0)
-        RunHandler([&] { query->FetchMore(BlockRows); });
     shownRows_ = query ? query->Rows().RowCount() : 0;
     shownColumns_ = query ? static_cast<int>(query->Fields().size()) : 0;
     endResetModel();
@@ -119,7 +118,7 @@ void TDataSetModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || !query || changing_)
         return;
     const TChanging changing(changing_);
-    RunHandler([&] { query->FetchMore(BlockRows); });
+    RunHandler([&] { query->FetchMore(TQuery::BlockRows); });
     const int fetched = query->Rows().RowCount();
     if (fetched == shownRows_)
         return;

@@ -13,8 +13,6 @@ public:
     explicit TDataSetModel(TDataSource* source, QObject* parent = nullptr);
     ~TDataSetModel() override;
 
-    static constexpr int BlockRows = 256;
-
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

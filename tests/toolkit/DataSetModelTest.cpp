@@ -45,7 +45,7 @@ TEST_F(DataSetModel, FetchesBlocksOnlyAsTheViewAsks) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.rowCount(), 0);
     Open(kRows);
-    EXPECT_EQ(model.rowCount(), TDataSetModel::BlockRows); // the first block comes with the open
+    EXPECT_EQ(model.rowCount(), TQuery::BlockRows); // the first block comes with the open
     EXPECT_EQ(model.columnCount(), 2);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "name");
     while (model.canFetchMore({}))
@@ -63,9 +63,9 @@ TEST_F(DataSetModel, GridShowsTheFirstBlockAndMoreOnScroll) {
     grid.show();
     Open(kRows);
     EXPECT_EVENTUALLY(grid.Model()->rowCount() > 0);
-    EXPECT_EQ(grid.Model()->rowCount(), TDataSetModel::BlockRows);
+    EXPECT_EQ(grid.Model()->rowCount(), TQuery::BlockRows);
     grid.scrollToBottom();
-    EXPECT_EVENTUALLY(grid.Model()->rowCount() > TDataSetModel::BlockRows);
+    EXPECT_EVENTUALLY(grid.Model()->rowCount() > TQuery::BlockRows);
     EXPECT_LT(grid.Model()->rowCount(), 1000);
     EXPECT_FALSE(grid.Model()->flags(grid.Model()->index(0, 0)) & Qt::ItemIsEditable);
 }

@@ -26,6 +26,13 @@ long long TPostgresConnection::Execute(const std::string& sql) {
     return changed;
 }
 
+// A request the server cannot take changes nothing: the statement then runs to its end.
+void TPostgresConnection::Cancel() {
+    char reason[256];
+    if (cancel_)
+        PQcancel(cancel_.get(), reason, sizeof reason);
+}
+
 std::unique_ptr<TCursor> TPostgresConnection::Open(const std::string& sql) {
     // The last statement goes on its own, so its result can stream while nothing follows it.
     const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());

@@ -7,13 +7,18 @@
 // command status. Only one statement runs at a time: while a cursor streams, the next text fails.
 class TPostgresConnection : public TDriverConnection {
 public:
-    explicit TPostgresConnection(TPgConnHandle conn) : conn_(std::move(conn)) {}
+    // The cancel object is made here, on the connection's thread, so that Cancel may use it from
+    // any other.
+    explicit TPostgresConnection(TPgConnHandle conn)
+        : conn_(std::move(conn)), cancel_(PQgetCancel(conn_.get())) {}
 
     long long Execute(const std::string& sql) override;
     std::unique_ptr<TCursor> Open(const std::string& sql) override;
     bool Connected() const override { return PQstatus(conn_.get()) == CONNECTION_OK; }
     const TSqlDialect& Dialect() const override { return PostgresDialect(); }
+    void Cancel() override;
 
 private:
     TPgConnHandle conn_;
+    TPgCancelHandle cancel_;
 };

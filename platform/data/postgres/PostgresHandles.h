@@ -11,3 +11,7 @@ struct TPgResultClearer {
 };
 using TPgConnHandle = std::unique_ptr<PGconn, TPgConnCloser>;
 using TPgResult = std::unique_ptr<PGresult, TPgResultClearer>;
+struct TPgCancelFreer {
+    void operator()(PGcancel* cancel) const { PQfreeCancel(cancel); }
+};
+using TPgCancelHandle = std::unique_ptr<PGcancel, TPgCancelFreer>;

@@ -58,6 +58,7 @@ public:
 
     bool Connected() const override { return true; }
     const TSqlDialect& Dialect() const override { return SqliteDialect(); }
+    void Cancel() override { sqlite3_interrupt(db_.get()); }
 
 private:
     struct TextReader {
