@@ -20,7 +20,7 @@ TEST_F(PgStream, AHugeResultIsReadInBlocksAndClosingItHalfReadFreesTheConnection
     Open(kEndless);
     for (int block = 0; block < 3; ++block)
         ASSERT_TRUE(query.FetchMore(500));
-    EXPECT_EQ(query.Rows().RowCount(), 1500);
+    EXPECT_EQ(query.Rows().RowCount(), TQuery::BlockRows + 1500); // the open read the first block
     ExpectCounting();
     query.Close();
     EXPECT_EQ(Value("SELECT 'next'"), "next");
