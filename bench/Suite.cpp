@@ -148,7 +148,7 @@ void TSuite::WriteAliases(const std::string& more) {
     for (int power : kPowers)
         text << "[S" << power
              << "]\nDRIVER = SQLITE\nPATH = " << (data_ / TableFile(power)).string() << "\n";
-    text << "[LOG]\nDRIVER = SQLITE\nPATH = ~/log.sqlite\n" << more;
+    text << "[LOG]\nDRIVER = SQLITE\nPATH = ~/log.sqlite\nCREATE = YES\n" << more;
     fs::create_directories(run_ / "home/.config/vedrun");
     std::ofstream(run_ / "home/.config/vedrun/aliases.ini") << text.str();
 }

@@ -128,7 +128,8 @@ TAliasDef FindAlias(const std::string& name) {
     if (SameText(name, "KELMA")) {
         // The built-in database is made, with its folder, on first use.
         std::filesystem::create_directories(BuiltInDatabasePath().parent_path());
-        return TAliasDef{"KELMA", "SQLITE", {{"PATH", BuiltInDatabasePath().string()}}};
+        return TAliasDef{
+            "KELMA", "SQLITE", {{"PATH", BuiltInDatabasePath().string()}, {"CREATE", "YES"}}};
     }
     throw EDatabaseError("Alias '" + name + "' is not defined in " + file.Path().string());
 }

@@ -12,7 +12,7 @@ class ConnectToAlias : public testing::Test {
 protected:
     ConnectToAlias() {
         home.Write(".config/vedrun/aliases.ini",
-                   "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n[ spaced ]\nDRIVER=SQLITE\nPATH=s.sqlite\n");
+                   "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n[ spaced ]\nDRIVER=SQLITE\nPATH=s.sqlite\nCREATE=YES\n");
     }
 
     // Answers the prompt with the text; records what the prompt showed.

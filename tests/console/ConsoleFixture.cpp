@@ -9,7 +9,7 @@
 #include <QTest>
 
 Console::Console() {
-    home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+    home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
     form = std::make_unique<TFSql>(nullptr);
     module = std::make_unique<TD>();
     form->show();

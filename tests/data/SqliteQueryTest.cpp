@@ -9,7 +9,7 @@ namespace {
 class SqliteQuery : public testing::Test {
 protected:
     SqliteQuery() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
         db.SetAliasName("T");
         db.SetDatabaseName("DBTEST");
         query.Name = "Iq";
@@ -70,7 +70,8 @@ TEST_F(SqliteQuery, RowsAffectedCountsWhatEachTextChanged) {
         {"create table u(x)", 0},
         {"select * from t", 0},
         {"update t set name = 'y' where id > 99", 0},
-        {"insert into u values (1);\ninsert into u values (2), (3);\ndelete from t where id = 1", 4},
+        {"insert into u values (1);\ninsert into u values (2), (3);\ndelete from t where id = 1",
+         4},
         {"drop table u", 0},
         {"delete from t", 2},
     };
@@ -133,7 +134,8 @@ TEST_F(SqliteQuery, ATextWithoutStatementFailsAfterConnecting) {
 
 TEST_F(SqliteQuery, ParameterMarkersFailCastsAndQuotesDoNot) {
     Exec("create table t(x)");
-    EXPECT_EQ(ErrorOf([&] { Exec("insert into t values (:value)"); }), "No value for parameter 'value'");
+    EXPECT_EQ(ErrorOf([&] { Exec("insert into t values (:value)"); }),
+              "No value for parameter 'value'");
     for (const std::string marker : {"?", "?2", "@at", "$dollar"})
         EXPECT_EQ(ErrorOf([&] { Exec("insert into t values (" + marker + ")"); }),
                   "No value for parameter '" + marker + "'");
@@ -163,10 +165,12 @@ TEST_F(SqliteQuery, EngineErrorsCarryTheEngineText) {
 
 TEST_F(SqliteQuery, UnknownDatabaseNameAndAliasAreReported) {
     query.SetDatabaseName("NOWHERE");
-    EXPECT_EQ(ErrorOf([&] { Exec("select 1"); }), "Database 'NOWHERE' is not known to session 'Default'");
+    EXPECT_EQ(ErrorOf([&] { Exec("select 1"); }),
+              "Database 'NOWHERE' is not known to session 'Default'");
     query.SetDatabaseName("DBTEST");
     db.SetAliasName("missing");
-    EXPECT_NE(ErrorOf([&] { Exec("select 1"); }).find("Alias 'missing' is not defined"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { Exec("select 1"); }).find("Alias 'missing' is not defined"),
+              std::string::npos);
     EXPECT_FALSE(db.Connected());
     EXPECT_EQ(db.AliasName(), "missing");
 }
@@ -178,4 +182,35 @@ TEST_F(SqliteQuery, AliasCannotChangeWhileConnected) {
     db.SetAliasName("KELMA");
     db.Open();
     EXPECT_TRUE(std::filesystem::exists(home / ".local/share/vedrun/KELMA.sqlite"));
+}
+
+TEST_F(SqliteQuery, AMissingDatabaseFileIsCreatedOnlyWhenTheAliasSaysSo) {
+    home.Write(".config/vedrun/aliases.ini",
+               "[SHOP]\nDRIVER=SQLITE\nPATH=~/shpo.sqlite\n"
+               "[NEW]\nDRIVER=SQLITE\nPATH=~/new.sqlite\nCREATE = yes\n");
+    db.SetAliasName("SHOP");
+    const std::string path = (home / "shpo.sqlite").string();
+    EXPECT_EQ(ErrorOf([&] { db.Open(); }),
+              "The database file " + path +
+                  " of alias 'SHOP' does not exist; mend the alias's PATH, or add CREATE = YES to "
+                  "make a new database there");
+    EXPECT_FALSE(db.Connected());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    db.SetAliasName("NEW");
+    EXPECT_EQ(Exec("create table t(x)"), 0);
+    EXPECT_TRUE(std::filesystem::exists(home / "new.sqlite"));
+}
+
+TEST_F(SqliteQuery, ANulCharacterIsRefusedWithItsLineBeforeTheEngineSeesIt) {
+    Exec("create table t(x)");
+    const std::string nul("\0", 1);
+    for (const auto& sql : {"insert into t values (1);\ninsert into t values (2)" + nul + "\n",
+                            "insert into t values (1);\n" + nul + "insert into t values (2)"}) {
+        EXPECT_EQ(ErrorOf([&] { Exec(sql); }),
+                  "Line 2 of the SQL text holds a NUL character (U+0000), which no statement may "
+                  "contain; remove it and run the text again");
+        EXPECT_EQ(ErrorOf([&] { Open(sql); }).substr(0, 7), "Line 2 ");
+    }
+    Open("select count(*) from t");
+    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"0"}}));
 }

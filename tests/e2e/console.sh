@@ -15,7 +15,7 @@ export HOME=$work XDG_RUNTIME_DIR=$work/runtime
 unset XDG_CONFIG_HOME XDG_DATA_HOME
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME/.config/vedrun"
-printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\n' > "$HOME/.config/vedrun/aliases.ini"
+printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\nCREATE = YES\n' > "$HOME/.config/vedrun/aliases.ini"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }

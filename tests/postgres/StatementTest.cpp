@@ -80,6 +80,18 @@ TEST_F(PgStatement, AParameterMarkerIsRefusedButACastIsNot) {
     EXPECT_EQ(ErrorOf([&] { Exec("SELECT 1 WHERE 2 = :two"); }).Message(),
               "No value for parameter 'two'");
     EXPECT_EQ(Value("SELECT '7'::int + 1"), "8");
+    // The server's own quoting: an escape string and nested comments hide what looks like one.
+    EXPECT_EQ(Value("SELECT E'it\\'s 12:30'"), "it's 12:30");
+    EXPECT_EQ(Value("SELECT /* a /* b */ :x */ 'c'"), "c");
+}
+
+TEST_F(PgStatement, ANulCharacterIsRefusedNotCutShort) {
+    Exec("CREATE TEMP TABLE t(x int)");
+    const std::string sql =
+        "INSERT INTO t VALUES (1);" + std::string("\0", 1) + "INSERT INTO t VALUES (2)";
+    EXPECT_EQ(ErrorOf([&] { Exec(sql); }).Message().substr(0, 48),
+              "Line 1 of the SQL text holds a NUL character (U+");
+    EXPECT_EQ(Value("SELECT count(*) FROM t"), "0");
 }
 
 TEST_F(PgStatement, CellsKeepTheirKindAndNullStaysApartFromEmptyText) {

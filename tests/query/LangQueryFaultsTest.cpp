@@ -15,7 +15,7 @@ namespace {
 class Faults : public testing::Test {
 protected:
     Faults() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
         db.SetAliasName("T");
         db.SetDatabaseName("DBVEDRUN");
         query.Name = "Iq";

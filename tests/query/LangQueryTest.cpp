@@ -13,7 +13,7 @@ namespace {
 class LoggedExec : public testing::Test {
 protected:
     LoggedExec() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
         db.SetAliasName("T");
         db.SetDatabaseName("DBVEDRUN");
         query.Name = "Iq";

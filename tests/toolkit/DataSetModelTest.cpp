@@ -18,7 +18,7 @@ namespace {
 class DataSetModel : public testing::Test {
 protected:
     DataSetModel() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
         db.SetAliasName("T");
         db.SetDatabaseName("DBTEST");
         query.SetDatabaseName("DBTEST");

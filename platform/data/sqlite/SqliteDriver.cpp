@@ -4,6 +4,9 @@
 #include "SqlScan.h"
 #include "SqliteCursor.h"
 #include "SqliteHandles.h"
+#include "Strings.h"
+
+#include <filesystem>
 
 namespace {
 // How long a statement waits for another writer's lock before it fails with "database is locked".
@@ -111,11 +114,17 @@ TSqliteDriver::Connect(const TAliasDef& alias, const std::string&, const std::st
     const std::string path = alias.Key("PATH");
     if (path.empty())
         throw EDatabaseError("Alias '" + alias.Name + "' has no PATH key naming its database file");
+    // A mistyped PATH must not become a new, empty database that statements then write into.
+    const bool create = SameText(alias.Key("CREATE"), "YES");
+    if (!create && !std::filesystem::exists(path))
+        throw EDatabaseError("The database file " + path + " of alias '" + alias.Name +
+                             "' does not exist; mend the alias's PATH, or add CREATE = YES to "
+                             "make a new database there");
     sqlite3* raw = nullptr;
-    // One thread uses a connection (the layer's contract), so the engine need not lock for it.
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // One thread uses a connection at a time (the layer's contract), so the engine need not lock.
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     TSqliteHandle db(raw);
     if (rc != SQLITE_OK)
         RaiseOpenError(db.get(), path);

@@ -1,8 +1,8 @@
 #pragma once
 #include "Driver.h"
 
-// The embedded engine: an alias's PATH key names the database file, created when missing.
-// Takes no login.
+// The embedded engine: an alias's PATH key names the database file, which must exist unless the
+// alias says CREATE = YES. Takes no login.
 class TSqliteDriver : public TEngineDriver {
 public:
     bool TakesUserName() const override { return false; }
