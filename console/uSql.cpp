@@ -152,9 +152,12 @@ void TFSql::SetTabOrder() {
     setTabOrder(MSql, MStavki);
 }
 
+// A spontaneous show is the window system's (a restore from the taskbar): the window was
+// visible all along as far as the program goes, so the handler does not run again.
 void TFSql::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    RunHandler([this] { FormShow(); });
+    if (!event->spontaneous())
+        RunHandler([this] { FormShow(); });
     if (!shown_)
         BitBtn1->setFocus();
     shown_ = true;
