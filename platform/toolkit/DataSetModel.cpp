@@ -7,6 +7,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QPalette>
+#include <QTextDocument>
 
 namespace {
 // Listeners of a change may ask for more rows while it is told; none can come until it is over.
@@ -25,6 +26,32 @@ QString CellString(const TCell& cell) {
     if (cell.Real)
         return QString::fromStdString(cell.Text());
     return QString::fromUtf8(cell.Bytes.data(), static_cast<qsizetype>(cell.Bytes.size()));
+}
+
+// Where the text's nth line break stands, or -1 when it has fewer.
+qsizetype NthLineBreak(const QString& text, int n) {
+    qsizetype at = -1;
+    for (int i = 0; i < n; ++i)
+        if ((at = text.indexOf(u'\n', at + 1)) < 0)
+            return -1;
+    return at;
+}
+
+// A tooltip is laid out whole and may not pass the screen: a long text shows its beginning, cut
+// visibly, and only that much of it is ever decoded. Shown as plain text, whatever it holds.
+QString TooltipText(const TCell& cell) {
+    constexpr qsizetype kChars = 400;
+    constexpr int kLines = 15;
+    const std::string_view head =
+        cell.Bytes.substr(0, 4 * kChars); // a letter takes 4 bytes at most
+    QString text = QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size()));
+    bool cut = head.size() < cell.Bytes.size() || text.size() > kChars;
+    text.truncate(kChars);
+    if (const qsizetype lineBreak = NthLineBreak(text, kLines); lineBreak >= 0) {
+        text.truncate(lineBreak);
+        cut = true;
+    }
+    return Qt::convertFromPlainText(cut ? text + QStringLiteral(" …") : text);
 }
 } // namespace
 
@@ -68,8 +95,11 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     const TCell cell = query->Rows().Cell(index.row(), index.column());
     const bool number = cell.Kind == TCellKind::Integer || cell.Kind == TCellKind::Real;
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (cell.Kind == TCellKind::Text)
+            return TooltipText(cell);
+        [[fallthrough]];
+    case Qt::DisplayRole:
         if (cell.Kind == TCellKind::Null)
             return QStringLiteral("(NULL)");
         if (cell.Kind == TCellKind::Blob)

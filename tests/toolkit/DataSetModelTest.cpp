@@ -1,8 +1,8 @@
-#include "Eventually.h"
-#include "DBGrid.h"
 #include "DataSetModel.h"
+#include "DBGrid.h"
 #include "DataSource.h"
 #include "Database.h"
+#include "Eventually.h"
 #include "Query.h"
 #include "TempHome.h"
 
@@ -11,7 +11,10 @@
 #include <QClipboard>
 #include <QFont>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,8 +39,9 @@ protected:
     TDataSource source;
 };
 
-const char* kRows = "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
-                    "select i, 'row ' || i as name from n";
+const char* kRows =
+    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+    "select i, 'row ' || i as name from n";
 } // namespace
 
 TEST_F(DataSetModel, FetchesBlocksOnlyAsTheViewAsks) {
@@ -112,4 +116,33 @@ TEST_F(DataSetModel, CtrlCCopiesTheSelectionAsTabSeparatedText) {
     grid.selectAll();
     QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "1\ta\t\n2\tb\tc");
+}
+
+// What a user sees when resting the mouse on a cell: the tooltip's text, as plain text.
+QString TooltipShown(TDBGrid& grid, int row) {
+    const QRect cell = grid.visualRect(grid.Model()->index(row, 0));
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid.viewport(), &hover);
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    return shown.toPlainText();
+}
+
+TEST_F(DataSetModel, ALongValuesTooltipShowsItsBeginningCutVisibly) {
+    TDBGrid grid(nullptr, &source);
+    grid.resize(400, 300);
+    grid.show();
+    Open("select replace(hex(zeroblob(1000000)), '0', 'ab') union all " // 2 MB on one line
+         "select replace(hex(zeroblob(3000)), '00', 'line' || char(10)) union all " // 6,000 lines
+         "select '<b>not bold</b> & 12:30' union all select 'short'");
+    EXPECT_EVENTUALLY(grid.Model()->rowCount() == 4);
+    const QString wide = TooltipShown(grid, 0);
+    EXPECT_LE(wide.size(), 402);
+    EXPECT_TRUE(wide.startsWith("abab"));
+    EXPECT_TRUE(wide.endsWith(" …"));
+    const QString tall = TooltipShown(grid, 1);
+    EXPECT_EQ(tall.count(u'\n'), 14);
+    EXPECT_TRUE(tall.endsWith("line …"));
+    EXPECT_EQ(TooltipShown(grid, 2), "<b>not bold</b> & 12:30");
+    EXPECT_EQ(TooltipShown(grid, 3), "short");
 }
