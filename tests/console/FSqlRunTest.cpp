@@ -1,7 +1,7 @@
-#include "Eventually.h"
 #include "ConsoleFixture.h"
 #include "DBGrid.h"
 #include "DataSetModel.h"
+#include "Eventually.h"
 #include "MemoLines.h"
 #include "Splitter.h"
 #include "TinyFileSystem.h"
@@ -177,4 +177,35 @@ TEST_F(Console, AHistoryOfAHundredThousandLinesTakesTheNextBlock) {
     EXPECT_EQ(history[99999], "select 1");
     EXPECT_EQ(history[100000], "");
     EXPECT_EQ(history[100001], "create table t(x)");
+}
+
+TEST_F(Console, AFailureInTheFirstBlockFailsOpenAndOneLaterStopsTheGrid) {
+    // Row 2 overflows in the first block; row 600 in the third.
+    const QString overflowAt = "with recursive n(i) as (select 1 union all select i + 1 from n "
+                               "where i < 1000) select case when i = %1 then "
+                               "abs(-9223372036854775808) else i end as v from n";
+    Type(overflowAt.arg(2));
+    QString error;
+    TModalScript script;
+    script.Then(kPrompt, Answer("T")).Then(kError, ReadAndClose(error));
+    Click(form->BitBtn3, script);
+    EXPECT_EQ(error, "integer overflow.");
+    EXPECT_FALSE(form->Iq.Active());
+    EXPECT_EQ(form->DBGrid1->Model()->rowCount(), 0);
+    EXPECT_FALSE(form->MStavki->isVisible());
+    EXPECT_EQ(form->PC->currentIndex(), 0);
+
+    Type(overflowAt.arg(600));
+    TModalScript open;
+    Click(form->BitBtn3, open);
+    EXPECT_EQ(form->PC->currentIndex(), 1);
+    TModalScript scrolling;
+    QString later;
+    scrolling.Then(kError, ReadAndClose(later));
+    TDataSetModel* model = form->DBGrid1->Model();
+    EXPECT_EVENTUALLY((form->DBGrid1->scrollToBottom(), scrolling.Done()));
+    EXPECT_EQ(later, "integer overflow.");
+    EXPECT_EQ(model->rowCount(), 599);
+    EXPECT_FALSE(model->canFetchMore({}));
+    EXPECT_EQ(model->index(598, 0).data().toString(), "599");
 }
