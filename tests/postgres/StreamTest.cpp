@@ -27,6 +27,13 @@ TEST_F(PgStream, AHugeResultIsReadInBlocksAndClosingItHalfReadFreesTheConnection
     EXPECT_EQ(Exec("CREATE TEMP TABLE t AS SELECT 1 AS x"), 1);
 }
 
+TEST_F(PgStream, AnErrorInTheFirstBlockFailsTheOpen) {
+    EXPECT_EQ(ErrorOf([&] { Open("SELECT 1 / (5 - g) FROM generate_series(1, 10) g"); }).Message(),
+              "division by zero");
+    EXPECT_FALSE(query.Active());
+    EXPECT_EQ(Value("SELECT 'next'"), "next");
+}
+
 TEST_F(PgStream, AnErrorInTheMiddleOfTheRowsKeepsThoseReadAndFreesTheConnection) {
     Open("SELECT 1000 / (1000 - n) FROM generate_series(1, 2000) n");
     EXPECT_EQ(ErrorOf([&] { query.FetchMore(5000); }).Message(), "division by zero");
