@@ -1,14 +1,17 @@
 #include "uSql.h"
 
 #include "Button.h"
+#include "ButtonKeys.h"
 #include "DBGrid.h"
 #include "Data.h"
 #include "EventHandler.h"
+#include "FindBar.h"
 #include "MemoLines.h"
 #include "PageControl.h"
 #include "Pictures.h"
 #include "SloDial3.h"
 #include "Splitter.h"
+#include "SqlHighlighter.h"
 #include "TextFileReader.h"
 
 #include <QCloseEvent>
@@ -81,6 +84,8 @@ TFSql::TFSql(QWidget* owner) : QWidget(owner), OD(this) {
 
 TFSql::~TFSql() {
     FormDestroy();
+    if (D)
+        D->DB.OnChange = nullptr;
     if (FSql == this)
         FSql = nullptr;
 }
@@ -96,6 +101,9 @@ void TFSql::CreateButtonBar() {
     BitBtn2->setIcon(RunGlyph());
     BitBtn3->setIcon(RunGlyph());
     BitBtn1->setIcon(CloseGlyph());
+    SetButtonKeys(BitBtn2, {Qt::Key_F9}, "F9");
+    SetButtonKeys(BitBtn3, {Qt::Key_F5, Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter},
+                  "F5, Ctrl+Enter");
     connect(Button1, &QPushButton::clicked, this, Handled([this] { Button1Click(); }));
     connect(BitBtn2, &QPushButton::clicked, this, Handled([this] { BitBtn2Click(); }));
     connect(BitBtn3, &QPushButton::clicked, this, Handled([this] { BitBtn3Click(); }));
@@ -112,6 +120,7 @@ void TFSql::CreatePages() {
     MSql = MakeMemo(TSSql, "MSql");
     MSql->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MSql->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MSqlHighlighter = new TSqlHighlighter(MSql->document(), TSqlDialect{});
     MStavki = MakeMemo(TSSql, "MStavki");
     MStavki->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MStavki->setBackgroundRole(QPalette::Button);
@@ -121,9 +130,11 @@ void TFSql::CreatePages() {
     MStavki->setFixedHeight(71);
     Splt = new TSplitter(TSSql, MStavki);
     Splt->setObjectName("Splt");
+    FindBar = new TFindBar(this, {MSql, MStavki});
     auto* layout = new QVBoxLayout(TSSql);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(FindBar);
     layout->addWidget(MSql, 1);
     layout->addWidget(Splt);
     layout->addWidget(MStavki);
@@ -157,7 +168,10 @@ void TFSql::SetTabOrder() {
 void TFSql::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        RunHandler([this] { FormShow(); });
+        RunHandler([this] {
+            FormShow();
+            FollowDialect();
+        });
     if (!shown_)
         BitBtn1->setFocus();
     shown_ = true;
@@ -170,6 +184,12 @@ void TFSql::closeEvent(QCloseEvent* event) {
 
 void TFSql::FormShow() {
     Iq.SetDatabaseName(D->DB.DatabaseName());
+}
+
+void TFSql::FollowDialect() {
+    TDatabase& db = D->DB;
+    db.OnChange = [this, &db] { MSqlHighlighter->SetDialect(db.Dialect()); };
+    db.OnChange();
 }
 
 // The window is freed by the application when the message loop ends, after the module D.

@@ -10,7 +10,9 @@ class QPlainTextEdit;
 class QTabWidget;
 class TButton;
 class TDBGrid;
+class TFindBar;
 class TSplitter;
+class TSqlHighlighter;
 
 // The console window: SQL editor, statement history, result grid and the four buttons. The main
 // window; it owns its controls, its query, the data source and the file dialog.
@@ -28,6 +30,8 @@ public:
     QTabWidget* PC;
     QWidget* TSSql;
     QPlainTextEdit* MSql;
+    TSqlHighlighter* MSqlHighlighter;
+    TFindBar* FindBar;
     TSplitter* Splt;
     QPlainTextEdit* MStavki;
     QWidget* TSData;
@@ -51,6 +55,8 @@ private:
     void CreateButtonBar();
     void CreatePages();
     void SetTabOrder();
+    // The editor colours SQL by the engine of the connection's alias, whenever that changes.
+    void FollowDialect();
     // Steps 1 and 2 of both run commands: connect when closed, then the editor's text to Iq.
     void TakeEditorText();
     // Steps 4 to 6 of both run commands: the history block, shown, with the "Query" page in front.

@@ -29,6 +29,7 @@ TDatabase::TDatabase() {
 }
 
 TDatabase::~TDatabase() {
+    OnChange = nullptr;
     Close();
     Session().Unregister(this);
 }
@@ -37,6 +38,7 @@ void TDatabase::SetAliasName(const std::string& alias) {
     if (Connected())
         throw EDatabaseError("Cannot perform this operation on an open database");
     aliasName_ = alias;
+    Changed();
 }
 
 void TDatabase::SetDatabaseName(const std::string& name) {
@@ -71,17 +73,33 @@ void TDatabase::Open() {
             throw EDatabaseError("Cannot connect to database '" + databaseName_ + "'");
     }
     connection_ = driver.Connect(alias, userName, password);
+    Changed();
 }
 
 void TDatabase::Close() {
     CloseDataSets();
-    connection_.reset();
+    if (connection_) {
+        connection_.reset();
+        Changed();
+    }
 }
 
 TDriverConnection& TDatabase::Connection() {
     if (!connection_)
         throw EDatabaseError("Database '" + databaseName_ + "' is not connected");
     return *connection_;
+}
+
+const TSqlDialect& TDatabase::Dialect() const {
+    if (Connected())
+        return connection_->Dialect();
+    static const TSqlDialect standard;
+    try {
+        const TAliasDef alias = FindAlias(aliasName_);
+        return FindDriver(alias.Driver).Dialect(alias);
+    } catch (const Exception&) {
+        return standard; // not swallowed: the same fault fails the next open, which shows it
+    }
 }
 
 void TDatabase::AttachDataSet(TQuery* query) {
@@ -95,7 +113,12 @@ void TDatabase::DetachDataSet(TQuery* query) {
 
 void TDatabase::ReleaseUnused() {
     if (!KeepConnection && dataSets_.empty())
-        connection_.reset();
+        Close();
+}
+
+void TDatabase::Changed() {
+    if (OnChange)
+        OnChange();
 }
 
 void TDatabase::CloseDataSets() {

@@ -2,6 +2,7 @@
 #include "Driver.h"
 #include "Strings.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ public:
 
     // The open connection; raises when closed.
     TDriverConnection& Connection();
+    // How the engine quotes: the open connection's dialect, else that of the alias's driver.
+    // An alias the engine cannot find reads as standard SQL; opening it reports why.
+    const TSqlDialect& Dialect() const;
+    // Called after the alias changes and after a connection opens or closes, so that whatever
+    // follows the dialect can follow it; never from the destructor.
+    std::function<void()> OnChange;
 
     // Datasets open on this database, closed before the connection goes.
     void AttachDataSet(TQuery* query);
@@ -48,6 +55,7 @@ public:
     void ReleaseUnused();
 
 private:
+    void Changed();
     void CloseDataSets();
     std::string UserNameToOffer(const TAliasDef& alias) const;
 

@@ -59,6 +59,8 @@ public:
     virtual ~TEngineDriver() = default;
     // Whether opening asks for a login (user name and password).
     virtual bool TakesUserName() const = 0;
+    // How the alias's engine quotes, known before connecting (an editor colours by it).
+    virtual const TSqlDialect& Dialect(const TAliasDef& alias) const = 0;
     virtual std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias,
                                                        const std::string& userName,
                                                        const std::string& password) const = 0;

@@ -11,6 +11,7 @@ struct TSqlDialect {
     bool BracketNames = false;     // [name] (SQLite, SQL Server, desktop-database files)
     bool BacktickNames = false;    // `name` (SQLite, MariaDB, MySQL)
     bool QuestionMarkers = false;  // ? is a parameter marker the layer must refuse (ODBC)
+    bool operator==(const TSqlDialect&) const = default;
 };
 
 // The dialects of the built-in drivers.

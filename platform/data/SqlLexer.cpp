@@ -1,6 +1,7 @@
 #include "SqlLexer.h"
 
 #include <cctype>
+#include <utility>
 
 bool IsSqlNameStart(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -21,6 +22,8 @@ bool TSqlLexer::Next(TSqlToken& token) {
 }
 
 TSqlTokenKind TSqlLexer::Scan() {
+    if (open_.Kind != TSqlTokenKind::Blank)
+        return Resume();
     const char c = sql_[pos_];
     const char next = pos_ + 1 < sql_.size() ? sql_[pos_ + 1] : '\0';
     if (std::isspace(static_cast<unsigned char>(c))) {
@@ -33,25 +36,25 @@ TSqlTokenKind TSqlLexer::Scan() {
         return TSqlTokenKind::Comment;
     }
     if (At("/*")) {
-        SkipBlockComment();
+        pos_ += 2;
+        SkipBlockComment(1);
         return TSqlTokenKind::Comment;
     }
     if (c == '\'') {
-        SkipQuoted('\'', dialect_.BackslashEscapes);
-        return TSqlTokenKind::String;
+        ++pos_;
+        return SkipQuoted(TSqlTokenKind::String, '\'', dialect_.BackslashEscapes);
     }
     if ((c == 'E' || c == 'e') && next == '\'' && dialect_.EscapeStrings) {
-        ++pos_;
-        SkipQuoted('\'', true);
-        return TSqlTokenKind::String;
+        pos_ += 2;
+        return SkipQuoted(TSqlTokenKind::String, '\'', true);
     }
     if (c == '"') {
-        SkipQuoted('"', dialect_.BackslashEscapes);
-        return TSqlTokenKind::QuotedName;
+        ++pos_;
+        return SkipQuoted(TSqlTokenKind::QuotedName, '"', dialect_.BackslashEscapes);
     }
     if ((c == '[' && dialect_.BracketNames) || (c == '`' && dialect_.BacktickNames)) {
-        SkipQuoted(c == '[' ? ']' : '`', false);
-        return TSqlTokenKind::QuotedName;
+        ++pos_;
+        return SkipQuoted(TSqlTokenKind::QuotedName, c == '[' ? ']' : '`', false);
     }
     if (c == '$' && dialect_.DollarQuotes && SkipDollarQuote())
         return TSqlTokenKind::String;
@@ -79,9 +82,22 @@ TSqlTokenKind TSqlLexer::Scan() {
     return c == ';' ? TSqlTokenKind::Semicolon : TSqlTokenKind::Other;
 }
 
-// From an opening quote to just past its closing one; a doubled closing quote stays inside.
-void TSqlLexer::SkipQuoted(char close, bool backslash) {
-    for (++pos_; pos_ < sql_.size(); ++pos_) {
+// At the start of a text that starts inside quoted text or a comment: to the end of it.
+TSqlTokenKind TSqlLexer::Resume() {
+    TSqlOpen open = std::exchange(open_, {});
+    if (open.Kind == TSqlTokenKind::Comment)
+        SkipBlockComment(open.Depth);
+    else if (!open.Tag.empty())
+        SkipToTag(std::move(open.Tag));
+    else
+        SkipQuoted(open.Kind, open.Close, open.Backslash);
+    return open.Kind;
+}
+
+// From just past an opening quote to just past its closing one; a doubled closing quote stays
+// inside.
+TSqlTokenKind TSqlLexer::SkipQuoted(TSqlTokenKind kind, char close, bool backslash) {
+    for (; pos_ < sql_.size(); ++pos_) {
         const char c = sql_[pos_];
         if (backslash && c == '\\') {
             ++pos_;
@@ -91,10 +107,12 @@ void TSqlLexer::SkipQuoted(char close, bool backslash) {
                 continue;
             }
             ++pos_;
-            return;
+            return kind;
         }
     }
     pos_ = sql_.size();
+    open_ = {.Kind = kind, .Close = close, .Backslash = backslash};
+    return kind;
 }
 
 void TSqlLexer::SkipToLineEnd() {
@@ -102,10 +120,10 @@ void TSqlLexer::SkipToLineEnd() {
     pos_ = end == std::string_view::npos ? sql_.size() : end;
 }
 
-void TSqlLexer::SkipBlockComment() {
-    int depth = 0;
+// From just inside a comment that depth openings hold open.
+void TSqlLexer::SkipBlockComment(int depth) {
     while (pos_ < sql_.size()) {
-        if (At("/*") && (depth == 0 || dialect_.NestedComments)) {
+        if (At("/*") && dialect_.NestedComments) {
             ++depth;
             pos_ += 2;
         } else if (At("*/")) {
@@ -116,6 +134,7 @@ void TSqlLexer::SkipBlockComment() {
             ++pos_;
         }
     }
+    open_ = {.Kind = TSqlTokenKind::Comment, .Depth = depth};
 }
 
 // At a '$': true, past the whole dollar-quoted text, when one starts here; a parameter $1 or a
@@ -127,10 +146,21 @@ bool TSqlLexer::SkipDollarQuote() {
             ++end;
     if (end >= sql_.size() || sql_[end] != '$')
         return false;
-    const std::string_view tag = sql_.substr(pos_, end - pos_ + 1);
-    const std::size_t close = sql_.find(tag, end + 1);
-    pos_ = close == std::string_view::npos ? sql_.size() : close + tag.size();
+    std::string tag(sql_.substr(pos_, end - pos_ + 1));
+    pos_ = end + 1;
+    SkipToTag(std::move(tag));
     return true;
+}
+
+// From inside dollar-quoted text to just past its closing tag.
+void TSqlLexer::SkipToTag(std::string tag) {
+    const std::size_t close = sql_.find(tag, pos_);
+    if (close != std::string_view::npos) {
+        pos_ = close + tag.size();
+        return;
+    }
+    pos_ = sql_.size();
+    open_ = {.Kind = TSqlTokenKind::String, .Tag = std::move(tag)};
 }
 
 void TSqlLexer::SkipName() {

@@ -1,8 +1,11 @@
 #pragma once
 #include "SqlDialect.h"
 
+#include <compare>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
 
 enum class TSqlTokenKind {
     Blank,
@@ -22,28 +25,45 @@ struct TSqlToken {
     std::size_t End; // one past the last character
 };
 
+// Quoted text or a block comment left open at the end of a text, so that a text read in pieces
+// (an editor's lines) reads as one: the next piece starts inside it.
+struct TSqlOpen {
+    TSqlTokenKind Kind = TSqlTokenKind::Blank; // String, QuotedName or Comment; Blank: none open
+    char Close = '\0';                         // the closing quote
+    bool Backslash = false;                    // backslash escapes inside
+    int Depth = 0;                             // comments open inside comments
+    std::string Tag = {};                      // a dollar quote's "$tag$"
+    auto operator<=>(const TSqlOpen&) const = default;
+};
+
 // Splits an SQL text into tokens by a dialect's rules, in one forward pass. Quoted text or a
-// comment left open runs to the end of the text.
+// comment left open runs to the end of the text; the text may start inside one.
 class TSqlLexer {
 public:
-    TSqlLexer(std::string_view sql, const TSqlDialect& dialect) : sql_(sql), dialect_(dialect) {}
+    TSqlLexer(std::string_view sql, const TSqlDialect& dialect, TSqlOpen start = {})
+        : sql_(sql), dialect_(dialect), open_(std::move(start)) {}
     // The next token, false at the end of the text.
     bool Next(TSqlToken& token);
     std::size_t Position() const { return pos_; }
+    // Once Next has returned false: what the text left open.
+    const TSqlOpen& Open() const { return open_; }
 
 private:
     TSqlTokenKind Scan();
+    TSqlTokenKind Resume();
     bool At(std::string_view text) const { return sql_.substr(pos_, text.size()) == text; }
-    void SkipQuoted(char close, bool backslash);
+    TSqlTokenKind SkipQuoted(TSqlTokenKind kind, char close, bool backslash);
     void SkipToLineEnd();
-    void SkipBlockComment();
+    void SkipBlockComment(int depth);
     bool SkipDollarQuote();
+    void SkipToTag(std::string tag);
     void SkipName();
     void SkipNumber();
 
     std::string_view sql_;
     const TSqlDialect& dialect_;
     std::size_t pos_ = 0;
+    TSqlOpen open_;
 };
 
 bool IsSqlNameStart(char c);

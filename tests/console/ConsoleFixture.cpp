@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Query.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -26,6 +27,11 @@ void Console::Type(const QString& sql) {
     form->MSql->selectAll();
     QTest::keyClick(form->MSql, Qt::Key_Delete);
     KeyClicks(form->MSql, sql);
+}
+
+void Console::Activate() {
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }, 5000));
 }
 
 void Console::Click(QWidget* button, TModalScript& script) {

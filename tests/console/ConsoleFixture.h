@@ -17,6 +17,8 @@ protected:
     ~Console() override;
 
     void Type(const QString& sql);
+    // Makes the console the active window again, as a closing dialog leaves it, so its keys work.
+    void Activate();
     // Clicks a button while the script answers the windows it opens; fails the test on trouble.
     void Click(QWidget* button, TModalScript& script);
     // Runs SQL on the alias's file directly, outside the console.

@@ -1,0 +1,113 @@
+#include "SqlHighlighter.h"
+
+#include "SqlKeywords.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace {
+QTextCharFormat MakeFormat(const QColor& colour, bool bold = false, bool italic = false) {
+    QTextCharFormat format;
+    format.setForeground(colour);
+    if (bold)
+        format.setFontWeight(QFont::Bold);
+    format.setFontItalic(italic);
+    return format;
+}
+
+std::optional<TSqlHighlight> HighlightOf(const TSqlToken& token, std::string_view sql) {
+    switch (token.Kind) {
+    case TSqlTokenKind::Word:
+        if (IsSqlKeyword(sql.substr(token.Begin, token.End - token.Begin)))
+            return TSqlHighlight::Keyword;
+        return std::nullopt;
+    case TSqlTokenKind::String:
+        return TSqlHighlight::String;
+    case TSqlTokenKind::QuotedName:
+        return TSqlHighlight::QuotedName;
+    case TSqlTokenKind::Comment:
+        return TSqlHighlight::Comment;
+    case TSqlTokenKind::Number:
+        return TSqlHighlight::Number;
+    case TSqlTokenKind::Parameter:
+        return TSqlHighlight::Parameter;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Turns byte offsets into a line's UTF-8 text into offsets in its UTF-16 form, moving forward
+// only, so a whole line costs one pass.
+class TUtf16Offsets {
+public:
+    TUtf16Offsets(std::string_view utf8, qsizetype units)
+        : utf8_(utf8), ascii_(static_cast<qsizetype>(utf8.size()) == units) {}
+    int At(std::size_t byte) {
+        if (ascii_)
+            return static_cast<int>(byte);
+        for (; byte_ < byte; ++byte_) {
+            const auto c = static_cast<unsigned char>(utf8_[byte_]);
+            if ((c & 0xC0) != 0x80) // a lead byte; four-byte characters take two UTF-16 units
+                unit_ += c >= 0xF0 ? 2 : 1;
+        }
+        return unit_;
+    }
+
+private:
+    std::string_view utf8_;
+    bool ascii_;
+    std::size_t byte_ = 0;
+    int unit_ = 0;
+};
+} // namespace
+
+TSqlHighlighter::TSqlHighlighter(QTextDocument* document, const TSqlDialect& dialect)
+    : QSyntaxHighlighter(document), dialect_(dialect) {}
+
+void TSqlHighlighter::SetDialect(const TSqlDialect& dialect) {
+    if (dialect == dialect_)
+        return;
+    dialect_ = dialect;
+    rehighlight();
+}
+
+const QTextCharFormat& TSqlHighlighter::Format(TSqlHighlight kind) {
+    static const std::array<QTextCharFormat, 6> formats = {
+        MakeFormat(QColor(0x00, 0x00, 0x90), true),        // Keyword
+        MakeFormat(QColor(0xa0, 0x10, 0x10)),              // String
+        MakeFormat(QColor(0x80, 0x00, 0x80)),              // QuotedName
+        MakeFormat(QColor(0x30, 0x80, 0x30), false, true), // Comment
+        MakeFormat(QColor(0x00, 0x70, 0x70)),              // Number
+        MakeFormat(QColor(0xb0, 0x50, 0x00), true),        // Parameter
+    };
+    return formats[static_cast<std::size_t>(kind)];
+}
+
+void TSqlHighlighter::highlightBlock(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view sql(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    TUtf16Offsets offsets(sql, text.size());
+    TSqlLexer lexer(sql, dialect_, OpenOf(previousBlockState()));
+    for (TSqlToken token; lexer.Next(token);) {
+        if (const std::optional<TSqlHighlight> kind = HighlightOf(token, sql)) {
+            const int begin = offsets.At(token.Begin);
+            setFormat(begin, offsets.At(token.End) - begin, Format(*kind));
+        }
+    }
+    setCurrentBlockState(StateOf(lexer.Open()));
+}
+
+int TSqlHighlighter::StateOf(const TSqlOpen& open) {
+    if (open.Kind == TSqlTokenKind::Blank)
+        return -1;
+    const auto [found, added] = states_.try_emplace(open, static_cast<int>(opens_.size()));
+    if (added)
+        opens_.push_back(&found->first);
+    return found->second;
+}
+
+const TSqlOpen& TSqlHighlighter::OpenOf(int state) const {
+    static const TSqlOpen none;
+    return state < 0 || state >= static_cast<int>(opens_.size()) ? none : *opens_[state];
+}
