@@ -1,10 +1,45 @@
+#include "SqlLexer.h"
 #include "SqlScan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+namespace {
+// Appends the kind of the token each byte of the text belongs to; the text starts inside `open`
+// and leaves in it what it leaves open.
+void MarkKinds(std::string_view sql, const TSqlDialect& dialect, TSqlOpen& open,
+               std::vector<TSqlTokenKind>& kinds) {
+    TSqlLexer lexer(sql, dialect, std::move(open));
+    for (TSqlToken token; lexer.Next(token);)
+        kinds.insert(kinds.end(), token.End - token.Begin, token.Kind);
+    open = lexer.Open();
+}
+
+// Read line by line, each line starting inside what the one before left open, a text's bytes
+// (line breaks aside) fall into the same kinds of tokens as when it is read whole.
+void ExpectLinesReadAsTheWhole(const std::string& sql, const TSqlDialect& dialect) {
+    std::vector<TSqlTokenKind> whole;
+    TSqlOpen none;
+    MarkKinds(sql, dialect, none, whole);
+    std::vector<TSqlTokenKind> lines;
+    TSqlOpen open;
+    for (std::size_t begin = 0; begin <= sql.size();) {
+        const std::size_t end = std::min(sql.find('\n', begin), sql.size());
+        MarkKinds(std::string_view(sql).substr(begin, end - begin), dialect, open, lines);
+        if (end < sql.size())
+            lines.push_back(whole[end]);
+        begin = end + 1;
+    }
+    if (lines != whole)
+        __builtin_trap();
+}
+} // namespace
 
 // Every byte string scans and splits without fault in every dialect; a text without statement has
-// no parameters, and the statements lie in order inside the text.
+// no parameters, and the statements lie in order inside the text. Lexed line by line it reads as
+// it does whole.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string sql(reinterpret_cast<const char*>(data), size);
     const TSqlDialect mariaDb{
@@ -24,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (SplitStatements(sql, *dialect).empty() == scan.HasStatement)
             __builtin_trap();
+        ExpectLinesReadAsTheWhole(sql, *dialect);
     }
     return 0;
 }

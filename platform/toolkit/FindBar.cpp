@@ -15,7 +15,7 @@
 TFindBar::TFindBar(QWidget* window, std::vector<QPlainTextEdit*> memos)
     : QWidget(window), memos_(std::move(memos)), target_(memos_.front()) {
     setObjectName("FindBar");
-    Caption = new QLabel("Najdi:", this);
+    Caption = new QLabel("Najdi", this);
     FindText = new QLineEdit(this);
     FindText->setObjectName("FindText");
     Caption->setBuddy(FindText);

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ConsoleFind, TheBarIsSlovenianAndHiddenUntilCtrlF) {
     EXPECT_FALSE(bar().isVisible());
-    EXPECT_EQ(bar().Caption->text(), "Najdi:");
+    EXPECT_EQ(bar().Caption->text(), "Najdi");
     EXPECT_EQ(bar().FindNext->text(), "Naprej");
     EXPECT_EQ(bar().FindPrevious->text(), "Nazaj");
     EXPECT_EQ(bar().MatchCase->text(), "Razlikuj velike in male črke");
