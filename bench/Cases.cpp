@@ -45,6 +45,7 @@ TCase FindCase(const std::string& name) {
         {"start-up-qt", StartUpQt},
         {"load-sql", LoadSql},
         {"load-sql-qt", LoadSqlQt},
+        {"type-at-end", TypeAtEnd},
         {"history", History},
         {"make-table", MakeSqliteTable},
         {"make-sql-file", MakeSqlFile},

@@ -29,7 +29,8 @@ void PostgresScroll(TCaseArgs& args);     // connect-string runs: also "rows", "
 void StartLog(TCaseArgs& args);  // alias runs: "raw_seconds", "exec_seconds", "logged_seconds"
 void StartUp(TCaseArgs& args);   // "shown_at"
 void StartUpQt(TCaseArgs& args); // "shown_at"
-void LoadSql(TCaseArgs& args);   // file runs
+void LoadSql(TCaseArgs& args);   // file runs [plain]
+void TypeAtEnd(TCaseArgs& args); // file runs [plain]
 void LoadSqlQt(TCaseArgs& args); // file runs
 void History(TCaseArgs& args);   // lines runs
 void MakeSqliteTable(TCaseArgs& args); // file rows

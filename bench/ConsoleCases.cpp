@@ -1,5 +1,5 @@
 // The console window itself: start-up to the first shown window, loading an SQL file into the
-// editor, and a history block appended to a long history.
+// editor, typing at the end of it, and a history block appended to a long history.
 
 #include "Cases.h"
 #include "Harness.h"
@@ -7,17 +7,20 @@
 #include "Application.h"
 #include "Data.h"
 #include "MemoLines.h"
+#include "SqlHighlighter.h"
 #include "TextFileReader.h"
 #include "uSql.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace {
 // Reports when the window has been drawn for the first time, then ends the message loop.
@@ -60,6 +63,13 @@ struct TConsole {
     TApplication application;
     TFSql* form;
 };
+
+// A case's optional "plain" parameter turns the editor's highlighting off: the baseline of its
+// cost, in the same window.
+void TakePlain(const TCaseArgs& args, std::size_t index, TFSql& form) {
+    if (args.Params.size() > index && args.Param(index) == "plain")
+        delete std::exchange(form.MSqlHighlighter, nullptr);
+}
 } // namespace
 
 // The program's main up to its message loop; the parent times it from the start of the process.
@@ -86,6 +96,7 @@ void StartUpQt(TCaseArgs& args) {
 // What "Odpri..." does once the file dialog has named the file.
 void LoadSql(TCaseArgs& args) {
     TConsole console(args.argc, args.argv);
+    TakePlain(args, 2, *console.form);
     const std::string path = args.Param(0);
     TSamples samples;
     for (long long run = 0; run <= args.Number(1); ++run) {
@@ -122,6 +133,29 @@ void LoadSqlQt(TCaseArgs& args) {
             samples.Add(took);
         editor.clear();
         QCoreApplication::processEvents();
+    }
+    Report("seconds", samples.Median());
+}
+
+// One key typed at the end of the file's text in the editor, until it is drawn.
+void TypeAtEnd(TCaseArgs& args) {
+    TConsole console(args.argc, args.argv);
+    TakePlain(args, 2, *console.form);
+    QPlainTextEdit* editor = console.form->MSql;
+    SetMemoLines(editor, SplitLines(ReadTextFile(args.Param(0))));
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    QCoreApplication::processEvents();
+    TSamples samples;
+    for (long long run = 0; run <= args.Number(1); ++run) {
+        const double took = Timed([&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+            QCoreApplication::sendEvent(editor, &press);
+            QCoreApplication::sendEvent(editor, &release);
+        });
+        if (run > 0)
+            samples.Add(took);
     }
     Report("seconds", samples.Median());
 }

@@ -6,6 +6,7 @@
 #include "Tables.h"
 
 #include "DataSetModel.h"
+#include "Query.h"
 
 #include <QtGlobal>
 #include <libpq-fe.h>
@@ -328,6 +329,20 @@ void TSuite::ConsoleFigures() {
          Duration(load.Figure("seconds")), Duration(loadQt.Figure("seconds")),
          Ratio(load.Figure("seconds") / loadQt.Figure("seconds")), "", "", Mebibytes(load.PeakRss),
          Mebibytes(loadQt.PeakRss)});
+    const auto [plain, highlighted] = Pair({"load-sql", file, std::to_string(kLongRuns), "plain"},
+                                           {"load-sql", file, std::to_string(kLongRuns)});
+    const double loadRatio = highlighted.Figure("seconds") / plain.Figure("seconds");
+    Add({"Load a 10 MB .sql file: the editor highlighting vs not",
+         Duration(highlighted.Figure("seconds")), Duration(plain.Figure("seconds")),
+         Ratio(loadRatio), "≤ 1.3×", Within(loadRatio, 1.3), Mebibytes(highlighted.PeakRss),
+         Mebibytes(plain.PeakRss)});
+    const auto [typedPlain, typed] =
+        Pair({"type-at-end", file, std::to_string(kQuickRuns), "plain"},
+             {"type-at-end", file, std::to_string(kQuickRuns)});
+    const double typeRatio = typed.Figure("seconds") / typedPlain.Figure("seconds");
+    Add({"A key typed at the end of a 10 MB text, until drawn: highlighting vs not",
+         Duration(typed.Figure("seconds")), Duration(typedPlain.Figure("seconds")),
+         Ratio(typeRatio), "≤ 1.3×", Within(typeRatio, 1.3), "", ""});
 
     const TCaseRun full =
         Case({"history", std::to_string(kHistoryLines), std::to_string(kQuickRuns)});

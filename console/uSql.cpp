@@ -120,7 +120,7 @@ void TFSql::CreatePages() {
     MSql = MakeMemo(TSSql, "MSql");
     MSql->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MSql->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MSqlHighlighter = new TSqlHighlighter(MSql->document(), TSqlDialect{});
+    MSqlHighlighter = new TSqlHighlighter(MSql, TSqlDialect{});
     MStavki = MakeMemo(TSSql, "MStavki");
     MStavki->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MStavki->setBackgroundRole(QPalette::Button);

@@ -2,11 +2,21 @@
 
 #include "SqlKeywords.h"
 
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
 
 namespace {
+// A line's user state: (number of what it leaves open + 1) * 2, plus one when its colours are
+// current. Qt's -1 marks a line never read.
+constexpr int kColoured = 1;
+
 QTextCharFormat MakeFormat(const QColor& colour, bool bold = false, bool italic = false) {
     QTextCharFormat format;
     format.setForeground(colour);
@@ -62,14 +72,19 @@ private:
 };
 } // namespace
 
-TSqlHighlighter::TSqlHighlighter(QTextDocument* document, const TSqlDialect& dialect)
-    : QSyntaxHighlighter(document), dialect_(dialect) {}
+TSqlHighlighter::TSqlHighlighter(QPlainTextEdit* editor, const TSqlDialect& dialect)
+    : QObject(editor), editor_(editor), dialect_(dialect) {
+    connect(editor->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int) { Forget(position); });
+    editor->viewport()->installEventFilter(this);
+}
 
 void TSqlHighlighter::SetDialect(const TSqlDialect& dialect) {
     if (dialect == dialect_)
         return;
     dialect_ = dialect;
-    rehighlight();
+    read_ = 0;
+    editor_->viewport()->update();
 }
 
 const QTextCharFormat& TSqlHighlighter::Format(TSqlHighlight kind) {
@@ -84,30 +99,69 @@ const QTextCharFormat& TSqlHighlighter::Format(TSqlHighlight kind) {
     return formats[static_cast<std::size_t>(kind)];
 }
 
-void TSqlHighlighter::highlightBlock(const QString& text) {
+bool TSqlHighlighter::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Paint)
+        ReadShownLines();
+    return false;
+}
+
+void TSqlHighlighter::Forget(int position) {
+    if (!colouring_)
+        read_ =
+            std::min(read_, std::max(0, editor_->document()->findBlock(position).blockNumber()));
+}
+
+void TSqlHighlighter::ReadShownLines() {
+    const int first = editor_->cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int last =
+        editor_->cursorForPosition(QPoint(0, editor_->viewport()->height())).blockNumber();
+    QTextBlock block = editor_->document()->findBlockByNumber(read_);
+    for (; block.isValid() && block.blockNumber() <= last; block = block.next()) {
+        Read(block, block.blockNumber() >= first);
+        read_ = block.blockNumber() + 1;
+    }
+    for (block = editor_->document()->findBlockByNumber(first);
+         block.isValid() && block.blockNumber() <= last; block = block.next())
+        if (!(block.userState() & kColoured))
+            Read(block, true);
+}
+
+void TSqlHighlighter::Read(QTextBlock& block, bool shown) {
+    const QString text = block.text();
     const QByteArray bytes = text.toUtf8();
     const std::string_view sql(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     TUtf16Offsets offsets(sql, text.size());
-    TSqlLexer lexer(sql, dialect_, OpenOf(previousBlockState()));
+    QList<QTextLayout::FormatRange> ranges;
+    TSqlLexer lexer(sql, dialect_, OpenBefore(block));
     for (TSqlToken token; lexer.Next(token);) {
+        if (!shown)
+            continue;
         if (const std::optional<TSqlHighlight> kind = HighlightOf(token, sql)) {
             const int begin = offsets.At(token.Begin);
-            setFormat(begin, offsets.At(token.End) - begin, Format(*kind));
+            ranges.append({begin, offsets.At(token.End) - begin, Format(*kind)});
         }
     }
-    setCurrentBlockState(StateOf(lexer.Open()));
+    block.setUserState((Number(lexer.Open()) + 1) * 2 + (shown ? kColoured : 0));
+    QTextLayout* layout = block.layout();
+    if (!shown || layout->formats() == ranges)
+        return;
+    layout->setFormats(ranges);
+    colouring_ = true;
+    editor_->document()->markContentsDirty(block.position(), block.length());
+    colouring_ = false;
 }
 
-int TSqlHighlighter::StateOf(const TSqlOpen& open) {
+int TSqlHighlighter::Number(const TSqlOpen& open) {
     if (open.Kind == TSqlTokenKind::Blank)
         return -1;
-    const auto [found, added] = states_.try_emplace(open, static_cast<int>(opens_.size()));
+    const auto [found, added] = numbers_.try_emplace(open, static_cast<int>(opens_.size()));
     if (added)
         opens_.push_back(&found->first);
     return found->second;
 }
 
-const TSqlOpen& TSqlHighlighter::OpenOf(int state) const {
+const TSqlOpen& TSqlHighlighter::OpenBefore(const QTextBlock& block) const {
     static const TSqlOpen none;
-    return state < 0 || state >= static_cast<int>(opens_.size()) ? none : *opens_[state];
+    const int number = block.previous().userState() / 2 - 1;
+    return number < 0 ? none : *opens_[static_cast<std::size_t>(number)];
 }

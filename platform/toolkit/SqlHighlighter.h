@@ -2,35 +2,49 @@
 #include "SqlDialect.h"
 #include "SqlLexer.h"
 
-#include <QSyntaxHighlighter>
+#include <QObject>
 #include <QTextCharFormat>
 
 #include <map>
 #include <vector>
+
+class QPlainTextEdit;
+class QTextBlock;
 
 // What the highlighter tells apart; all other text keeps the editor's own format.
 enum class TSqlHighlight { Keyword, String, QuotedName, Comment, Number, Parameter };
 
 // Colours an SQL editor as the engine reads the text: by the dialect's rules, through the lexer the
 // parameter check uses, so what shows as a string is what the check skips. Quoted text and
-// comments run on across lines; a line's state stands for what it leaves open. The work for a line
-// is linear in its length. Owned by the document it colours; GUI thread.
-class TSqlHighlighter : public QSyntaxHighlighter {
+// comments run on across lines: each line starts inside what the line before left open.
+// Lazy, so a long text loads and takes keys as fast as a plain one: an edit only marks its lines
+// and those after as unread; just before the editor paints, the lines are read in order from the
+// first unread one down to the last shown, and only the shown ones get their colours. A line's
+// user state holds what it leaves open and whether its colours are current. Owned by its editor;
+// GUI thread.
+class TSqlHighlighter : public QObject {
 public:
-    TSqlHighlighter(QTextDocument* document, const TSqlDialect& dialect);
-    // Colours the whole text again, when the dialect differs from the one in use.
+    TSqlHighlighter(QPlainTextEdit* editor, const TSqlDialect& dialect);
+    // Colours the whole text anew, when the dialect differs from the one in use.
     void SetDialect(const TSqlDialect& dialect);
     static const QTextCharFormat& Format(TSqlHighlight kind);
 
 protected:
-    void highlightBlock(const QString& text) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A line's state: what it leaves open, numbered in order of first sight; -1 for nothing.
-    int StateOf(const TSqlOpen& open);
-    const TSqlOpen& OpenOf(int state) const;
+    void Forget(int position);
+    void ReadShownLines();
+    // Reads a line from what the line before left open; gives it its colours when shown.
+    void Read(QTextBlock& block, bool shown);
+    // What a line leaves open, numbered in order of first sight; -1 for nothing.
+    int Number(const TSqlOpen& open);
+    const TSqlOpen& OpenBefore(const QTextBlock& block) const;
 
+    QPlainTextEdit* editor_;
     TSqlDialect dialect_;
-    std::map<TSqlOpen, int> states_;
-    std::vector<const TSqlOpen*> opens_; // keys of states_, by state
+    int read_ = 0;           // lines before this one hold their current state
+    bool colouring_ = false; // our own format changes are no edits
+    std::map<TSqlOpen, int> numbers_;
+    std::vector<const TSqlOpen*> opens_; // keys of numbers_, by number
 };

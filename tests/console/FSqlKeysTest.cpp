@@ -144,7 +144,7 @@ TEST_F(ConsoleKeys, TheEditorColoursByTheEngineOfTheCurrentAlias) {
     const std::vector<std::pair<int, int>> sqlite = {{0, 6}, {8, 5}, {14, 1}};
     const std::vector<std::pair<int, int>> postgres = {{0, 6}, {7, 8}};
     Type("select E'it\\'s'");
-    EXPECT_EQ(FirstLineRanges(form->MSql), sqlite);
+    EXPECT_EVENTUALLY(FirstLineRanges(form->MSql) == sqlite);
 
     QString error;
     TModalScript cancelled;
@@ -153,12 +153,12 @@ TEST_F(ConsoleKeys, TheEditorColoursByTheEngineOfTheCurrentAlias) {
         .Then(kError, ReadAndClose(error));
     Press(form->MSql, {Qt::Key_F9}, cancelled);
     EXPECT_EQ(error, "Cannot connect to database 'DBVEDRUN'");
-    EXPECT_EQ(FirstLineRanges(form->MSql), postgres);
+    EXPECT_EVENTUALLY(FirstLineRanges(form->MSql) == postgres);
 
     TModalScript connected;
     connected.Then(kPrompt, Answer("T")).Then(kInfo, Answer(""));
     Type("create table t(x)");
     Press(form->MSql, {Qt::Key_F9}, connected);
     Type("select E'it\\'s'");
-    EXPECT_EQ(FirstLineRanges(form->MSql), sqlite);
+    EXPECT_EVENTUALLY(FirstLineRanges(form->MSql) == sqlite);
 }

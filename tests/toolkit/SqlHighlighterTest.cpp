@@ -1,4 +1,6 @@
 #include "SqlHighlighter.h"
+#include "Eventually.h"
+#include "MemoLines.h"
 #include "ModalScript.h"
 
 #include <QPlainTextEdit>
@@ -63,11 +65,16 @@ protected:
         for (const TMarked& c : cases) {
             memo.clear();
             Type(&memo, c.text);
-            EXPECT_EQ(Marks(memo), c.marks) << c.text.toStdString();
+            ExpectMarks(c.marks);
         }
     }
+    // The colours come when the memo paints.
+    void ExpectMarks(const std::string& marks) {
+        EXPECT_EVENTUALLY(Marks(memo) == marks);
+        EXPECT_EQ(Marks(memo), marks) << memo.toPlainText().toStdString();
+    }
     QPlainTextEdit memo;
-    TSqlHighlighter* highlighter = new TSqlHighlighter(memo.document(), TSqlDialect{});
+    TSqlHighlighter* highlighter = new TSqlHighlighter(&memo, TSqlDialect{});
 };
 
 // What every built-in driver's dialect colours alike.
@@ -110,15 +117,27 @@ TEST_F(Highlighting, AnEditAboveRecoloursTheLinesBelow) {
     Type(&memo, "select 1\nselect 'a'");
     memo.moveCursor(QTextCursor::Start);
     Type(&memo, "/*");
-    EXPECT_EQ(Marks(memo), "cccccccccc\ncccccccccc");
+    ExpectMarks("cccccccccc\ncccccccccc");
     QTest::keyClick(&memo, Qt::Key_Backspace);
-    EXPECT_EQ(Marks(memo), ".kkkkkk.n\nkkkkkk.sss");
+    ExpectMarks(".kkkkkk.n\nkkkkkk.sss");
 }
 
 TEST_F(Highlighting, AnotherDialectRecoloursTheText) {
     highlighter->SetDialect(SqliteDialect());
     Type(&memo, "select [a:b]");
-    EXPECT_EQ(Marks(memo), "kkkkkk.qqqqq");
+    ExpectMarks("kkkkkk.qqqqq");
     highlighter->SetDialect(PostgresDialect());
-    EXPECT_EQ(Marks(memo), "kkkkkk...pp.");
+    ExpectMarks("kkkkkk...pp.");
+}
+
+TEST_F(Highlighting, LinesComingIntoViewReadOnFromTheLinesAboveThem) {
+    highlighter->SetDialect(SqliteDialect());
+    std::vector<std::string> lines = {"select 'a"};
+    lines.resize(2000, "b");
+    lines.push_back("c' from t -- d");
+    SetMemoLines(&memo, TStrings(std::move(lines)));
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EVENTUALLY(Marks(memo).ends_with("\ns\nss.kkkk...cccc\n"));
+    EXPECT_TRUE(memo.document()->findBlockByNumber(1000).layout()->formats().isEmpty())
+        << "a line never shown is read, not coloured";
 }
