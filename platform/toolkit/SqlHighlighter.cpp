@@ -75,7 +75,7 @@ private:
 TSqlHighlighter::TSqlHighlighter(QPlainTextEdit* editor, const TSqlDialect& dialect)
     : QObject(editor), editor_(editor), dialect_(dialect) {
     connect(editor->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int) { Forget(position); });
+            [this](int position, int, int added) { Changed(position, added); });
     editor->viewport()->installEventFilter(this);
 }
 
@@ -105,10 +105,21 @@ bool TSqlHighlighter::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
-void TSqlHighlighter::Forget(int position) {
-    if (!colouring_)
-        read_ =
-            std::min(read_, std::max(0, editor_->document()->findBlock(position).blockNumber()));
+// An edit inside one read line (a key typed) colours it at once, within the edit's own layout
+// pass; the lines below stay read unless it changed what the line leaves open.
+void TSqlHighlighter::Changed(int position, int added) {
+    if (colouring_)
+        return;
+    QTextBlock block = editor_->document()->findBlock(position);
+    const int number = std::max(0, block.blockNumber());
+    if (!block.isValid() || number > read_ || !block.contains(position + added)) {
+        read_ = std::min(read_, number);
+        return;
+    }
+    const int before = block.userState() / 2;
+    Read(block, true);
+    if (number == read_ || block.userState() / 2 != before)
+        read_ = number + 1;
 }
 
 void TSqlHighlighter::ReadShownLines() {
@@ -142,8 +153,10 @@ void TSqlHighlighter::Read(QTextBlock& block, bool shown) {
         }
     }
     block.setUserState((Number(lexer.Open()) + 1) * 2 + (shown ? kColoured : 0));
+    if (!shown)
+        return;
     QTextLayout* layout = block.layout();
-    if (!shown || layout->formats() == ranges)
+    if (layout->formats() == ranges)
         return;
     layout->setFormats(ranges);
     colouring_ = true;

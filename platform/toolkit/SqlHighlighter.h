@@ -17,9 +17,10 @@ enum class TSqlHighlight { Keyword, String, QuotedName, Comment, Number, Paramet
 // Colours an SQL editor as the engine reads the text: by the dialect's rules, through the lexer the
 // parameter check uses, so what shows as a string is what the check skips. Quoted text and
 // comments run on across lines: each line starts inside what the line before left open.
-// Lazy, so a long text loads and takes keys as fast as a plain one: an edit only marks its lines
-// and those after as unread; just before the editor paints, the lines are read in order from the
-// first unread one down to the last shown, and only the shown ones get their colours. A line's
+// Lazy, so a long text loads and takes keys as fast as a plain one: an edit marks its lines and
+// those after as unread (a key typed in a line colours that line at once); just before the editor
+// paints, the lines are read in order from the first unread one down to the last shown, and only
+// the shown ones get their colours. A line's
 // user state holds what it leaves open and whether its colours are current. Owned by its editor;
 // GUI thread.
 class TSqlHighlighter : public QObject {
@@ -33,7 +34,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Forget(int position);
+    void Changed(int position, int added);
     void ReadShownLines();
     // Reads a line from what the line before left open; gives it its colours when shown.
     void Read(QTextBlock& block, bool shown);
