@@ -138,7 +138,7 @@ TEST_F(ConsoleKeys, AFailingCommandByKeyFollowsTheButtonsRules) {
 
 TEST_F(ConsoleKeys, TheEditorColoursByTheEngineOfTheCurrentAlias) {
     home.Write(".config/vedrun/aliases.ini",
-               "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n"
+               "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n"
                "[P]\nDRIVER=POSTGRES\nCONNECT=host=127.0.0.1 port=1\n");
     // SQLite takes no backslash escapes: 'it\' is a string, s a name, ' opens another string.
     const std::vector<std::pair<int, int>> sqlite = {{0, 6}, {8, 5}, {14, 1}};
