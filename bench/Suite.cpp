@@ -342,7 +342,7 @@ void TSuite::ConsoleFigures() {
     const double typeRatio = typed.Figure("seconds") / typedPlain.Figure("seconds");
     Add({"A key typed at the end of a 10 MB text, until drawn: highlighting vs not",
          Duration(typed.Figure("seconds")), Duration(typedPlain.Figure("seconds")),
-         Ratio(typeRatio), "≤ 1.3×", Within(typeRatio, 1.3), "", ""});
+         Ratio(typeRatio), "≤ 1 ms (no delay)", Within(typed.Figure("seconds"), 0.001), "", ""});
 
     const TCaseRun full =
         Case({"history", std::to_string(kHistoryLines), std::to_string(kQuickRuns)});

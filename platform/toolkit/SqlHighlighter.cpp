@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -122,17 +123,23 @@ void TSqlHighlighter::Changed(int position, int added) {
         read_ = number + 1;
 }
 
+// The editor scrolls by screen lines, its scroll bar's value being the top one; a line not yet
+// laid out counts as one screen line, so the range found holds every line shown, or a few more.
 void TSqlHighlighter::ReadShownLines() {
-    const int first = editor_->cursorForPosition(QPoint(0, 0)).blockNumber();
-    const int last =
-        editor_->cursorForPosition(QPoint(0, editor_->viewport()->height())).blockNumber();
-    QTextBlock block = editor_->document()->findBlockByNumber(read_);
+    QTextDocument* document = editor_->document();
+    const int top = editor_->verticalScrollBar()->value();
+    const int screenLines =
+        editor_->viewport()->height() / std::max(1, editor_->fontMetrics().lineSpacing()) + 1;
+    const int first = std::max(0, document->findBlockByLineNumber(top).blockNumber());
+    const QTextBlock bottom = document->findBlockByLineNumber(top + screenLines);
+    const int last = bottom.isValid() ? bottom.blockNumber() : document->blockCount() - 1;
+    QTextBlock block = document->findBlockByNumber(read_);
     for (; block.isValid() && block.blockNumber() <= last; block = block.next()) {
         Read(block, block.blockNumber() >= first);
         read_ = block.blockNumber() + 1;
     }
-    for (block = editor_->document()->findBlockByNumber(first);
-         block.isValid() && block.blockNumber() <= last; block = block.next())
+    for (block = document->findBlockByNumber(first); block.isValid() && block.blockNumber() <= last;
+         block = block.next())
         if (!(block.userState() & kColoured))
             Read(block, true);
 }
