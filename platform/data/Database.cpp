@@ -67,7 +67,7 @@ void TDatabase::Open() {
     std::string userName = UserNameToOffer(alias);
     std::string password;
     const TWipeOnExit wipe(password);
-    if (driver.TakesUserName() && LoginPrompt) {
+    if (driver.TakesUserName(alias) && LoginPrompt) {
         const TLoginHook& login = LoginHook();
         if (!login || !login(databaseName_, userName, password))
             throw EDatabaseError("Cannot connect to database '" + databaseName_ + "'");

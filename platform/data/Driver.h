@@ -57,8 +57,8 @@ struct TAliasDef {
 class TEngineDriver {
 public:
     virtual ~TEngineDriver() = default;
-    // Whether opening asks for a login (user name and password).
-    virtual bool TakesUserName() const = 0;
+    // Whether opening the alias asks for a login (user name and password).
+    virtual bool TakesUserName(const TAliasDef& alias) const = 0;
     // How the alias's engine quotes, known before connecting (an editor colours by it).
     virtual const TSqlDialect& Dialect(const TAliasDef& alias) const = 0;
     virtual std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias,
@@ -66,5 +66,5 @@ public:
                                                        const std::string& password) const = 0;
 };
 
-// The driver for a DRIVER key ("SQLITE", "POSTGRES"), ignoring case; raises for an unknown one.
+// The driver for a DRIVER key ("SQLITE", "POSTGRES", "ODBC"), ignoring case; raises for an unknown one.
 const TEngineDriver& FindDriver(const std::string& name);

@@ -6,7 +6,7 @@
 // libpq as parameters of their own and win over the string's. Takes a login.
 class TPostgresDriver : public TEngineDriver {
 public:
-    bool TakesUserName() const override { return true; }
+    bool TakesUserName(const TAliasDef&) const override { return true; }
     const TSqlDialect& Dialect(const TAliasDef&) const override { return PostgresDialect(); }
     std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias, const std::string& userName,
                                                const std::string& password) const override;

@@ -5,7 +5,7 @@
 // alias says CREATE = YES. Takes no login.
 class TSqliteDriver : public TEngineDriver {
 public:
-    bool TakesUserName() const override { return false; }
+    bool TakesUserName(const TAliasDef&) const override { return false; }
     const TSqlDialect& Dialect(const TAliasDef&) const override { return SqliteDialect(); }
     std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias, const std::string& userName,
                                                const std::string& password) const override;
