@@ -1,0 +1,81 @@
+#include "OdbcConnection.h"
+
+#include "DatabaseError.h"
+#include "OdbcCursor.h"
+#include "OdbcStatement.h"
+#include "OdbcText.h"
+#include "SqlLexer.h"
+#include "SqlScan.h"
+
+namespace {
+std::string DbmsName(TOdbcLink& link) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT bytes = 0;
+    link.Check(SQLGetInfoW(link.Dbc(), SQL_DBMS_NAME, name, sizeof name - sizeof name[0], &bytes),
+               SQL_HANDLE_DBC, link.Dbc());
+    return BufferText(name, std::size(name));
+}
+
+// A statement's own text, up to its last token: an engine that takes one statement at a time
+// (SQLite's driver) refuses even a semicolon or a comment after it.
+std::string StatementText(const std::string& sql, const TSqlStatement& statement,
+                          const TSqlDialect& dialect) {
+    const std::string_view text(sql.data() + statement.Begin, statement.End - statement.Begin);
+    std::size_t end = 0;
+    TSqlLexer lexer(text, dialect);
+    for (TSqlToken token; lexer.Next(token);)
+        if (token.Kind != TSqlTokenKind::Blank && token.Kind != TSqlTokenKind::Comment &&
+            token.Kind != TSqlTokenKind::Semicolon)
+            end = token.End;
+    return std::string(text.substr(0, end));
+}
+
+void AddChanged(long long& total, long long rows) {
+    if (rows >= 0)
+        total = (total < 0 ? 0 : total) + rows;
+}
+} // namespace
+
+TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc)
+    : env_(std::move(env)), dbc_(std::move(dbc)), link_(dbc_.get()),
+      engine_(OdbcEngine(DbmsName(link_))), batches_(TakesBatches()) {}
+
+// MariaDB runs a batch only with the multi-statement option of the connection string or DSN;
+// a harmless batch shows whether it is on.
+bool TOdbcConnection::TakesBatches() {
+    switch (engine_.Batches) {
+    case TOdbcEngine::TBatches::Always:
+        return true;
+    case TOdbcEngine::TBatches::Never:
+        return false;
+    case TOdbcEngine::TBatches::IfEnabled:
+        try {
+            RunText(link_, "DO 1; DO 1");
+            return true;
+        } catch (const EDatabaseError&) {
+            if (!Connected())
+                throw;
+            return false; // refused as a syntax error: one statement at a time
+        }
+    }
+    return false;
+}
+
+long long TOdbcConnection::Execute(const std::string& sql) {
+    if (batches_)
+        return RunText(link_, sql);
+    long long changed = -1;
+    for (const TSqlStatement& statement : SplitStatements(sql, Dialect()))
+        AddChanged(changed, RunText(link_, StatementText(sql, statement, Dialect())));
+    return changed;
+}
+
+// The last statement runs on its own, so its result streams while nothing follows it.
+std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
+    const std::vector<TSqlStatement> statements = SplitStatements(sql, Dialect());
+    if (statements.empty())
+        throw EDatabaseError("No SQL statement available");
+    if (statements.size() > 1)
+        Execute(sql.substr(0, statements.back().Begin));
+    return std::make_unique<TOdbcCursor>(link_, StatementText(sql, statements.back(), Dialect()));
+}

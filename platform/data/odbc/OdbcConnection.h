@@ -1,0 +1,29 @@
+#pragma once
+#include "Driver.h"
+#include "OdbcEngine.h"
+#include "OdbcHandles.h"
+#include "OdbcLink.h"
+
+// A live ODBC connection. A text of several statements goes to the engine as one batch where it
+// takes batches, each of its results walked; otherwise it is split by the engine's quoting and
+// its statements run in turn. Only one statement runs at a time.
+class TOdbcConnection : public TDriverConnection {
+public:
+    // Takes a connected handle and learns the engine behind it.
+    TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc);
+
+    long long Execute(const std::string& sql) override;
+    std::unique_ptr<TCursor> Open(const std::string& sql) override;
+    bool Connected() const override { return !link_.Lost(); }
+    const TSqlDialect& Dialect() const override { return *engine_.Dialect; }
+    void Cancel() override { link_.Cancel(); }
+
+private:
+    bool TakesBatches();
+
+    TOdbcEnvHandle env_;
+    TOdbcDbcHandle dbc_;
+    TOdbcLink link_;
+    TOdbcEngine engine_;
+    bool batches_;
+};

@@ -1,0 +1,105 @@
+#include "OdbcDriver.h"
+
+#include "DatabaseError.h"
+#include "OdbcConnection.h"
+#include "OdbcErrors.h"
+#include "OdbcText.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Overwrites a copy of the connection string once the driver has it: it holds the password.
+template <typename T> class TWiped {
+public:
+    explicit TWiped(T& secret) : secret_(secret) {}
+    ~TWiped() { explicit_bzero(secret_.data(), secret_.size() * sizeof(secret_[0])); }
+    TWiped(const TWiped&) = delete;
+    TWiped& operator=(const TWiped&) = delete;
+
+private:
+    T& secret_;
+};
+
+// A value with a character of the string's syntax goes in braces, a '}' in it doubled; a plain
+// one stays bare, since some drivers (psqlODBC for UID) keep the braces of a plain value.
+bool NeedsBraces(const std::string& value) {
+    return value.find_first_of(";{}=") != std::string::npos ||
+           (!value.empty() && (value.front() == ' ' || value.back() == ' '));
+}
+
+void AppendValue(std::string& text, const std::string& value) {
+    if (!NeedsBraces(value)) {
+        text += value;
+        return;
+    }
+    text += '{';
+    for (char c : value) {
+        text += c;
+        if (c == '}')
+            text += '}';
+    }
+    text += '}';
+}
+
+std::size_t ValueSize(const std::string& value) {
+    return value.size() + static_cast<std::size_t>(std::count(value.begin(), value.end(), '}')) + 2;
+}
+
+// The whole string is reserved at once, so no shorter copy of the password is left in memory.
+void BuildConnectString(std::string& text, std::string connect, const std::string& userName,
+                        const std::string& password) {
+    while (!connect.empty() && (connect.back() == ';' || connect.back() == ' '))
+        connect.pop_back();
+    text.reserve(connect.size() + 10 + ValueSize(userName) + ValueSize(password));
+    text += connect;
+    text += ";UID=";
+    AppendValue(text, userName);
+    text += ";PWD=";
+    AppendValue(text, password);
+}
+
+TOdbcEnvHandle NewEnvironment() {
+    SQLHANDLE env = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        throw EDatabaseError("The ODBC driver manager (unixODBC) cannot be started");
+    TOdbcEnvHandle handle(env);
+    const SQLRETURN rc =
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(rc))
+        throw DiagnosticError(SQL_HANDLE_ENV, env);
+    return handle;
+}
+} // namespace
+
+bool TOdbcDriver::TakesUserName(const TAliasDef& alias) const {
+    return !alias.Key("USER NAME").empty();
+}
+
+std::unique_ptr<TDriverConnection> TOdbcDriver::Connect(const TAliasDef& alias,
+                                                        const std::string& userName,
+                                                        const std::string& password) const {
+    const std::string connect = alias.Key("CONNECT");
+    if (connect.empty())
+        throw EDatabaseError("Alias '" + alias.Name +
+                             "' has no CONNECT key with its ODBC connection string");
+    TOdbcEnvHandle env = NewEnvironment();
+    SQLHANDLE raw = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env.get(), &raw)))
+        throw DiagnosticError(SQL_HANDLE_ENV, env.get());
+    TOdbcDbcHandle dbc(raw);
+
+    std::string text;
+    const TWiped wipeText(text);
+    if (TakesUserName(alias))
+        BuildConnectString(text, connect, userName, password);
+    else
+        text = connect;
+    std::vector<SQLWCHAR> wide = ToWide(text);
+    const TWiped wipeWide(wide);
+    const SQLRETURN rc = SQLDriverConnectW(dbc.get(), nullptr, wide.data(), SQL_NTS, nullptr, 0,
+                                           nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc))
+        throw DiagnosticError(SQL_HANDLE_DBC, dbc.get());
+    return std::make_unique<TOdbcConnection>(std::move(env), std::move(dbc));
+}

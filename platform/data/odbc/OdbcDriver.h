@@ -1,0 +1,12 @@
+#pragma once
+#include "Driver.h"
+
+// Any database with an ODBC driver, through unixODBC. An alias's CONNECT key is an ODBC
+// connection string ("DRIVER={…};SERVER=…" or "DSN=name"). An alias with a USER NAME key takes
+// a login, whose user name and password are added to the string as UID and PWD.
+class TOdbcDriver : public TEngineDriver {
+public:
+    bool TakesUserName(const TAliasDef& alias) const override;
+    std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias, const std::string& userName,
+                                               const std::string& password) const override;
+};

@@ -1,0 +1,38 @@
+#include "OdbcEngine.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+// ODBC's own marker is ?, which every dialect here refuses, as the program gives no values.
+const TSqlDialect kMariaDb{
+    .BackslashEscapes = true, .HashComments = true, .BacktickNames = true, .QuestionMarkers = true};
+const TSqlDialect kSqlServer{.NestedComments = true, .BracketNames = true, .QuestionMarkers = true};
+const TSqlDialect kDesktopFiles{.BracketNames = true, .QuestionMarkers = true};
+const TSqlDialect kPostgres{
+    .EscapeStrings = true, .DollarQuotes = true, .NestedComments = true, .QuestionMarkers = true};
+const TSqlDialect kSqlite{.BracketNames = true, .BacktickNames = true, .QuestionMarkers = true};
+const TSqlDialect kStandard{.QuestionMarkers = true};
+
+bool Names(std::string dbmsName, const char* part) {
+    std::transform(dbmsName.begin(), dbmsName.end(), dbmsName.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return dbmsName.find(part) != std::string::npos;
+}
+} // namespace
+
+TOdbcEngine OdbcEngine(const std::string& dbmsName) {
+    using enum TOdbcEngine::TBatches;
+    if (Names(dbmsName, "MARIADB") || Names(dbmsName, "MYSQL"))
+        return {&kMariaDb, IfEnabled};
+    if (Names(dbmsName, "SQL SERVER") || Names(dbmsName, "SYBASE") ||
+        Names(dbmsName, "ADAPTIVE SERVER"))
+        return {&kSqlServer, Always};
+    if (Names(dbmsName, "ACCESS") || Names(dbmsName, "MDB"))
+        return {&kDesktopFiles, Never};
+    if (Names(dbmsName, "POSTGRES"))
+        return {&kPostgres, Never};
+    if (Names(dbmsName, "SQLITE"))
+        return {&kSqlite, Never};
+    return {&kStandard, Never};
+}

@@ -1,0 +1,46 @@
+#include "OdbcStatement.h"
+
+#include "OdbcText.h"
+
+TOdbcStatement::TOdbcStatement(TOdbcLink& link) : link_(link) {
+    SQLHANDLE raw = SQL_NULL_HANDLE;
+    link_.Check(SQLAllocHandle(SQL_HANDLE_STMT, link_.Dbc(), &raw), SQL_HANDLE_DBC, link_.Dbc());
+    handle_.reset(raw);
+}
+
+void TOdbcStatement::ExecDirect(const std::string& sql) {
+    std::vector<SQLWCHAR> text = ToWide(sql);
+    const TOdbcLink::TRunning running(link_, Handle());
+    Check(SQLExecDirectW(Handle(), text.data(), SQL_NTS));
+}
+
+bool TOdbcStatement::MoreResults() {
+    const TOdbcLink::TRunning running(link_, Handle());
+    return Check(SQLMoreResults(Handle())) != SQL_NO_DATA;
+}
+
+int TOdbcStatement::ResultColumns() const {
+    SQLSMALLINT columns = 0;
+    Check(SQLNumResultCols(Handle(), &columns));
+    return columns;
+}
+
+long long TOdbcStatement::RowsChanged() const {
+    if (ResultColumns() > 0)
+        return 0;
+    SQLLEN rows = -1;
+    Check(SQLRowCount(Handle(), &rows));
+    return rows < 0 ? -1 : static_cast<long long>(rows);
+}
+
+long long RunText(TOdbcLink& link, const std::string& sql) {
+    TOdbcStatement statement(link);
+    statement.ExecDirect(sql);
+    long long changed = -1;
+    do {
+        const long long rows = statement.RowsChanged();
+        if (rows >= 0)
+            changed = (changed < 0 ? 0 : changed) + rows;
+    } while (statement.MoreResults());
+    return changed;
+}

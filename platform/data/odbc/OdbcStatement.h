@@ -1,0 +1,31 @@
+#pragma once
+#include "OdbcHandles.h"
+#include "OdbcLink.h"
+
+#include <string>
+
+// One statement handle on a connection, running one SQL text and walking its results. Every
+// call that may wait on the engine is marked running, so Cancel reaches it. One thread.
+class TOdbcStatement {
+public:
+    explicit TOdbcStatement(TOdbcLink& link);
+
+    SQLHSTMT Handle() const { return handle_.get(); }
+    TOdbcLink& Link() const { return link_; }
+    // Raises the statement's diagnostics when the call failed; returns rc otherwise.
+    SQLRETURN Check(SQLRETURN rc) const { return link_.Check(rc, SQL_HANDLE_STMT, Handle()); }
+
+    void ExecDirect(const std::string& sql);
+    // On to the text's next result; false when there is none.
+    bool MoreResults();
+    int ResultColumns() const;
+    // Rows the current result changed: 0 for a result set, -1 when the driver cannot tell.
+    long long RowsChanged() const;
+
+private:
+    TOdbcLink& link_;
+    TOdbcStmtHandle handle_;
+};
+
+// Runs the text and walks all its results; the rows they changed together, -1 when none tells.
+long long RunText(TOdbcLink& link, const std::string& sql);

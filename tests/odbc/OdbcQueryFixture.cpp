@@ -1,0 +1,68 @@
+#include "OdbcQueryFixture.h"
+
+#include <memory>
+
+namespace {
+std::unique_ptr<TMariaDbServer> server;
+const std::string password = "Žabji kruh čšž};{=x";
+
+class TMariaDbEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        try {
+            server = std::make_unique<TMariaDbServer>();
+            server->CreateUser("drovik", password, "vedrun");
+        } catch (const std::exception& error) {
+            GTEST_FAIL() << "the MariaDB server did not start: " << error.what();
+        }
+    }
+    void TearDown() override { server.reset(); }
+};
+
+[[maybe_unused]] testing::Environment* const environment =
+    testing::AddGlobalTestEnvironment(new TMariaDbEnvironment);
+} // namespace
+
+TMariaDbServer& MariaDb() {
+    return *server;
+}
+
+const std::string& MariaDbPassword() {
+    return password;
+}
+
+OdbcQuery::OdbcQuery() {
+    WriteAliases();
+}
+
+std::string OdbcQuery::MariaDbConnect() const {
+    return "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" + std::to_string(MariaDb().Port()) +
+           ";DATABASE=vedrun";
+}
+
+void OdbcQuery::WriteAliases(const std::string& moreLines) {
+    home.Write(".config/vedrun/aliases.ini",
+               "[MARIADB]\nDRIVER = ODBC\nUSER NAME = drovik\nCONNECT = " + MariaDbConnect() +
+                   ";OPTION=67108864\n"
+                   "[MARIADB1]\nDRIVER = ODBC\nUSER NAME = drovik\nCONNECT = " +
+                   MariaDbConnect() +
+                   "\n"
+                   "[PGODBC]\nDRIVER = ODBC\nUSER NAME = drovik\n"
+                   "CONNECT = DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=" +
+                   std::to_string(Cluster().Port()) +
+                   ";DATABASE=vedrun\n"
+                   "[SQLITEODBC]\nDRIVER = ODBC\nCONNECT = DRIVER={SQLite3};Database=" +
+                   (home / "odbc.sqlite").string() + "\n" + moreLines);
+}
+
+void OdbcQuery::Use(const std::string& alias) {
+    db.Close();
+    db.SetAliasName(alias);
+    Password = alias.starts_with("MARIADB") ? MariaDbPassword() : DrovikPassword();
+    logins.clear();
+}
+
+const std::vector<std::string>& OdbcQuery::Engines() {
+    static const std::vector<std::string> aliases = {"MARIADB", "MARIADB1", "PGODBC", "SQLITEODBC"};
+    return aliases;
+}

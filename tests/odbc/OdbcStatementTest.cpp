@@ -1,0 +1,169 @@
+#include "OdbcQueryFixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+using OdbcStatement = OdbcQuery;
+} // namespace
+
+TEST_F(OdbcStatement, RowsAffectedAreTheSumOverTheTextsStatements) {
+    const struct {
+        std::string sql;
+        long long rows;
+    } cases[] = {
+        {"INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c')", 3},
+        {"UPDATE t SET name = 'x' WHERE id > 1", 2},
+        {"UPDATE t SET name = 'y' WHERE id > 99", 0},
+        {"INSERT INTO t VALUES (4, 'd');\nINSERT INTO t VALUES (5, 'e'), (6, 'f')", 3},
+        {"DELETE FROM t WHERE id > 4; UPDATE t SET name = 'z' WHERE id = 1;", 3},
+        {"SELECT * FROM t", 0},
+        {"SELECT 1; DELETE FROM t WHERE id = 4", 1},
+    };
+    for (const std::string& alias : Engines()) {
+        Use(alias);
+        Exec("CREATE TEMPORARY TABLE t (id INTEGER, name VARCHAR(20))");
+        for (const auto& c : cases)
+            EXPECT_EQ(Exec(c.sql), c.rows) << alias << ": " << c.sql;
+        EXPECT_EQ(Value("SELECT count(*) FROM t"), "3") << alias;
+    }
+}
+
+TEST_F(OdbcStatement, OpenShowsTheLastStatementsResultSplitByTheEnginesQuoting) {
+    const struct {
+        std::vector<std::string> aliases;
+        std::string sql;
+        std::string value;
+    } cases[] = {
+        {Engines(), "SELECT 1; SELECT 2", "2"},
+        {Engines(), "SELECT 1;\nSELECT 2;\n-- done; really\n", "2"},
+        {Engines(), "SELECT ';'; SELECT 'b'", "b"},
+        {Engines(), "SELECT 'č;š' /* ; */", "č;š"},
+        {{"MARIADB", "MARIADB1"}, "SELECT 'it\\'s;'", "it's;"},
+        {{"MARIADB", "MARIADB1"}, "# a; comment\nSELECT 3", "3"},
+        {{"MARIADB", "MARIADB1"}, "SELECT `a;` FROM (SELECT 5 AS `a;`) s", "5"},
+        {{"PGODBC"}, "SELECT $$a;b$$", "a;b"},
+        {{"PGODBC"}, "SELECT 1 /* ; /* nested; */ ; */; SELECT 'after'", "after"},
+        {{"SQLITEODBC"}, "SELECT \"a;\" FROM (SELECT 5 AS \"a;\")", "5"},
+    };
+    for (const auto& c : cases)
+        for (const std::string& alias : c.aliases) {
+            SCOPED_TRACE(alias + ": " + c.sql);
+            Use(alias);
+            EXPECT_EQ(Value(c.sql), c.value);
+        }
+}
+
+TEST_F(OdbcStatement, MariaDbWithItsMultiStatementOptionTakesTheTextAsOneBatch) {
+    // A compound statement holds semicolons that only the server can place: it runs only when
+    // the text reaches the server whole.
+    Use("MARIADB");
+    Exec("CREATE TEMPORARY TABLE t (id INTEGER)");
+    EXPECT_EQ(Exec("CREATE PROCEDURE fill() BEGIN INSERT INTO t VALUES (1); "
+                   "INSERT INTO t VALUES (2); END;\nCALL fill(); DROP PROCEDURE fill"),
+              2);
+    EXPECT_EQ(Value("SELECT count(*) FROM t"), "2");
+}
+
+TEST_F(OdbcStatement, SeveralStatementsStopAtTheFirstErrorWithTheDriversTextAndSqlState) {
+    const struct {
+        std::string alias;
+        std::string message;
+        std::string sqlState;
+    } cases[] = {
+        {"MARIADB", "Table 'vedrun.missing' doesn't exist", "42S02"},
+        {"MARIADB1", "Table 'vedrun.missing' doesn't exist", "42S02"},
+        {"PGODBC", "relation \"missing\" does not exist", "42P01"},
+        {"SQLITEODBC", "no such table: missing", "HY000"},
+    };
+    for (const auto& c : cases) {
+        Use(c.alias);
+        Exec("CREATE TEMPORARY TABLE t (id INTEGER)");
+        const EDatabaseError error = ErrorOf([&] {
+            Exec("INSERT INTO t VALUES (1); SELECT * FROM missing; INSERT INTO t VALUES (2)");
+        });
+        EXPECT_NE(error.Message().find(c.message), std::string::npos)
+            << c.alias << ": " << error.Message();
+        EXPECT_EQ(error.Message().find("[unixODBC]"), std::string::npos) << error.Message();
+        EXPECT_EQ(error.EngineCode(), c.sqlState) << c.alias;
+        EXPECT_EQ(Value("SELECT count(*) FROM t WHERE id = 2"), "0") << c.alias;
+        const EDatabaseError letters = ErrorOf([&] { Open("SELECT * FROM čšž_manjka"); });
+        EXPECT_NE(letters.Message().find("čšž_manjka"), std::string::npos)
+            << c.alias << ": " << letters.Message();
+        EXPECT_TRUE(db.Connected()) << c.alias;
+    }
+}
+
+TEST_F(OdbcStatement, OpeningAStatementWithoutRowsCarriesItOutThenFails) {
+    for (const std::string& alias : Engines()) {
+        Use(alias);
+        Exec("CREATE TEMPORARY TABLE t (id INTEGER)");
+        EXPECT_EQ(ErrorOf([&] { Open("SELECT 1; INSERT INTO t VALUES (7)"); }).Message(),
+                  "The statement was carried out, but it returns no result set")
+            << alias;
+        EXPECT_FALSE(query.Active());
+        EXPECT_EQ(Value("SELECT id FROM t"), "7") << alias;
+    }
+}
+
+TEST_F(OdbcStatement, TheParameterCheckFollowsTheEnginesQuoting) {
+    const std::vector<std::string> maria = {"MARIADB", "MARIADB1"};
+    const struct {
+        std::vector<std::string> aliases;
+        std::string sql;
+        std::string refused; // the parameter named in the error; empty: the text runs
+        std::string value;
+    } cases[] = {
+        {Engines(), "SELECT ?", "?", ""},
+        {Engines(), "SELECT 1 WHERE 2 = :two", "two", ""},
+        {Engines(), "SELECT '?:x' -- ?", "", "?:x"},
+        {maria, "SELECT 'a\\'?'", "", "a'?"},
+        {maria, "SELECT 1 AS `?` # ?", "", "1"},
+        {{"PGODBC"}, "SELECT 'a\\'?'", "?", ""},
+        {{"PGODBC"}, "SELECT $$?$$", "", "?"},
+        {{"SQLITEODBC"}, "SELECT 1 AS \"?\"", "", "1"},
+    };
+    for (const auto& c : cases)
+        for (const std::string& alias : c.aliases) {
+            SCOPED_TRACE(alias + ": " + c.sql);
+            Use(alias);
+            if (c.refused.empty())
+                EXPECT_EQ(Value(c.sql), c.value) << alias << ": " << c.sql;
+            else
+                EXPECT_EQ(ErrorOf([&] { Open(c.sql); }).Message(),
+                          "No value for parameter '" + c.refused + "'")
+                    << alias << ": " << c.sql;
+        }
+}
+
+TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogsInAgain) {
+    Use("MARIADB");
+    EXPECT_EQ(Value("SELECT 'before'"), "before");
+    MariaDb().Kill();
+    const EDatabaseError error = ErrorOf([&] { Exec("DO 1"); });
+    // The driver names the failure as it likes: SQLSTATE 08S01, or the text below.
+    EXPECT_TRUE(error.EngineCode().starts_with("08") ||
+                error.Message().ends_with("The connection to the database is lost"))
+        << error.EngineCode() << ": " << error.Message();
+    EXPECT_FALSE(db.Connected());
+    MariaDb().Start();
+    EXPECT_EQ(Value("SELECT 'back'"), "back");
+    EXPECT_EQ(logins.size(), 2u);
+}
+
+TEST_F(OdbcStatement, CancelFromAnotherThreadStopsTheRunningStatement) {
+    Use("MARIADB");
+    db.Open();
+    std::jthread canceller([&](std::stop_token stop) {
+        while (!stop.stop_requested()) { // a cancel with nothing running does nothing: ask again
+            db.Connection().Cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const EDatabaseError error = ErrorOf([&] { Value("SELECT SLEEP(120)"); });
+    canceller.request_stop();
+    canceller.join();
+    EXPECT_NE(error.Message().find("interrupted"), std::string::npos) << error.Message();
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(Value("SELECT 'next'"), "next");
+}

@@ -1,0 +1,136 @@
+#include "ServerTools.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    auto* any = reinterpret_cast<sockaddr*>(&address);
+    const bool ok = fd >= 0 && ::bind(fd, any, size) == 0 && ::getsockname(fd, any, &size) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok)
+        throw std::runtime_error("no free port on loopback");
+    return ntohs(address.sin_port);
+}
+
+fs::path MakeTempDirectory(const std::string& pattern) {
+    std::string path = (fs::temp_directory_path() / pattern).string();
+    if (!::mkdtemp(path.data()))
+        throw std::runtime_error("mkdtemp failed for " + path);
+    return path;
+}
+
+void GiveToSystemUser(const fs::path& dir, const std::string& name) {
+    if (!::getpwnam(name.c_str()) &&
+        std::system(("useradd --system --user-group --no-create-home " + name).c_str()) != 0)
+        throw std::runtime_error("cannot create the " + name + " system user");
+    const passwd* user = ::getpwnam(name.c_str());
+    if (!user || ::chown(dir.c_str(), user->pw_uid, user->pw_gid) != 0)
+        throw std::runtime_error("cannot give " + dir.string() + " to " + name);
+}
+
+namespace {
+// Starts the command in dir with the given standard input and output; its pid, or -1.
+pid_t Spawn(std::vector<std::string> command, const fs::path& dir, int input, int output) {
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(input, STDIN_FILENO);
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(output, STDERR_FILENO);
+        if (::chdir(dir.c_str()) == 0)
+            ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+int WaitFor(pid_t child) {
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    return waited == child ? status : -1;
+}
+
+int OpenLog(const fs::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+} // namespace
+
+void RunTool(const std::vector<std::string>& command, const fs::path& dir,
+             const std::string& input) {
+    const fs::path logPath = dir / "tools.log";
+    const int log = OpenLog(logPath);
+    // A socket pair rather than a pipe: sending with MSG_NOSIGNAL cannot kill us with SIGPIPE
+    // when the tool exits before it has read its input.
+    int ends[2] = {-1, -1};
+    const bool ready = log >= 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0;
+    const pid_t child = ready ? Spawn(command, dir, ends[0], log) : -1;
+    for (std::size_t sent = 0; child > 0 && sent < input.size();) {
+        const ssize_t n = ::send(ends[1], input.data() + sent, input.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<std::size_t>(n);
+    }
+    for (int fd : {log, ends[0], ends[1]})
+        if (fd >= 0)
+            ::close(fd);
+    const int status = child < 0 ? -1 : WaitFor(child);
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(command.front() + " failed: " + ReadHead(logPath));
+}
+
+pid_t StartTool(const std::vector<std::string>& command, const fs::path& dir, const fs::path& log) {
+    const int output = OpenLog(log);
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t child = output >= 0 && input >= 0 ? Spawn(command, dir, input, output) : -1;
+    for (int fd : {input, output})
+        if (fd >= 0)
+            ::close(fd);
+    if (child < 0)
+        throw std::runtime_error("cannot start " + command.front());
+    return child;
+}
+
+void EndTool(pid_t child, int signal) {
+    ::kill(child, signal);
+    WaitFor(child);
+}
+
+bool ToolRunning(pid_t child) {
+    int status = 0;
+    return ::waitpid(child, &status, WNOHANG) == 0;
+}
+
+std::string ReadHead(const fs::path& path) {
+    std::ifstream in(path);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head;
+}
