@@ -40,6 +40,8 @@ TCase FindCase(const std::string& name) {
         {"sqlite-scroll", SqliteScroll},
         {"pg-first", PostgresFirstBlock},
         {"pg-scroll", PostgresScroll},
+        {"odbc-first", OdbcFirstBlock},
+        {"odbc-scroll", OdbcScroll},
         {"start-log", StartLog},
         {"start-up", StartUp},
         {"start-up-qt", StartUpQt},

@@ -2,6 +2,7 @@
 
 #include "Format.h"
 #include "Harness.h"
+#include "MariaDbServer.h"
 #include "PgCluster.h"
 #include "Tables.h"
 
@@ -84,6 +85,7 @@ struct TEngine {
     std::string RawScrollCase;
     std::string RawName;
     std::function<std::string(int power)> RawSource; // file or connect string of 10^p rows
+    std::vector<int> Powers = {std::begin(kPowers), std::end(kPowers)}; // of the first-row figures
 };
 
 class TSuite {
@@ -112,6 +114,7 @@ private:
     void EngineFigures(const TEngine& engine);
     void SqliteFigures();
     void PostgresFigures();
+    void MariaDbFigures();
     void StartFigures();
     void ConsoleFigures();
     void PrintTable() const;
@@ -223,7 +226,7 @@ void TSuite::EngineFigures(const TEngine& engine) {
     const std::string runs = std::to_string(kQuickRuns);
     const std::string block = std::to_string(TQuery::BlockRows);
     std::map<int, TCaseRun> ours;
-    for (int power : kPowers) {
+    for (int power : engine.Powers) {
         const auto [grid, raw] =
             Pair({"grid-first", engine.AliasPrefix + std::to_string(power), runs},
                  {engine.RawFirstCase, engine.RawSource(power), block, runs});
@@ -235,14 +238,18 @@ void TSuite::EngineFigures(const TEngine& engine) {
              "≤ 1.5× " + engine.RawName, Within(ratio, 1.5), Mebibytes(ours[power].PeakRss),
              Mebibytes(raw.PeakRss)});
     }
-    const double growth = ours[7].Figure("seconds") / ours[4].Figure("seconds");
-    Add({"Open → first rows, " + engine.Name + ", 10^7 vs 10^4 rows",
-         Duration(ours[7].Figure("seconds")), Duration(ours[4].Figure("seconds")), Ratio(growth),
-         "≤ 1.2×", Within(growth, 1.2), Mebibytes(ours[7].PeakRss), Mebibytes(ours[4].PeakRss)});
-    const double drawn = ours[7].Figure("drawn_seconds") / ours[4].Figure("drawn_seconds");
+    const int most = engine.Powers.back(), least = engine.Powers.front();
+    const TCaseRun& large = ours[most];
+    const TCaseRun& small = ours[least];
+    const std::string sizes = ", " + Power(most) + " vs " + Power(least) + " rows";
+    const double growth = large.Figure("seconds") / small.Figure("seconds");
+    Add({"Open → first rows, " + engine.Name + sizes, Duration(large.Figure("seconds")),
+         Duration(small.Figure("seconds")), Ratio(growth), "≤ 1.2×", Within(growth, 1.2),
+         Mebibytes(large.PeakRss), Mebibytes(small.PeakRss)});
+    const double drawn = large.Figure("drawn_seconds") / small.Figure("drawn_seconds");
     Add({"(for reference) Open → first screen drawn, layout and paint included, " + engine.Name +
-             ", 10^7 vs 10^4 rows",
-         Duration(ours[7].Figure("drawn_seconds")), Duration(ours[4].Figure("drawn_seconds")),
+             sizes,
+         Duration(large.Figure("drawn_seconds")), Duration(small.Figure("drawn_seconds")),
          Ratio(drawn), "", "", "", ""});
 
     const std::string alias = engine.AliasPrefix + std::to_string(kScrollPower);
@@ -299,6 +306,32 @@ void TSuite::PostgresFigures() {
         {"PostgreSQL", "P", "pg-first", "pg-scroll", "single-row mode",
          [&cluster](int power) { return cluster.ConnectString(Database(power)) + " user=bench"; }});
     ::unsetenv("PGPASSWORD");
+}
+
+// MariaDB's driver reads a whole result before the first row is handed over, so the first-row
+// figures stop at the scrolled size.
+void TSuite::MariaDbFigures() {
+    std::cout << "Starting a MariaDB server and filling its tables…" << std::endl;
+    const double start = Now();
+    TMariaDbServer server;
+    const std::string password = RandomPassword();
+    const std::vector<int> powers = {4, kScrollPower};
+    auto connect = [&](int power) {
+        return "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" + std::to_string(server.Port()) +
+               ";DATABASE=" + Database(power) + ";UID=bench;PWD=" + password;
+    };
+    std::ostringstream aliases;
+    server.CreateUser("bench", password, Database(powers.front()));
+    for (int power : powers) {
+        server.Sql("CREATE DATABASE IF NOT EXISTS " + Database(power) + ";\nGRANT ALL ON " +
+                   Database(power) + ".* TO 'bench'@'127.0.0.1';");
+        server.Sql("USE " + Database(power) + ";\n" + MariaDbTableSql("bench", Rows(power)));
+        aliases << "[M" << power << "]\nDRIVER = ODBC\nCONNECT = " << connect(power) << "\n";
+    }
+    WriteAliases(aliases.str());
+    std::cout << "(" << Duration(Now() - start) << ")" << std::endl;
+    EngineFigures({"MariaDB over ODBC", "M", "odbc-first", "odbc-scroll", "ODBC block fetch",
+                   connect, powers});
 }
 
 void TSuite::StartFigures() {
@@ -373,6 +406,7 @@ void TSuite::Run() {
     StartFigures();
     ConsoleFigures();
     PostgresFigures();
+    MariaDbFigures();
     PrintTable();
 }
 } // namespace

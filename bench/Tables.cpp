@@ -65,6 +65,20 @@ std::string PostgresTableSql(const std::string& table, long long rows) {
            std::to_string(rows) + ") g;" + "VACUUM ANALYZE " + table + ";";
 }
 
+std::string MariaDbTableSql(const std::string& table, long long rows) {
+    return "CREATE TABLE " + table +
+           "(id BIGINT PRIMARY KEY, qty BIGINT, code BIGINT, price DOUBLE, ratio DOUBLE,"
+           " name VARCHAR(40), tag VARCHAR(8), note VARCHAR(40)) CHARACTER SET utf8mb4;"
+           "INSERT INTO " +
+           table +
+           " SELECT g, (g * 7919) % 100000, (g * 2654435761) % 1000000007,"
+           " CAST((g * 48271) % 1000000 AS DOUBLE) / 100, CAST((g * 69069) % 1000003 AS DOUBLE)"
+           " / 1000003, CONCAT('item ', g), LOWER(HEX((g * 40503) % 16777216)),"
+           " CONCAT('note ', (g * 31) % 1000, ' for row ', g)"
+           " FROM (SELECT seq AS g FROM seq_1_to_" +
+           std::to_string(rows) + ") s;";
+}
+
 void EnsureSqlFile(const fs::path& path, long long bytes) {
     if (fs::exists(path))
         return;

@@ -16,5 +16,8 @@ void EnsureSqliteTable(const std::filesystem::path& path, long long rows);
 // The SQL that makes and fills the table in PostgreSQL under the given name.
 std::string PostgresTableSql(const std::string& table, long long rows);
 
+// The SQL that makes and fills the table in MariaDB under the given name.
+std::string MariaDbTableSql(const std::string& table, long long rows);
+
 // A file of INSERT statements of about that many bytes, made once like the tables.
 void EnsureSqlFile(const std::filesystem::path& path, long long bytes);

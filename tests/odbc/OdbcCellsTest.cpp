@@ -38,11 +38,12 @@ TEST_F(OdbcCells, ValuesKeepTheirKindAndNullStaysApartFromEmptyText) {
         std::vector<TExpected> row;
     } cases[] = {
         {"MARIADB",
-         "SELECT NULL, '', 'čšž', CAST(-7 AS SIGNED), 18446744073709551615, 2.5e0, 3.125, "
-         "x'00FF41', 1 AS `črka`",
+         "SELECT NULL, '', 'čšž', '😀 ž', CAST(-7 AS SIGNED), 18446744073709551615, 2.5e0, "
+         "3.125, x'00FF41', 1 AS `črka`",
          {{TCellKind::Null, ""},
           {TCellKind::Text, ""},
           {TCellKind::Text, "čšž"},
+          {TCellKind::Text, "😀 ž"},
           {TCellKind::Integer, "-7"},
           {TCellKind::Integer, "18446744073709551615"},
           {TCellKind::Real, "2.5"},
@@ -50,21 +51,24 @@ TEST_F(OdbcCells, ValuesKeepTheirKindAndNullStaysApartFromEmptyText) {
           {TCellKind::Blob, blob},
           {TCellKind::Integer, "1"}}},
         {"PGODBC",
-         "SELECT NULL::text, ''::varchar, 'čšž'::varchar, -7::int8, 2.5::float8, 3.125::numeric, "
+         "SELECT NULL::text, ''::varchar, 'čšž'::varchar, '😀 ž'::varchar, -7::int8, 2.5::float8, "
+         "3.125::numeric, "
          "'\\x00ff41'::bytea, 1 AS \"črka\"",
          {{TCellKind::Null, ""},
           {TCellKind::Text, ""},
           {TCellKind::Text, "čšž"},
+          {TCellKind::Text, "😀 ž"},
           {TCellKind::Integer, "-7"},
           {TCellKind::Real, "2.5"},
           {TCellKind::Real, "3.125"},
           {TCellKind::Blob, blob},
           {TCellKind::Integer, "1"}}},
         {"SQLITEODBC",
-         "SELECT NULL, '', 'čšž', -7, 2.5, x'00FF41', 1 AS [črka]",
+         "SELECT NULL, '', 'čšž', '😀 ž', -7, 2.5, x'00FF41', 1 AS [črka]",
          {{TCellKind::Null, ""},
           {TCellKind::Text, ""},
           {TCellKind::Text, "čšž"},
+          {TCellKind::Text, "😀 ž"},
           {TCellKind::Integer, "-7"},
           {TCellKind::Real, "2.5"},
           {TCellKind::Blob, blob},

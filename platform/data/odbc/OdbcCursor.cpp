@@ -29,11 +29,11 @@ TOdbcCursor::TOdbcCursor(TOdbcLink& link, const std::string& sql) : statement_(l
         pieces_.resize(columns_.size());
 }
 
-// A driver may take fewer rows a fetch than asked; it says how many it took.
+// A driver may take fewer rows a fetch than asked, down to one without block fetches; it says
+// how many it took, and that is all that counts.
 void TOdbcCursor::Bind() {
     const SQLHSTMT handle = statement_.Handle();
-    statement_.Check(SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE,
-                                    reinterpret_cast<SQLPOINTER>(kRowsetRows), 0));
+    SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowsetRows), 0);
     SQLULEN rows = 1;
     statement_.Check(SQLGetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr));
     statement_.Check(SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0));
@@ -67,21 +67,18 @@ bool TOdbcCursor::FetchRowset() {
     if (ended_)
         return false;
     next_ = fetched_ = 0;
-    SQLRETURN rc;
     {
         const TOdbcLink::TRunning running(statement_.Link(), statement_.Handle());
-        rc = statement_.Check(SQLFetch(statement_.Handle()));
+        if (statement_.Check(SQLFetch(statement_.Handle())) != SQL_NO_DATA && !bound_) {
+            for (std::size_t i = 0; i < columns_.size(); ++i)
+                pieces_[i].Read(statement_, columns_[i], static_cast<SQLUSMALLINT>(i + 1));
+            fetched_ = 1;
+        }
     }
-    if (rc == SQL_NO_DATA) {
+    if (fetched_ == 0) {
         ended_ = true;
         while (statement_.MoreResults()) {
         }
-        return false;
-    }
-    if (!bound_) {
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            pieces_[i].Read(statement_, columns_[i], static_cast<SQLUSMALLINT>(i + 1));
-        fetched_ = 1;
     }
     return fetched_ > 0;
 }
