@@ -6,7 +6,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vedrun)
 set(CPACK_PACKAGE_CONTACT "VEDRUN developers")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A one-window SQL console for SQLite, PostgreSQL and ODBC databases; its interface speaks Slovenian.")
+    "A one-window SQL console for SQLite, PostgreSQL and ODBC databases; its interface speaks\
+ Slovenian.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -16,5 +17,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 # unixODBC's runtime library (libodbc2) comes from dpkg-shlibdeps; the drivers are the user's pick.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "tdsodbc, odbc-mariadb, odbc-mdbtools, odbc-postgresql, libsqliteodbc")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS
+    "tdsodbc, odbc-mariadb, odbc-mdbtools, odbc-postgresql, libsqliteodbc")
 include(CPack)

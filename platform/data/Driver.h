@@ -66,5 +66,6 @@ public:
                                                        const std::string& password) const = 0;
 };
 
-// The driver for a DRIVER key ("SQLITE", "POSTGRES", "ODBC"), ignoring case; raises for an unknown one.
+// The driver for a DRIVER key ("SQLITE", "POSTGRES", "ODBC"), ignoring case; raises for an
+// unknown one.
 const TEngineDriver& FindDriver(const std::string& name);
