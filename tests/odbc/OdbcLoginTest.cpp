@@ -97,3 +97,18 @@ TEST_F(OdbcLogin, AServerThatCannotBeReachedFailsWithTheDriversMessage) {
         EXPECT_TRUE(logins.empty()) << c.alias;
     }
 }
+
+TEST_F(OdbcLogin, TheQuotingKnownBeforeConnectingIsTheOneTheEngineGives) {
+    WriteAliases("[DSNONLY]\nDRIVER = ODBC\nCONNECT = DSN=vedrun_none\n");
+    for (const std::string& alias : Engines()) {
+        Use(alias);
+        const TSqlDialect* before = &db.Dialect();
+        db.Open();
+        EXPECT_EQ(before, &db.Connection().Dialect()) << alias;
+    }
+    // A data source names no driver: the standard's quoting, with ? as a marker.
+    Use("DSNONLY");
+    EXPECT_FALSE(db.Dialect().BracketNames || db.Dialect().BacktickNames ||
+                 db.Dialect().HashComments || db.Dialect().DollarQuotes);
+    EXPECT_TRUE(db.Dialect().QuestionMarkers);
+}

@@ -2,11 +2,13 @@
 
 #include "DatabaseError.h"
 #include "OdbcConnection.h"
+#include "OdbcEngine.h"
 #include "OdbcErrors.h"
 #include "OdbcText.h"
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 // Overwrites a copy of the connection string once the driver has it: it holds the password.
@@ -59,6 +61,37 @@ void BuildConnectString(std::string& text, std::string connect, const std::strin
     AppendValue(text, password);
 }
 
+// The DRIVER attribute's value ("MariaDB Unicode"), empty for a string that names a data source.
+std::string DriverName(const std::string& connect) {
+    std::size_t pos = 0;
+    while (pos < connect.size()) {
+        const std::size_t equals = connect.find('=', pos);
+        if (equals == std::string::npos)
+            break;
+        std::string key = connect.substr(pos, equals - pos);
+        std::erase(key, ' ');
+        std::string value;
+        pos = equals + 1;
+        if (pos < connect.size() && connect[pos] == '{') {
+            for (++pos; pos < connect.size(); ++pos) {
+                if (connect[pos] == '}' && (pos + 1 >= connect.size() || connect[pos + 1] != '}'))
+                    break;
+                value += connect[pos];
+                pos += connect[pos] == '}' ? 1 : 0;
+            }
+            pos = connect.find(';', pos);
+        } else {
+            const std::size_t end = connect.find(';', pos);
+            value = connect.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+            pos = end;
+        }
+        if (key.size() == 6 && strncasecmp(key.c_str(), "DRIVER", 6) == 0)
+            return value;
+        pos = pos == std::string::npos ? connect.size() : pos + 1;
+    }
+    return {};
+}
+
 TOdbcEnvHandle NewEnvironment() {
     SQLHANDLE env = SQL_NULL_HANDLE;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
@@ -71,6 +104,10 @@ TOdbcEnvHandle NewEnvironment() {
     return handle;
 }
 } // namespace
+
+const TSqlDialect& TOdbcDriver::Dialect(const TAliasDef& alias) const {
+    return *OdbcEngine(DriverName(alias.Key("CONNECT"))).Dialect;
+}
 
 bool TOdbcDriver::TakesUserName(const TAliasDef& alias) const {
     return !alias.Key("USER NAME").empty();

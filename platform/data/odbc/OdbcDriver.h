@@ -7,6 +7,8 @@
 class TOdbcDriver : public TEngineDriver {
 public:
     bool TakesUserName(const TAliasDef& alias) const override;
+    // Known by the DRIVER named in CONNECT; the connection learns it from the engine itself.
+    const TSqlDialect& Dialect(const TAliasDef& alias) const override;
     std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias, const std::string& userName,
                                                const std::string& password) const override;
 };

@@ -26,7 +26,7 @@ TOdbcEngine OdbcEngine(const std::string& dbmsName) {
     if (Names(dbmsName, "MARIADB") || Names(dbmsName, "MYSQL"))
         return {&kMariaDb, IfEnabled};
     if (Names(dbmsName, "SQL SERVER") || Names(dbmsName, "SYBASE") ||
-        Names(dbmsName, "ADAPTIVE SERVER"))
+        Names(dbmsName, "ADAPTIVE SERVER") || Names(dbmsName, "FREETDS"))
         return {&kSqlServer, Always};
     if (Names(dbmsName, "ACCESS") || Names(dbmsName, "MDB"))
         return {&kDesktopFiles, Never};

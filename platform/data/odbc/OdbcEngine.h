@@ -4,7 +4,8 @@
 #include <string>
 
 // What the connection knows of the engine behind an ODBC driver, by the name the driver gives it
-// (SQL_DBMS_NAME): how it quotes, and whether it runs a text of several statements as one batch.
+// (SQL_DBMS_NAME) or, before connecting, the driver's own name: how it quotes, and whether it
+// runs a text of several statements as one batch.
 struct TOdbcEngine {
     enum class TBatches {
         Never,     // the text is split into statements by the dialect
