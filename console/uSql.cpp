@@ -128,7 +128,7 @@ void TFSql::CreatePages() {
     history.setColor(QPalette::Base, history.color(QPalette::Button));
     MStavki->setPalette(history);
     MStavki->setFixedHeight(71);
-    Splt = new TSplitter(TSSql, MStavki);
+    Splt = new TSplitter(TSSql, MSql, MStavki);
     Splt->setObjectName("Splt");
     FindBar = new TFindBar(this, {MSql, MStavki});
     auto* layout = new QVBoxLayout(TSSql);
@@ -234,4 +234,6 @@ void TFSql::AddToHistory() {
     AppendMemoLines(MStavki, MemoLines(MSql));
     ShowControl(MStavki);
     ShowControl(Splt);
+    MStavki->moveCursor(QTextCursor::End); // the block just added comes into view
+    MStavki->ensureCursorVisible();
 }

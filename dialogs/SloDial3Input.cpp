@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Button.h"
+#include "ScreenPlacement.h"
 #include "TextMetrics.h"
 
 #include <QLabel>
@@ -15,7 +16,7 @@ bool AskText(const std::string& caption, const std::string& prompt, std::string&
     form.SetDialogBorder();
     form.setWindowTitle(QString::fromStdString(caption));
     form.setFixedSize(units.X(180), units.Y(63));
-    form.CentreOnScreen();
+    CentreOnScreen(&form);
 
     auto* label = new QLabel(&form);
     label->setTextFormat(Qt::PlainText);

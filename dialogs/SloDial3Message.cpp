@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Button.h"
 #include "EventHandler.h"
+#include "ScreenPlacement.h"
 #include "SystemIcons.h"
 #include "TextMetrics.h"
 
@@ -153,7 +154,7 @@ std::unique_ptr<TMessageForm> BuildMessageForm(const std::string& text, MessageK
 
     form->setFixedSize(std::max(iconTextWidth, groupWidth) + 2 * m.hMargin,
                        iconTextHeight + m.buttonHeight + m.vSpacing + 2 * m.vMargin);
-    form->CentreOnScreen();
+    CentreOnScreen(form);
     const char* caption = kindLooks[kind].caption;
     form->setWindowTitle(caption ? QString(caption) : QString::fromStdString(Application->Title));
     if (icon)
@@ -169,10 +170,7 @@ int ShowMessageForm(const std::string& text, MessageKind kind, const ButtonKinds
                     int helpContext, int x, int y) {
     const std::unique_ptr<TMessageForm> form = BuildMessageForm(text, kind, buttons);
     form->HelpContext = helpContext;
-    if (x >= 0)
-        form->move(x, form->y());
-    if (y >= 0)
-        form->move(form->x(), y);
+    PlaceOnScreen(form.get(), x, y);
     return form->ShowModal();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QSettings>
 #include <QTimer>
 
 TApplication* Application = nullptr;
@@ -45,6 +46,11 @@ void TApplication::Initialize() {
     QApplication::setFont(font);
     // Ties the windows to the installed desktop entry, so desktops show its icon and name.
     QGuiApplication::setDesktopFileName("vedrun");
+    // The program keeps no settings, yet Qt's file dialog saves its history, last folder and side
+    // bar to Qt's own settings file as it closes, and nothing turns that off: Qt's settings go to
+    // a folder that cannot exist, a path under a device, so nothing is read or written.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, "/dev/null");
     InstallLoginDialog();
 }
 

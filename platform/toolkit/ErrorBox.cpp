@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 
 #include "Application.h"
+#include "ScreenPlacement.h"
 
 #include <QMessageBox>
 
@@ -16,5 +17,6 @@ void ShowErrorBox(const std::string& message) {
                     Application->Owner());
     box.setObjectName("ErrorBox");
     box.setWindowModality(Qt::ApplicationModal);
+    CentreOnScreen(&box);
     box.exec();
 }

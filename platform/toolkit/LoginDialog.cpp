@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "LoginHook.h"
+#include "ScreenPlacement.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -53,6 +54,7 @@ TLoginDialog::TLoginDialog(QWidget* owner, const std::string& databaseName,
     form->addRow("Password:", password_);
     form->addRow(buttons);
     (userName.empty() ? userName_ : password_)->setFocus();
+    CentreOnScreen(this);
 }
 
 TLoginDialog::~TLoginDialog() {

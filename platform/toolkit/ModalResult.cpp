@@ -1,8 +1,6 @@
 #include "ModalResult.h"
 
 #include <QAbstractButton>
-#include <QGuiApplication>
-#include <QScreen>
 
 TModalForm::TModalForm(QWidget* owner) : QDialog(owner) {
     setWindowModality(Qt::ApplicationModal);
@@ -21,16 +19,4 @@ void TModalForm::SetModalResult(QAbstractButton* button, int result) {
 void TModalForm::SetDialogBorder() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-}
-
-void TModalForm::CentreOnScreen() {
-    // Before the window is first shown the window system has not yet put its frame around it,
-    // so the outer size is the client size.
-    const QSize screen = ScreenSize();
-    const QSize window = size();
-    move(screen.width() / 2 - window.width() / 2, screen.height() / 2 - window.height() / 2);
-}
-
-QSize ScreenSize() {
-    return QGuiApplication::primaryScreen()->size();
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <QDialog>
-#include <QSize>
 
 // Dialog result codes: the value a modal window returns.
 enum TModalResult : int {
@@ -28,9 +27,4 @@ public:
     // The dialog border style: a title with the close box only, no minimise or maximise. The
     // size stays as the client size is set, with setFixedSize.
     void SetDialogBorder();
-    // Centres a window not yet shown on the screen (each edge at screen div 2 - window div 2).
-    void CentreOnScreen();
 };
-
-// The size of the screen that windows are placed on.
-QSize ScreenSize();

@@ -1,6 +1,8 @@
 #include "OpenDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 QStringList TOpenDialog::NameFilters() const {
     const QStringList parts = Filter.split('|');
@@ -13,17 +15,31 @@ QStringList TOpenDialog::NameFilters() const {
     return filters;
 }
 
+QString WithDefaultExt(const QString& name, const QString& defaultExt) {
+    const QFileInfo typed(name);
+    if (defaultExt.isEmpty() || typed.fileName().contains('.'))
+        return name;
+    const QString withExt = typed.fileName() + '.' + defaultExt;
+    if (typed.dir().exists(withExt))
+        return typed.dir().filePath(withExt);
+    // Names compared one by one: a name filter would read wildcards in the typed name.
+    for (const QString& entry : typed.dir().entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (entry.compare(withExt, Qt::CaseInsensitive) == 0)
+            return typed.dir().filePath(entry);
+    return name;
+}
+
 bool TOpenDialog::Execute() {
-    QFileDialog dialog(owner_, Title);
+    QFileDialog dialog(owner_, Title, lastFolder_);
     dialog.setObjectName("OD");
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(NameFilters());
-    dialog.setDefaultSuffix(DefaultExt);
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    FileName = dialog.selectedFiles().first();
+    FileName = WithDefaultExt(dialog.selectedFiles().first(), DefaultExt);
+    lastFolder_ = QFileInfo(FileName).absolutePath();
     return true;
 }

@@ -18,11 +18,18 @@ public:
     // The chosen file after Execute returned true.
     QString FileName;
 
-    // Shows the dialog modally; true when the user confirmed a file, which need not exist.
+    // Shows the dialog modally, in the folder of the file last chosen; true when the user
+    // confirmed a file, which need not exist.
     bool Execute();
     // The filter as the file dialog lists it, first entry first.
     QStringList NameFilters() const;
 
 private:
     QWidget* owner_;
+    QString lastFolder_;
 };
+
+// The file that a confirmed name means. A name without an extension means the name with the
+// default extension where that file exists, else a file of its folder that matches that name
+// without regard to case, else the name as typed.
+QString WithDefaultExt(const QString& name, const QString& defaultExt);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 
 namespace {
 const QString kPrompt = "Database connection";
@@ -55,6 +56,30 @@ TEST_F(Console, HistoryGrowsByOneBlockPerSuccessfulRun) {
     EXPECT_EQ(MemoLines(form->MStavki).Lines(),
               (std::vector<std::string>{"create table t(x)", "", "insert into t values (1)", "",
                                         "update t set x = 2"}));
+}
+
+namespace {
+// Whether a line of the history (a block of its document) lies wholly in its view.
+bool LineInView(QPlainTextEdit* memo, int line) {
+    const QTextCursor cursor(memo->document()->findBlockByNumber(line));
+    return memo->viewport()->rect().contains(memo->cursorRect(cursor));
+}
+} // namespace
+
+TEST_F(Console, TheHistoryScrollsToTheBlockJustAdded) {
+    TModalScript connect;
+    connect.Then(kPrompt, Answer("T"));
+    for (int run = 1; run <= 6; ++run) {
+        Type(QString("select %1\nunion all\nselect %1").arg(run));
+        TModalScript script;
+        Click(form->BitBtn3, script);
+        // Each block is three lines and an empty one between blocks: 4 lines a run.
+        const int first = (run - 1) * 4;
+        EXPECT_EVENTUALLY(LineInView(form->MStavki, first) && LineInView(form->MStavki, first + 2))
+            << "run " << run;
+    }
+    EXPECT_TRUE(connect.Done()) << connect.Trouble().toStdString();
+    EXPECT_FALSE(LineInView(form->MStavki, 0)) << "the history is longer than its view";
 }
 
 TEST_F(Console, OpenShowsTheResultOnTheSecondPage) {

@@ -1,7 +1,8 @@
-#include "Eventually.h"
 #include "Button.h"
 #include "ConsoleFixture.h"
+#include "Eventually.h"
 #include "MemoLines.h"
+#include "MouseDrag.h"
 #include "Splitter.h"
 
 #include <QApplication>
@@ -50,6 +51,37 @@ TEST_F(Console, WindowAndControlsAsDesigned) {
     EXPECT_EQ(form->OD.Title, "Odpri sql stavke");
     EXPECT_EQ(form->OD.NameFilters(), QStringList({"Sql datoteke (*.sql)", "Vse datoteke (*)"}));
     EXPECT_EQ(form->OD.DefaultExt, "SQL");
+}
+
+TEST_F(Console, DraggingTheSplitterKeepsTheWindowsSize) {
+    Type("select 1");
+    TModalScript script;
+    script.Then("Database connection", Answer("T"));
+    Click(form->BitBtn3, script);
+    form->PC->setCurrentIndex(0);
+    for (const bool maximised : {false, true}) {
+        if (maximised) {
+            form->showMaximized();
+            EXPECT_EVENTUALLY(form->isMaximized() && form->size() != QSize(485, 416));
+        }
+        EXPECT_EVENTUALLY(form->Splt->isVisible());
+        const QSize size = form->size();
+        const QSize minimum = form->minimumSize();
+        const int room = form->MSql->height() + form->MStavki->height();
+        const struct {
+            int dy;
+            int history; // -1: all but the editor's 30 pixels
+        } drags[] = {{-2000, -1}, {2000, 0}, {-100, 100}, {69, 31}, {1, 0}};
+        for (const auto& d : drags) {
+            DragVertically(form->Splt, QPoint(20, 1), d.dy);
+            const int history = d.history < 0 ? room - TSplitter::MinSize : d.history;
+            EXPECT_EVENTUALLY(form->MStavki->height() == history) << maximised << " " << d.dy;
+            EXPECT_EVENTUALLY(form->MSql->height() == room - history) << maximised << " " << d.dy;
+            EXPECT_EQ(form->size(), size) << maximised << " " << d.dy;
+            EXPECT_EQ(form->minimumSize(), minimum) << maximised << " " << d.dy;
+            EXPECT_TRUE(form->Splt->isVisible());
+        }
+    }
 }
 
 TEST_F(Console, TabOrderStartsAtZapriWhichHasTheFocus) {
@@ -148,4 +180,21 @@ TEST_F(Console, AFileThatCannotBeReadLeavesTheEditorAndSaysWhy) {
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(form->MSql->toPlainText(), "keep me");
     }
+}
+
+TEST_F(Console, TheFileDialogAddsTheExtensionAndOpensInTheFolderLastUsed) {
+    home.Write("sub/skript.sql", "select 42\n");
+    TModalScript script;
+    script.Then("Odpri sql stavke", ChooseFile((home / "sub/skript").string()));
+    Click(form->Button1, script);
+    EXPECT_EQ(form->MSql->toPlainText(), "select 42");
+
+    QString folder;
+    TModalScript again;
+    again.Then("Odpri sql stavke", [&](QWidget* dialog) {
+        folder = static_cast<QFileDialog*>(dialog)->directory().absolutePath();
+        PressKey(dialog, Qt::Key_Escape);
+    });
+    Click(form->Button1, again);
+    EXPECT_EQ(folder, QString::fromStdString((home / "sub").string()));
 }

@@ -3,27 +3,33 @@
 #include "TextMetrics.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QStyle>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 class DialogMetricsTest : public testing::Test {
 protected:
     TTempHome home;
     QFont font = QApplication::font(); // what every new window gets
-    int lineHeight = GetTextExtentPoint(font, "Xg").height();
-    int Width(const QString& text) const { return GetTextExtentPoint(font, text).width(); }
+    // DejaVu Sans at 11 px: a line is 13 pixels high. A width is the text's advance as Qt's
+    // font metrics measure it, rounded up to whole pixels so that all of the text shows.
+    int lineHeight = 13;
+    int Width(const QString& text) const {
+        return static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+    }
 };
 
 TEST_F(DialogMetricsTest, AverageCharacterSizeOfTheApplicationFont) {
+    // The 52 letters measure 353 x 13 in this font; 353 div 52 = 6.
     const TDialogUnits units = GetAveCharSize(font);
     EXPECT_EQ(units.Width, 6);
     EXPECT_EQ(units.Height, 13);
-    const QSize letters =
-        GetTextExtentPoint(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    EXPECT_EQ(units.Width, letters.width() / 52);
-    EXPECT_EQ(units.Height, letters.height());
+    const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    EXPECT_EQ(GetTextExtentPoint(font, letters), QSize(353, 13));
 }
 
 TEST_F(DialogMetricsTest, DialogUnitsScaleAQuarterCharacterAcrossAndAnEighthDown) {
@@ -41,8 +47,9 @@ TEST_F(DialogMetricsTest, DialogUnitsScaleAQuarterCharacterAcrossAndAnEighthDown
 
 TEST_F(DialogMetricsTest, ExtentIsOneLineWithTabsNotExpanded) {
     EXPECT_EQ(GetTextExtentPoint(font, ""), QSize(0, lineHeight));
-    EXPECT_GT(Width("abc"), Width("ab"));
-    EXPECT_EQ(GetTextExtentPoint(font, "a\tb"), GetTextExtentPoint(font, "a b"));
+    EXPECT_EQ(GetTextExtentPoint(font, "Število vrstic"),
+              QSize(Width("Število vrstic"), lineHeight));
+    EXPECT_EQ(GetTextExtentPoint(font, "a\tb"), QSize(Width("a b"), lineHeight));
 }
 
 TEST_F(DialogMetricsTest, DrawTextCalculatesTheWrappedRectangle) {

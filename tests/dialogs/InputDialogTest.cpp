@@ -1,9 +1,10 @@
 #include "SloDial3.h"
 
 #include "DialogAnswers.h"
+#include "Eventually.h"
 #include "ModalScript.h"
+#include "ScreenCentre.h"
 #include "TempHome.h"
-#include "TextMetrics.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,40 +42,39 @@ protected:
 
 TEST_F(AskTextTest, ControlsSitWhereTheDialogUnitsPutThem) {
     std::string value = "KELMA";
+    // The application font's dialog units are w = 6, h = 13 (its 52 letters measure 353 x 13):
+    // 180 x 63 units make 270 x 102 pixels, and so on.
     Ask(value, [](QWidget* dialog) {
-        const TDialogUnits u = GetAveCharSize(dialog->font());
-        const QSize client(MulDiv(180, u.Width, 4), MulDiv(63, u.Height, 8));
+        const QSize client(270, 102);
         EXPECT_EQ(dialog->size(), client);
         EXPECT_EQ(dialog->minimumSize(), client);
         EXPECT_EQ(dialog->maximumSize(), client);
-        const QSize screen = ScreenSize();
-        EXPECT_EQ(dialog->pos(), QPoint(screen.width() / 2 - client.width() / 2,
-                                        screen.height() / 2 - client.height() / 2));
+        EXPECT_EVENTUALLY(dialog->frameGeometry().topLeft() == CentredFrameCorner(dialog));
         EXPECT_FALSE(dialog->windowFlags() &
                      (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
         auto* label = dialog->findChild<QLabel*>();
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), "Ime aliasa");
-        EXPECT_EQ(label->pos(), QPoint(MulDiv(8, u.Width, 4), MulDiv(8, u.Height, 8)));
+        EXPECT_EQ(label->pos(), QPoint(12, 13));
         EXPECT_EQ(label->size(), label->sizeHint());
 
         auto* edit = dialog->findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->pos(), QPoint(label->x(), MulDiv(19, u.Height, 8)));
-        EXPECT_EQ(edit->width(), MulDiv(164, u.Width, 4));
+        EXPECT_EQ(edit->pos(), QPoint(label->x(), 31));
+        EXPECT_EQ(edit->width(), 246);
         EXPECT_EQ(edit->maxLength(), 255);
         EXPECT_EQ(edit->text(), "KELMA");
         EXPECT_EQ(edit->selectedText(), "KELMA");
         EXPECT_EQ(dialog->focusWidget(), edit);
 
-        const int top = MulDiv(41, u.Height, 8);
-        const QSize size(MulDiv(50, u.Width, 4), MulDiv(14, u.Height, 8));
+        const int top = 67;
+        const QSize size(75, 23);
         auto* confirm = ButtonCaptioned(dialog, "&V redu");
         auto* cancel = ButtonCaptioned(dialog, "&Prekliči");
         ASSERT_TRUE(confirm && cancel);
-        EXPECT_EQ(confirm->geometry(), QRect(QPoint(MulDiv(38, u.Width, 4), top), size));
-        EXPECT_EQ(cancel->geometry(), QRect(QPoint(MulDiv(92, u.Width, 4), top), size));
+        EXPECT_EQ(confirm->geometry(), QRect(QPoint(57, top), size));
+        EXPECT_EQ(cancel->geometry(), QRect(QPoint(138, top), size));
         EXPECT_TRUE(confirm->isDefault());
         EXPECT_FALSE(cancel->isDefault());
         for (const QWidget* control :

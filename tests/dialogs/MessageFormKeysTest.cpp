@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "DialogAnswers.h"
+#include "Eventually.h"
 #include "ModalScript.h"
+#include "ScreenCentre.h"
 #include "TempHome.h"
 
 #include <QLabel>
@@ -130,24 +132,19 @@ TEST_F(MessageFormShown, EachButtonClosesWithItsCode) {
     EXPECT_EQ(result, mrCancel);
 }
 
-TEST_F(MessageFormShown, CoordinatesBelowZeroKeepTheCentredPosition) {
+TEST_F(MessageFormShown, OuterEdgesGoToTheCoordinatesOrCentreBelowZero) {
     const struct { int x, y; } cases[] = {{-1, -1}, {0, 0}, {10, -1}, {-1, 20}, {30, 40}, {-5, 0}};
     for (const auto& c : cases) {
-        QPoint position;
-        QPoint centred;
         Show(
             {bkOK},
             [&](QWidget* dialog) {
-                position = dialog->pos();
-                const QSize screen = ScreenSize();
-                const QSize window = dialog->size(); // as it was before the frame came
-                centred = {screen.width() / 2 - window.width() / 2,
-                           screen.height() / 2 - window.height() / 2};
+                const QPoint centred = CentredFrameCorner(dialog);
+                const QPoint expected(c.x >= 0 ? c.x : centred.x(), c.y >= 0 ? c.y : centred.y());
+                EXPECT_EVENTUALLY(dialog->frameGeometry().topLeft() == expected)
+                    << c.x << "," << c.y;
                 PressAndWaitClose(dialog, Qt::Key_Return);
             },
             c.x, c.y);
-        EXPECT_EQ(position.x(), c.x >= 0 ? c.x : centred.x()) << c.x << "," << c.y;
-        EXPECT_EQ(position.y(), c.y >= 0 ? c.y : centred.y()) << c.x << "," << c.y;
     }
 }
 

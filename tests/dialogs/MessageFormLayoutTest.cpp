@@ -3,14 +3,17 @@
 #include "Application.h"
 #include "SystemIcons.h"
 #include "TempHome.h"
-#include "TextMetrics.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -32,38 +35,63 @@ void PrintTo(const TLayoutCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-// Where the controls must be, computed from the layout rules with the window's dialog units.
+// The application font is DejaVu Sans at 11 px: its 52 letters measure 353 x 13, so the dialog
+// units are w = 6, h = 13, and the layout lengths of the message dialog follow from those.
+constexpr int hMargin = 12, vMargin = 13, hSpacing = 15, vSpacing = 16;
+constexpr int buttonWidth = 75, buttonHeight = 23, buttonSpacing = 6;
+constexpr int lineHeight = 13, iconSize = 32;
+
+int HalfScreenWidth() {
+    return QGuiApplication::primaryScreen()->size().width() / 2;
+}
+
+// The size a text takes with its words wrapped at a width, line by line as a reader sees it:
+// each line's advance as Qt's font metrics measure it, rounded up to whole pixels; spaces at a
+// wrap take no room.
+QSize WrappedSize(const QString& text, int width) {
+    const QFontMetricsF metrics(QApplication::font());
+    qreal widest = 0;
+    int lines = 0;
+    for (const QString& paragraph : text.split('\n')) {
+        QString line;
+        for (const QString& word : paragraph.split(' ', Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + ' ' + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+                ++lines;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+        ++lines;
+    }
+    return {static_cast<int>(std::ceil(widest)), lines * lineHeight};
+}
+
+// Where the controls must be, from the layout rules with those lengths.
 struct TExpectedLayout {
     QSize client;
-    QPoint position;
     std::optional<QRect> image;
     QRect message;
     std::vector<QRect> buttons;
 };
 
-TExpectedLayout Expect(const TLayoutCase& c, const QFont& font) {
-    const TDialogUnits u = GetAveCharSize(font);
-    const int hMargin = MulDiv(8, u.Width, 4), vMargin = MulDiv(8, u.Height, 8);
-    const int hSpacing = MulDiv(10, u.Width, 4), vSpacing = MulDiv(10, u.Height, 8);
-    const int buttonWidth = MulDiv(50, u.Width, 4), buttonHeight = MulDiv(14, u.Height, 8);
-    const int buttonSpacing = MulDiv(4, u.Width, 4);
-    const QSize screen = ScreenSize();
-    TRect text{0, 0, screen.width() / 2, 0};
-    DrawText(font, QString::fromStdString(c.text), text);
+TExpectedLayout Expect(const TLayoutCase& c) {
+    const QSize text = WrappedSize(QString::fromStdString(c.text), HalfScreenWidth());
     const bool icon = c.kind != mkCustom;
-    const int blockWidth = text.Right + (icon ? hSpacing + 32 : 0);
-    const int blockHeight = icon ? std::max(text.Bottom, 32) : text.Bottom;
+    const int blockWidth = text.width() + (icon ? hSpacing + iconSize : 0);
+    const int blockHeight = icon ? std::max(text.height(), iconSize) : text.height();
     const int n = static_cast<int>(c.buttons.size());
     const int groupWidth = n ? n * buttonWidth + (n - 1) * buttonSpacing : 0;
 
     TExpectedLayout e;
     e.client = {std::max(blockWidth, groupWidth) + 2 * hMargin,
                 blockHeight + buttonHeight + vSpacing + 2 * vMargin};
-    e.position = {screen.width() / 2 - e.client.width() / 2,
-                  screen.height() / 2 - e.client.height() / 2};
     if (icon)
-        e.image = QRect(hMargin, vMargin, 32, 32);
-    e.message = {hMargin + blockWidth - text.Right, vMargin, text.Right, text.Bottom};
+        e.image = QRect(hMargin, vMargin, iconSize, iconSize);
+    e.message = {hMargin + blockWidth - text.width(), vMargin, text.width(), text.height()};
     for (int i = 0; i < n; ++i)
         e.buttons.emplace_back((e.client.width() - groupWidth) / 2 +
                                    i * (buttonWidth + buttonSpacing),
@@ -94,14 +122,13 @@ TEST_P(MessageFormLayout, ControlsSitWhereTheDialogUnitsPutThem) {
     const TLayoutCase& c = GetParam();
     const auto form = BuildMessageForm(c.text, c.kind, c.buttons);
     ASSERT_EQ(form->font(), QApplication::font());
-    const TExpectedLayout e = Expect(c, form->font());
+    const TExpectedLayout e = Expect(c);
 
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->parentWidget(), Application->Owner());
     EXPECT_EQ(form->size(), e.client);
     EXPECT_EQ(form->minimumSize(), e.client);
     EXPECT_EQ(form->maximumSize(), e.client);
-    EXPECT_EQ(form->pos(), e.position);
     EXPECT_FALSE(form->windowFlags() &
                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
@@ -235,8 +262,7 @@ TEST_F(MessageForm, KindChoosesCaptionAndIcon) {
 }
 
 TEST_F(MessageForm, TextBlockHonoursTheScreenHalfAndTheIcon) {
-    const int half = ScreenSize().width() / 2;
-    const int lineHeight = GetTextExtentPoint(QApplication::font(), "").height();
+    const int half = HalfScreenWidth();
 
     const auto wide = BuildMessageForm(LongText(), mkCustom, {bkOK});
     const QLabel* message = wide->findChild<QLabel*>("Message");
@@ -251,6 +277,6 @@ TEST_F(MessageForm, TextBlockHonoursTheScreenHalfAndTheIcon) {
     const auto withIcon = BuildMessageForm("Kratko", mkWarning, {bkOK});
     const auto withoutIcon = BuildMessageForm("Kratko", mkCustom, {bkOK});
     EXPECT_EQ(withIcon->findChild<QLabel*>("Message")->height(), lineHeight);
-    EXPECT_EQ(withIcon->height() - withoutIcon->height(), 32 - lineHeight);
+    EXPECT_EQ(withIcon->height() - withoutIcon->height(), iconSize - lineHeight);
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "MouseDrag.h"
 #include "PageControl.h"
 #include "Splitter.h"
 
@@ -36,19 +37,11 @@ struct TSplitPage {
         history->setFixedHeight(71);
         page.show();
     }
-    void Drag(int dy) {
-        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(10, 1));
-        QMouseEvent move(QEvent::MouseMove, QPointF(10, 1 + dy),
-                         bar->mapToGlobal(QPointF(10, 1 + dy)), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(bar, &move);
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(10, 1 + dy));
-        QApplication::processEvents();
-    }
+    void Drag(int dy) { DragVertically(bar, QPoint(10, 1), dy); }
     QWidget page;
     QPlainTextEdit* editor = new QPlainTextEdit(&page);
     QPlainTextEdit* history = new QPlainTextEdit(&page);
-    TSplitter* bar = new TSplitter(&page, history);
+    TSplitter* bar = new TSplitter(&page, editor, history);
 };
 } // namespace
 
@@ -63,6 +56,8 @@ TEST(TSplitter, DragsTheHistoryKeepsTheEditorAndSnapsShut) {
         TSplitPage split;
         split.Drag(d.dy);
         EXPECT_EQ(split.history->height(), d.history) << "drag by " << d.dy;
+        EXPECT_EQ(split.editor->height(), 200 - 3 - d.history) << "drag by " << d.dy;
+        EXPECT_EQ(split.page.size(), QSize(300, 200)) << "drag by " << d.dy;
         EXPECT_TRUE(split.bar->isVisible());
     }
 }

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Desktop manners, run with no window manager (second argument "none") or under one ("openbox"):
+# every dialog sits centred on the screen by its outer size, frame included; dragging the splitter
+# leaves the window's size alone; the file dialog finds skript.sql when "skript" is typed, and no
+# settings file is left behind. Runs inside a virtual screen of 1280 x 800 (xvfb-run).
+set -euo pipefail
+program=$1
+manager=${2:-none}
+[ "$manager" = none ] && manager=
+work=$(mktemp -d)
+pid= wm=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME=$work XDG_RUNTIME_DIR=$work/runtime
+unset XDG_CONFIG_HOME XDG_DATA_HOME
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME/.config/vedrun"
+# PG asks for a login before it connects; nothing listens on port 1, and the login is cancelled.
+printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\n[PG]\nDRIVER = POSTGRES\nCONNECT = host=127.0.0.1 port=1\nUSER NAME = skrbnik\n' \
+  > "$HOME/.config/vedrun/aliases.ini"
+printf 'insert into t values (42)\n' > "$HOME/skript.sql"
+
+fail() { echo "FAIL${manager:+ (under $manager)}: $*" >&2; exit 1; }
+window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+gone() { for _ in $(seq 100); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; fail "window '$1' stayed open"; }
+click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
+geometry() { # X Y WIDTH HEIGHT of a window as xwininfo reports it
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+outer() { # the outermost window holding a client: the frame a window manager put around it
+  local id=$1 parent
+  while parent=$(xwininfo -tree -id "$id" | awk '/Parent window id/{print $4}') &&
+        [ "$(printf '%d' "$parent")" != "$(printf '%d' "$root")" ]; do id=$parent; done
+  geometry "$id"
+}
+centred() { # waits until the window's outer rectangle is centred on the 1280 x 800 screen
+  local x y w h
+  for _ in $(seq 50); do
+    read -r x y w h < <(outer "$2")
+    [ "$x" -eq $((640 - w / 2)) ] && [ "$y" -eq $((400 - h / 2)) ] && { echo "$1: ${w}x$h at $x,$y"; return 0; }
+    sleep 0.1
+  done
+  fail "$1 is ${w}x$h at $x,$y, not centred at $((640 - w / 2)),$((400 - h / 2))"
+}
+framed() { # under a window manager a dialog has a frame wider than its client
+  [ -z "$manager" ] && return 0
+  local cw ow
+  read -r _ _ cw _ < <(geometry "$1"); read -r _ _ ow _ < <(outer "$1")
+  [ "$ow" -gt "$cw" ] || fail "no frame around window $1"
+}
+pixel() { import -window root -crop "1x1+$1+$2" txt:- | tail -1 | grep -o '#[0-9A-F]\{6\}'; }
+
+root=$(xwininfo -root | awk '/Window id/{print $4}')
+if [ -n "$manager" ]; then
+  "$manager" >/dev/null 2>&1 & wm=$!
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "$manager did not start"
+fi
+
+"$program" & pid=$!
+main=$(window 'Podatkovna baza') || fail "the console window did not open"
+editor=(200 150) start=(267 394) open=(347 394) zapri=(427 393) odpri=(42 394)
+xdotool windowfocus --sync "$main"
+click "${editor[@]}"
+xdotool type --delay 20 'create table t(x integer)'
+
+# The alias prompt, the login, and the error box that the cancelled login leaves.
+click "${start[@]}"
+prompt=$(window 'Database connection') || fail "no alias prompt"
+centred "the alias prompt" "$prompt"; framed "$prompt"
+xdotool windowfocus --sync "$prompt"; xdotool type --delay 20 'PG'; xdotool key Return
+login=$(window 'Database Login') || fail "no login dialog"
+centred "the login dialog" "$login"; framed "$login"
+xdotool windowfocus --sync "$login"; xdotool key Escape
+box=$(window 'VEDRUN') || fail "no error box after the cancelled login"
+centred "the error box" "$box"; framed "$box"
+xdotool windowfocus --sync "$box"; xdotool key Return
+gone VEDRUN
+
+# The message dialog after a run on the SQLite alias.
+xdotool windowfocus --sync "$main"
+click "${start[@]}"
+prompt=$(window 'Database connection') || fail "no alias prompt"
+xdotool windowfocus --sync "$prompt"; xdotool type --delay 20 'SHOP'; xdotool key Return
+info=$(window 'Informacija') || fail "no message about changed rows"
+centred "the message dialog" "$info"; framed "$info"
+xdotool windowfocus --sync "$info"; xdotool key Return
+gone Informacija
+
+# The splitter: dragged far up it leaves the editor its 30 pixels, and the window its size. The
+# bar is 3 pixels high above the history; it is looked for from below, and a drag that misses it
+# selects text in a memo.
+read -r x y width height < <(geometry "$main")
+probe=(60 100) # a point of the editor that the history covers once dragged up
+before=$(pixel $((x + probe[0])) $((y + probe[1])))
+for bar in $(seq 300 -1 250); do
+  xdotool mousemove --window "$main" 200 "$bar" mousedown 1 mousemove_relative --sync 0 -120 \
+    mousemove_relative --sync 0 -400 mouseup 1
+  sleep 0.2
+  read -r _ _ w h < <(geometry "$main")
+  [ "$w" -eq "$width" ] && [ "$h" -eq "$height" ] || fail "the window went from ${width}x$height to ${w}x$h"
+  [ "$(pixel $((x + probe[0])) $((y + probe[1])))" != "$before" ] && break
+done
+[ "$(pixel $((x + probe[0])) $((y + probe[1])))" != "$before" ] || fail "no drag moved the splitter"
+echo "splitter at $bar dragged up: the window stays ${w}x$h"
+
+# The file dialog: "skript" opens skript.sql; Start runs what it holds.
+xdotool windowfocus --sync "$main"
+click "${odpri[@]}"
+od=$(window 'Odpri sql stavke') || fail "no file dialog"
+xdotool windowfocus --sync "$od"; xdotool key ctrl+a; xdotool type --delay 20 "$HOME/skript"; xdotool key Return
+gone 'Odpri sql stavke'
+xdotool windowfocus --sync "$main"
+click "${start[@]}"
+info=$(window 'Informacija') || fail "no message after running the loaded file"
+xdotool windowfocus --sync "$info"; xdotool key Return
+gone Informacija
+
+xdotool windowfocus --sync "$main"
+click "${zapri[@]}"
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on Zapri"
+wait "$pid" || fail "the program ended with an error"
+pid=
+
+rows=$(sqlite3 "$HOME/.config/vedrun/shop.sqlite" "select group_concat(x) from t")
+[ "$rows" = "42" ] || fail "the database holds '$rows', not the 42 that skript.sql inserts"
+settings=$(find "$HOME" -name 'QtProject*')
+[ -z "$settings" ] || fail "settings were written: $settings"
+echo "1 passed, 0 failed"

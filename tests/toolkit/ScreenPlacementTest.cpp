@@ -1,0 +1,40 @@
+#include "Application.h"
+#include "ErrorBox.h"
+#include "Eventually.h"
+#include "LoginDialog.h"
+#include "ModalScript.h"
+#include "ScreenCentre.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The platform's dialogs sit centred on the screen by their outer size, frame included, whatever
+// their owner: the application's hidden owner widget lies in the screen's upper-left part.
+TEST(ScreenPlacement, ThePlatformDialogsAreCentredByTheirOuterSize) {
+    QWidget main; // a framed window already on the screen, as the console is
+    main.resize(485, 416);
+    main.show();
+    const struct {
+        QString title;
+        std::function<void()> show;
+    } cases[] = {
+        {"VEDRUN", [] { ShowErrorBox("Disk full"); }},
+        {"Database Login",
+         [] {
+             TLoginDialog dialog(Application->Owner(), "DBVEDRUN", "drovik");
+             dialog.ShowModal();
+         }},
+    };
+    for (const auto& c : cases) {
+        TModalScript script;
+        script.Then(c.title, [&](QWidget* dialog) {
+            EXPECT_EVENTUALLY(dialog->frameGeometry().topLeft() == CentredFrameCorner(dialog))
+                << c.title.toStdString();
+            PressKey(dialog, Qt::Key_Escape);
+        });
+        c.show();
+        EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+    }
+}
