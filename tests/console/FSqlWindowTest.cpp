@@ -187,7 +187,7 @@ TEST_F(Console, TheFileDialogAddsTheExtensionAndOpensInTheFolderLastUsed) {
     TModalScript script;
     script.Then("Odpri sql stavke", ChooseFile((home / "sub/skript").string()));
     Click(form->Button1, script);
-    EXPECT_EQ(form->MSql->toPlainText(), "select 42");
+    EXPECT_EQ(MemoLines(form->MSql).Lines(), std::vector<std::string>{"select 42"});
 
     QString folder;
     TModalScript again;

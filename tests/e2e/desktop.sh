@@ -92,21 +92,22 @@ xdotool windowfocus --sync "$info"; xdotool key Return
 gone Informacija
 
 # The splitter: dragged far up it leaves the editor its 30 pixels, and the window its size. The
-# bar is 3 pixels high above the history; it is looked for from below, and a drag that misses it
-# selects text in a memo.
+# bar (3 pixels) lies just below the editor's bottom border, the first pixel down a column of the
+# editor that is not the editor's white.
 read -r x y width height < <(geometry "$main")
-probe=(60 100) # a point of the editor that the history covers once dragged up
+probe=(200 100) # a point of the editor that the history covers once dragged up
 before=$(pixel $((x + probe[0])) $((y + probe[1])))
-for bar in $(seq 300 -1 250); do
-  xdotool mousemove --window "$main" 200 "$bar" mousedown 1 mousemove_relative --sync 0 -120 \
-    mousemove_relative --sync 0 -400 mouseup 1
-  sleep 0.2
-  read -r _ _ w h < <(geometry "$main")
-  [ "$w" -eq "$width" ] && [ "$h" -eq "$height" ] || fail "the window went from ${width}x$height to ${w}x$h"
-  [ "$(pixel $((x + probe[0])) $((y + probe[1])))" != "$before" ] && break
-done
-[ "$(pixel $((x + probe[0])) $((y + probe[1])))" != "$before" ] || fail "no drag moved the splitter"
-echo "splitter at $bar dragged up: the window stays ${w}x$h"
+[ "$before" = "#FFFFFF" ] || fail "the editor is not white at ${probe[*]} but $before"
+border=$(import -window root -crop "1x300+$((x + probe[0]))+$((y + probe[1]))" txt:- |
+  awk -F'[,:]' '!/^#/ && !/#FFFFFFFFFFFF/ && !found {print $2; found = 1}')
+bar=$((probe[1] + border + 2))
+xdotool mousemove --sync $((x + 200)) $((y + bar)) mousedown 1 \
+  mousemove --sync $((x + 200)) $((y + bar - 120)) mousemove --sync $((x + 200)) 0 mouseup 1
+sleep 0.3
+read -r _ _ w h < <(geometry "$main")
+[ "$w" -eq "$width" ] && [ "$h" -eq "$height" ] || fail "the window went from ${width}x$height to ${w}x$h"
+[ "$(pixel $((x + probe[0])) $((y + probe[1])))" != "$before" ] || fail "the splitter at $bar did not move"
+echo "the splitter at $bar dragged up: the window stays ${w}x$h"
 
 # The file dialog: "skript" opens skript.sql; Start runs what it holds.
 xdotool windowfocus --sync "$main"
