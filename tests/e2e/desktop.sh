@@ -20,7 +20,7 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME/.config/vedrun"
 # PG asks for a login before it connects; nothing listens on port 1, and the login is cancelled.
-printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\n[PG]\nDRIVER = POSTGRES\nCONNECT = host=127.0.0.1 port=1\nUSER NAME = skrbnik\n' \
+printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\nCREATE = YES\n[PG]\nDRIVER = POSTGRES\nCONNECT = host=127.0.0.1 port=1\nUSER NAME = skrbnik\n' \
   > "$HOME/.config/vedrun/aliases.ini"
 printf 'insert into t values (42)\n' > "$HOME/skript.sql"
 
@@ -57,7 +57,7 @@ pixel() { import -window root -crop "1x1+$1+$2" txt:- | tail -1 | grep -o '#[0-9
 root=$(xwininfo -root | awk '/Window id/{print $4}')
 if [ -n "$manager" ]; then
   "$manager" >/dev/null 2>&1 & wm=$!
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+  for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "$manager did not start"
 fi
 
