@@ -1,7 +1,9 @@
 #include "Application.h"
 
 #include "ErrorBox.h"
+#include "EventHandler.h"
 #include "LoginDialog.h"
+#include "SlovenianTexts.h"
 
 #include <QEvent>
 #include <QFont>
@@ -46,6 +48,11 @@ void TApplication::Initialize() {
     // Ties the windows to the installed desktop entry, so desktops show its icon and name.
     QGuiApplication::setDesktopFileName("vedrun");
     InstallLoginDialog();
+    RunHandler([this] {
+        auto* texts = new TSlovenianTexts;
+        texts->setParent(&qt_);
+        QCoreApplication::installTranslator(texts);
+    });
 }
 
 void TApplication::Adopt(QWidget* form) {

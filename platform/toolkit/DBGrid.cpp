@@ -1,14 +1,21 @@
 #include "DBGrid.h"
 
+#include "ColumnWidths.h"
+#include "CsvFile.h"
 #include "DataSetModel.h"
+#include "EventHandler.h"
+#include "Exception.h"
+#include "Query.h"
+#include "SaveCsvDialog.h"
+#include "SelectionText.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
+#include <QScrollBar>
 
-#include <map>
 #include <utility>
 
 namespace {
@@ -71,26 +78,90 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
     setVerticalHeader(new TGridHeader(Qt::Vertical, this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    AddCommand("Copy", "Kopiraj", QKeySequence::Copy, [this] { CopySelection(false); });
+    AddCommand("CopyWithNames", "Kopiraj z imeni stolpcev",
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopySelection(true); });
+    AddCommand("SelectAll", "Izberi vse", QKeySequence::SelectAll, [this] { selectAll(); });
+    AddCommand("SaveAsCsv", "Shrani kot CSV ...", {}, [this] { AskAndSaveAsCsv(); });
+
+    // A selection of all rows takes in the rows read later; a new result starts unselected.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (allSelected_)
+            selectAll();
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { allSelected_ = false; });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        allSelected_ = false;
+        FitColumns(*this);
+    });
+    // Dropped at the end of the scroll bar, the view goes to the end of the result, not of
+    // the rows read so far.
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this,
+            [this](int position) { draggedToEnd_ = position == verticalScrollBar()->maximum(); });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, Handled([this] {
+                if (!std::exchange(draggedToEnd_, false))
+                    return;
+                ReadRest("");
+                scrollToBottom();
+            }));
 }
 
-QString TDBGrid::SelectionText() const {
-    std::map<int, std::map<int, QString>> cells;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes())
-        cells[index.row()][index.column()] = index.data(Qt::EditRole).toString();
-    QStringList lines;
-    for (const auto& [row, columns] : cells) {
-        QStringList values;
-        for (const auto& [column, value] : columns)
-            values << value;
-        lines << values.join('\t');
+void TDBGrid::AddCommand(const QString& name, const QString& text, const QKeySequence& keys,
+                         std::function<void()> command) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    connect(action, &QAction::triggered, this, Handled(std::move(command)));
+    addAction(action);
+}
+
+void TDBGrid::ReadRest(const std::string& undone) {
+    try {
+        model_->FetchAll();
+    } catch (const std::exception& error) {
+        throw Exception("The result could not be read to its end" +
+                        (undone.empty() ? "" : ", so " + undone) + ": " + error.what());
     }
-    return lines.join('\n');
 }
 
-void TDBGrid::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setText(SelectionText());
+void TDBGrid::CopySelection(bool withNames) {
+    if (allSelected_)
+        ReadRest("nothing was copied");
+    const TQuery* query = model_->ActiveQuery();
+    if (!query)
         return;
-    }
-    QTableView::keyPressEvent(event);
+    const std::string text = SelectionText(selectionModel()->selection(), *query, withNames);
+    QApplication::clipboard()->setText(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TDBGrid::selectAll() {
+    QTableView::selectAll();
+    allSelected_ = true;
+}
+
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveEnd && modifiers & Qt::ControlModifier)
+        RunHandler([this] { ReadRest(""); });
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void TDBGrid::SaveAsCsv(const std::string& path) {
+    ReadRest("nothing was saved");
+    const TQuery* query = model_->ActiveQuery();
+    if (!query)
+        throw Exception("There is no result to save: open a query first");
+    SaveCsvFile(path, query->Fields(), query->Rows());
+}
+
+void TDBGrid::AskAndSaveAsCsv() {
+    if (!model_->ActiveQuery())
+        throw Exception("There is no result to save: open a query first");
+    const QString path = AskCsvFileName(this);
+    if (!path.isEmpty())
+        SaveAsCsv(path.toStdString());
 }
