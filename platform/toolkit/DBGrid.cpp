@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <utility>
@@ -144,10 +145,38 @@ void TDBGrid::selectAll() {
     allSelected_ = true;
 }
 
+void TDBGrid::keyPressEvent(QKeyEvent* event) {
+    // A command's key comes here when the window was not active for its shortcut; it still
+    // belongs to the command, not to the view's own copy of the current cell.
+    for (QAction* action : actions())
+        if (!action->shortcut().isEmpty() &&
+            action->shortcut() == QKeySequence(event->keyCombination())) {
+            action->trigger();
+            return;
+        }
+    QTableView::keyPressEvent(event);
+}
+
 QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     if (action == MoveEnd && modifiers & Qt::ControlModifier)
         RunHandler([this] { ReadRest(""); });
     return QTableView::moveCursor(action, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags TDBGrid::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+    // Shift+Ctrl+Home and Shift+Ctrl+End select to the first or last cell, as in spreadsheets;
+    // Qt's views let Ctrl move the current cell only, whatever Shift says.
+    const auto* key =
+        event && event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(event) : nullptr;
+    const auto both = Qt::ControlModifier | Qt::ShiftModifier;
+    if (key && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+        (key->modifiers() & both) == both) {
+        const QKeyEvent shifted(QEvent::KeyPress, key->key(),
+                                key->modifiers() & ~Qt::ControlModifier);
+        return QTableView::selectionCommand(index, &shifted);
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void TDBGrid::SaveAsCsv(const std::string& path) {

@@ -27,7 +27,10 @@ public:
     void selectAll() override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
 
 private:
     void AddCommand(const QString& name, const QString& text, const QKeySequence& keys,
