@@ -1,17 +1,18 @@
 #include "CsvFile.h"
 
+#include "Query.h"
 #include "ReplaceFile.h"
 #include "ResultText.h"
 
 namespace {
-constexpr std::size_t kBufferBytes = 1 << 20;
-}
+// Rows written at a time: one block's text beside the rows is all that writing adds to memory.
+constexpr int kRowsPerWrite = TQuery::BlockRows;
+} // namespace
 
 void SaveCsvFile(const std::filesystem::path& path, const std::vector<TFieldDef>& fields,
                  const TResultStore& rows) {
     TReplaceFile file(path);
     std::string text;
-    text.reserve(kBufferBytes + kBufferBytes / 4);
     for (std::size_t column = 0; column < fields.size(); ++column) {
         if (column > 0)
             text += ',';
@@ -25,7 +26,7 @@ void SaveCsvFile(const std::filesystem::path& path, const std::vector<TFieldDef>
             AppendCell(text, rows.Cell(row, column), TTextFormat::Csv);
         }
         text += "\r\n";
-        if (text.size() >= kBufferBytes) {
+        if ((row + 1) % kRowsPerWrite == 0) {
             file.Write(text);
             text.clear();
         }

@@ -94,9 +94,11 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { allSelected_ = false; });
+    // Columns are fitted once the open is over, so measuring texts never delays the rows.
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         allSelected_ = false;
-        FitColumns(*this);
+        QMetaObject::invokeMethod(
+            this, [this] { FitColumns(*this); }, Qt::QueuedConnection);
     });
     // Dropped at the end of the scroll bar, the view goes to the end of the result, not of
     // the rows read so far.

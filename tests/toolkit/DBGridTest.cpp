@@ -239,10 +239,10 @@ TEST_F(DBGrid, ColumnsFitTheirValuesUpToHalfTheGridAndStayResizable) {
     const std::string longText(400, 'w');
     Open("select 12345678 as n, 'short' as a_rather_long_title, '" + longText + "' as wide");
     QHeaderView* header = grid.horizontalHeader();
+    EXPECT_EVENTUALLY(header->sectionSize(2) == grid.width() / 2);
     const QFontMetrics metrics(grid.font());
     EXPECT_GT(header->sectionSize(0), metrics.horizontalAdvance("12345678"));
     EXPECT_GT(header->sectionSize(1), metrics.horizontalAdvance("a_rather_long_title"));
-    EXPECT_EQ(header->sectionSize(2), grid.width() / 2);
     const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
     const int y = header->height() / 2;
     Drag(header, QPoint(edge, y), QPoint(edge + 60, y));
