@@ -22,37 +22,32 @@ int TitleWidth(const QHeaderView& header, int column) {
 }
 
 // Shaping a text costs microseconds, a block holds thousands: only a column's longest texts are
-// measured, as the widest is nearly always among them.
+// measured, as the widest is nearly always among them, and as the view draws them.
 constexpr std::size_t kMeasured = 4;
 
-int WidestText(const QAbstractItemModel& model, int column, const QFontMetrics& metrics) {
-    std::multimap<qsizetype, QString, std::greater<>> longest;
+int WidestCell(const QTableView& view, int column) {
+    const QAbstractItemModel& model = *view.model();
+    std::multimap<qsizetype, int, std::greater<>> longest; // text length, row
     for (int row = 0; row < model.rowCount(); ++row) {
-        QString text = model.index(row, column).data().toString();
-        if (longest.size() == kMeasured && text.size() <= longest.rbegin()->first)
+        const qsizetype length = model.index(row, column).data().toString().size();
+        if (longest.size() == kMeasured && length <= longest.rbegin()->first)
             continue;
-        longest.emplace(text.size(), std::move(text));
+        longest.emplace(length, row);
         if (longest.size() > kMeasured)
             longest.erase(std::prev(longest.end()));
     }
     int widest = 0;
-    for (const auto& [length, text] : longest)
-        widest = std::max(widest, metrics.horizontalAdvance(text));
-    return widest;
+    for (const auto& [length, row] : longest)
+        widest = std::max(widest, view.sizeHintForIndex(model.index(row, column)).width());
+    return widest + (view.showGrid() ? 1 : 0);
 }
 } // namespace
 
 void FitColumns(QTableView& view) {
-    const QAbstractItemModel* model = view.model();
     QHeaderView* header = view.horizontalHeader();
-    const QFontMetrics metrics(view.font());
-    // The item delegate's margin on either side of a cell's text, and the grid line.
-    const int margin =
-        2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + 1;
     const int widest = std::max(header->minimumSectionSize(), view.width() / 2);
-    for (int column = 0; column < model->columnCount(); ++column) {
-        const int width =
-            std::max(TitleWidth(*header, column), WidestText(*model, column, metrics) + margin);
+    for (int column = 0; column < view.model()->columnCount(); ++column) {
+        const int width = std::max(TitleWidth(*header, column), WidestCell(view, column));
         header->resizeSection(column, std::min(width, widest));
     }
 }

@@ -112,6 +112,24 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
             }));
 }
 
+void TDBGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    if (fitPending_)
+        FitColumnsSoon();
+}
+
+void TDBGrid::FitColumnsSoon() {
+    // Once the open is over, so measuring texts never delays the rows, and only when shown, as
+    // a hidden grid has no width of its own yet.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (std::exchange(fitPending_, false))
+                FitColumns(*this);
+        },
+        Qt::QueuedConnection);
+}
+
 void TDBGrid::AddCommand(const QString& name, const QString& text, const QKeySequence& keys,
                          std::function<void()> command) {
     auto* action = new QAction(text, this);

@@ -27,6 +27,7 @@ public:
     void selectAll() override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
@@ -38,8 +39,11 @@ private:
     // Reads the rest of the result; a failure says what it leaves undone.
     void ReadRest(const std::string& undone);
     void AskAndSaveAsCsv();
+    // Fits the columns to a new result's first block.
+    void FitColumnsSoon();
 
     TDataSetModel* model_;
     bool allSelected_ = false;
     bool draggedToEnd_ = false;
+    bool fitPending_ = false;
 };

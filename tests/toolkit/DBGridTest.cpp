@@ -237,12 +237,18 @@ TEST_F(DBGrid, SavingToAFullDiskLeavesNoFileAndReports) {
 
 TEST_F(DBGrid, ColumnsFitTheirValuesUpToHalfTheGridAndStayResizable) {
     const std::string longText(400, 'w');
-    Open("select 12345678 as n, 'short' as a_rather_long_title, '" + longText + "' as wide");
+    Open("select 2430.75 as n, 'Šušteršič' as a_rather_long_title, '" + longText +
+         "' as wide union all select 2010.5, 'Čuk', 'x'");
     QHeaderView* header = grid.horizontalHeader();
     EXPECT_EVENTUALLY(header->sectionSize(2) == grid.width() / 2);
-    const QFontMetrics metrics(grid.font());
-    EXPECT_GT(header->sectionSize(0), metrics.horizontalAdvance("12345678"));
-    EXPECT_GT(header->sectionSize(1), metrics.horizontalAdvance("a_rather_long_title"));
+    // Wide enough for every value as the view draws it (its own measure) and for the title.
+    for (int column : {0, 1})
+        for (int row : {0, 1})
+            EXPECT_GE(header->sectionSize(column),
+                      grid.sizeHintForIndex(grid.Model()->index(row, column)).width());
+    QFont bold = header->font();
+    bold.setBold(true);
+    EXPECT_GT(header->sectionSize(1), QFontMetrics(bold).horizontalAdvance("a_rather_long_title"));
     const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
     const int y = header->height() / 2;
     Drag(header, QPoint(edge, y), QPoint(edge + 60, y));
