@@ -25,10 +25,10 @@ int TitleWidth(const QHeaderView& header, int column) {
 // measured, as the widest is nearly always among them, and as the view draws them.
 constexpr std::size_t kMeasured = 4;
 
-int WidestCell(const QTableView& view, int column) {
+int WidestCell(const QTableView& view, int column, int rows) {
     const QAbstractItemModel& model = *view.model();
     std::multimap<qsizetype, int, std::greater<>> longest; // text length, row
-    for (int row = 0; row < model.rowCount(); ++row) {
+    for (int row = 0; row < std::min(rows, model.rowCount()); ++row) {
         const qsizetype length = model.index(row, column).data().toString().size();
         if (longest.size() == kMeasured && length <= longest.rbegin()->first)
             continue;
@@ -43,11 +43,11 @@ int WidestCell(const QTableView& view, int column) {
 }
 } // namespace
 
-void FitColumns(QTableView& view) {
+void FitColumns(QTableView& view, int rows) {
     QHeaderView* header = view.horizontalHeader();
     const int widest = std::max(header->minimumSectionSize(), view.width() / 2);
     for (int column = 0; column < view.model()->columnCount(); ++column) {
-        const int width = std::max(TitleWidth(*header, column), WidestCell(view, column));
+        const int width = std::max(TitleWidth(*header, column), WidestCell(view, column, rows));
         header->resizeSection(column, std::min(width, widest));
     }
 }

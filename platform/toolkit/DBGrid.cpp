@@ -94,11 +94,11 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { allSelected_ = false; });
-    // Columns are fitted once the open is over, so measuring texts never delays the rows.
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         allSelected_ = false;
-        QMetaObject::invokeMethod(
-            this, [this] { FitColumns(*this); }, Qt::QueuedConnection);
+        fitRows_ = model_->rowCount();
+        if (isVisible())
+            FitColumnsSoon();
     });
     // Dropped at the end of the scroll bar, the view goes to the end of the result, not of
     // the rows read so far.
@@ -114,7 +114,7 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
 
 void TDBGrid::showEvent(QShowEvent* event) {
     QTableView::showEvent(event);
-    if (fitPending_)
+    if (fitRows_ > 0)
         FitColumnsSoon();
 }
 
@@ -124,8 +124,8 @@ void TDBGrid::FitColumnsSoon() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (std::exchange(fitPending_, false))
-                FitColumns(*this);
+            if (const int rows = std::exchange(fitRows_, 0); rows > 0)
+                FitColumns(*this, rows);
         },
         Qt::QueuedConnection);
 }

@@ -45,5 +45,5 @@ private:
     TDataSetModel* model_;
     bool allSelected_ = false;
     bool draggedToEnd_ = false;
-    bool fitPending_ = false;
+    int fitRows_ = 0; // the first block's rows, while its columns wait to be fitted
 };

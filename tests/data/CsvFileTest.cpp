@@ -16,7 +16,7 @@ namespace {
 class CsvFile : public testing::Test {
 protected:
     CsvFile() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
         db.SetAliasName("T");
         db.SetDatabaseName("DBTEST");
         query.SetDatabaseName("DBTEST");

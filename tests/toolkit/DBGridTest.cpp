@@ -28,7 +28,7 @@ namespace {
 class DBGrid : public testing::Test {
 protected:
     DBGrid() : grid(nullptr, &source) {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
         db.SetAliasName("T");
         db.SetDatabaseName("DBTEST");
         query.SetDatabaseName("DBTEST");
