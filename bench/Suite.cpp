@@ -389,7 +389,7 @@ void TSuite::ConsoleFigures() {
 }
 
 void TSuite::ExportFigures() {
-    const std::string alias = "S" + std::to_string(kScrollPower);
+    const std::string alias = std::string("S").append(std::to_string(kScrollPower));
     const std::string file = (data_ / TableFile(kScrollPower)).string();
     const std::string runs = std::to_string(kLongRuns);
     const auto [copy, raw] = Pair({"grid-copy", alias, runs}, {"sqlite-copy", file, runs});
