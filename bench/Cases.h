@@ -28,13 +28,17 @@ void PostgresFirstBlock(TCaseArgs& args); // connect-string rows runs
 void PostgresScroll(TCaseArgs& args);     // connect-string runs: also "rows", "value_bytes"
 void OdbcFirstBlock(TCaseArgs& args);     // ODBC connect-string rows runs
 void OdbcScroll(TCaseArgs& args);         // ODBC connect-string runs: also "rows", "value_bytes"
-void StartLog(TCaseArgs& args);  // alias runs: "raw_seconds", "exec_seconds", "logged_seconds"
-void StartUp(TCaseArgs& args);   // "shown_at"
-void StartUpQt(TCaseArgs& args); // "shown_at"
-void LoadSql(TCaseArgs& args);   // file runs [plain]
-void TypeAtEnd(TCaseArgs& args); // file runs [plain]
-void LoadSqlQt(TCaseArgs& args); // file runs
-void History(TCaseArgs& args);   // lines runs
+void StartLog(TCaseArgs& args);   // alias runs: "raw_seconds", "exec_seconds", "logged_seconds"
+void StartUp(TCaseArgs& args);    // "shown_at"
+void StartUpQt(TCaseArgs& args);  // "shown_at"
+void LoadSql(TCaseArgs& args);    // file runs [plain]
+void TypeAtEnd(TCaseArgs& args);  // file runs [plain]
+void LoadSqlQt(TCaseArgs& args);  // file runs
+void History(TCaseArgs& args);    // lines runs
+void GridCopy(TCaseArgs& args);   // alias runs: also "chars"
+void SqliteCopy(TCaseArgs& args); // file runs: also "chars"
+void GridCsv(TCaseArgs& args);    // alias csv-path runs: also "rss_before"
+void Sqlite3Csv(TCaseArgs& args); // file csv-path runs: also "child_rss"
 void MakeSqliteTable(TCaseArgs& args); // file rows
 void MakeSqlFile(TCaseArgs& args);     // file bytes
 void Idle(TCaseArgs& args);            // [qt]: the floor of a case process

@@ -117,6 +117,7 @@ private:
     void MariaDbFigures();
     void StartFigures();
     void ConsoleFigures();
+    void ExportFigures();
     void PrintTable() const;
 
     fs::path data_;
@@ -387,6 +388,38 @@ void TSuite::ConsoleFigures() {
          Mebibytes(empty.PeakRss)});
 }
 
+void TSuite::ExportFigures() {
+    const std::string alias = std::string("S").append(std::to_string(kScrollPower));
+    const std::string file = (data_ / TableFile(kScrollPower)).string();
+    const std::string runs = std::to_string(kLongRuns);
+    const auto [copy, raw] = Pair({"grid-copy", alias, runs}, {"sqlite-copy", file, runs});
+    if (copy.Figure("chars") != raw.Figure("chars"))
+        throw std::runtime_error("the grid and the raw loop copied texts of different lengths");
+    const double copyRatio = copy.Figure("seconds") / raw.Figure("seconds");
+    Add({"Copy all rows to the clipboard (Open, select all, copy), SQLite, " + Power(kScrollPower) +
+             " rows × 8, vs a loop writing the same text",
+         Duration(copy.Figure("seconds")), Duration(raw.Figure("seconds")), Ratio(copyRatio), "",
+         "", Mebibytes(copy.PeakRss), Mebibytes(raw.PeakRss)});
+
+    const auto [csv, shell] = Pair({"grid-csv", alias, (run_ / "grid.csv").string(), runs},
+                                   {"sqlite3-csv", file, (run_ / "shell.csv").string(), runs});
+    const double csvRatio = csv.Figure("seconds") / shell.Figure("seconds");
+    Add({"Save as CSV (Open, read to the end, write), SQLite, " + Power(kScrollPower) +
+             " rows × 8, vs sqlite3 -csv",
+         Duration(csv.Figure("seconds")), Duration(shell.Figure("seconds")), Ratio(csvRatio),
+         "≤ 1.5×", Within(csvRatio, 1.5), Mebibytes(csv.PeakRss),
+         Mebibytes(shell.Figure("child_rss"))});
+    // The rows the grid holds are what scrolling to the end grows by; saving may add one block.
+    const TCaseRun scroll = Case({"grid-scroll", alias, runs});
+    const double saved = csv.PeakRss - csv.Figure("rss_before");
+    const double held = scroll.PeakRss - scroll.Figure("rss_before");
+    Add({"Memory while saving as CSV: peak growth vs scrolling to the end (the grid's rows)",
+         Mebibytes(saved), Mebibytes(held), Ratio(saved / held), "≤ 1.02× (one block; RSS noise)",
+         Within(saved / held, 1.02), "", ""});
+    fs::remove(run_ / "grid.csv");
+    fs::remove(run_ / "shell.csv");
+}
+
 void TSuite::PrintTable() const {
     std::cout
         << "\n| Figure | VEDRUN | Baseline | Ratio | Target | Met | Peak RSS VEDRUN | Peak RSS "
@@ -405,6 +438,7 @@ void TSuite::Run() {
     SqliteFigures();
     StartFigures();
     ConsoleFigures();
+    ExportFigures();
     PostgresFigures();
     MariaDbFigures();
     PrintTable();

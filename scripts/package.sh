@@ -24,7 +24,7 @@ owners=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
 
 depends=$(dpkg-deb -f "$deb" Depends)
 names=" $(sed -E 's/ \([^)]*\)//g; s/,//g' <<<"$depends") "
-for package in libqt6widgets6 libqt6gui6 libsqlite3-0 libpq5 fonts-dejavu-core; do
+for package in libqt6widgets6 libqt6gui6 libsqlite3-0 libpq5 fonts-dejavu-core qt6-translations-l10n; do
   [[ $names == *" $package "* ]] || fail "the package does not depend on $package: $depends"
 done
 [[ $names != *-dev\ * ]] || fail "the package depends on a development package: $depends"

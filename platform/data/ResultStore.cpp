@@ -8,29 +8,32 @@
 #include <cstring>
 #include <limits>
 
-namespace {
-// The form SQLite writes a real in: 15 significant digits, a decimal point even in a whole
-// number ("100.0", "1.0e+20"), no sign on zero, and "Inf" for infinity.
-std::string RealText(double value) {
+std::string_view RealText(double value, bool exact, char (&buffer)[32]) {
+    // The form SQLite writes a real in: a decimal point even in a whole number ("100.0",
+    // "1.0e+20"), no sign on zero, and "Inf" for infinity.
     if (std::isinf(value))
         return value < 0 ? "-Inf" : "Inf";
     if (std::isnan(value))
         return "NaN";
     if (value == 0)
         return "0.0";
-    char digits[32];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general,
-                      std::numeric_limits<double>::digits10);
-    std::string text(digits, written.ptr);
-    if (text.find('.') == std::string::npos)
-        text.insert(std::min(text.find('e'), text.size()), ".0");
-    return text;
+    char* const end = buffer + sizeof buffer - 2; // room for the ".0"
+    const auto written = exact ? std::to_chars(buffer, end, value, std::chars_format::general)
+                               : std::to_chars(buffer, end, value, std::chars_format::general,
+                                               std::numeric_limits<double>::digits10);
+    const std::size_t size = static_cast<std::size_t>(written.ptr - buffer);
+    const std::string_view text(buffer, size);
+    if (text.find('.') != std::string_view::npos)
+        return text;
+    const std::size_t point = std::min(text.find('e'), size);
+    std::memmove(buffer + point + 2, buffer + point, size - point);
+    std::memcpy(buffer + point, ".0", 2);
+    return {buffer, size + 2};
 }
-} // namespace
 
 std::string TCell::Text() const {
-    return Real ? RealText(*Real) : std::string(Bytes);
+    char buffer[32];
+    return Real ? std::string(RealText(*Real, false, buffer)) : std::string(Bytes);
 }
 
 TResultStore::TResultStore(int columnCount) : columns_(columnCount) {}

@@ -21,6 +21,10 @@ struct TCell {
     std::string Text() const;
 };
 
+// A real in the form of TCell::Text, written into buffer; exact gives every digit it takes to
+// read back the same number ("0.30000000000000004"), for text that leaves the program.
+std::string_view RealText(double value, bool exact, char (&buffer)[32]);
+
 // The rows fetched so far from one result set, kept compactly: each block of rows holds its
 // cells' bytes in one buffer, so storing a cell allocates nothing of its own.
 class TResultStore {

@@ -23,6 +23,13 @@ std::string InOutMessage(int code) {
 EInOutError::EInOutError(int errorCode)
     : Exception(InOutMessage(errorCode)), errorCode_(errorCode) {}
 
+EInOutError::EInOutError(int errorCode, const std::string& context)
+    : Exception(context + ": " + InOutMessage(errorCode)), errorCode_(errorCode) {}
+
 void RaiseInOutError(int errorCode) {
     throw EInOutError(errorCode);
+}
+
+void RaiseInOutError(int errorCode, const std::string& context) {
+    throw EInOutError(errorCode, context);
 }

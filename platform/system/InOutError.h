@@ -5,6 +5,8 @@
 class EInOutError : public Exception {
 public:
     explicit EInOutError(int errorCode);
+    // The failure of one file: "Cannot save file <path>: Disk full".
+    EInOutError(int errorCode, const std::string& context);
     int ErrorCode() const { return errorCode_; }
 
 private:
@@ -13,3 +15,4 @@ private:
 
 // Raises EInOutError for the given errno value.
 [[noreturn]] void RaiseInOutError(int errorCode);
+[[noreturn]] void RaiseInOutError(int errorCode, const std::string& context);

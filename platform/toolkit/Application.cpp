@@ -1,7 +1,9 @@
 #include "Application.h"
 
 #include "ErrorBox.h"
+#include "EventHandler.h"
 #include "LoginDialog.h"
+#include "SlovenianTexts.h"
 
 #include <QEvent>
 #include <QFont>
@@ -52,6 +54,11 @@ void TApplication::Initialize() {
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, "/dev/null");
     InstallLoginDialog();
+    RunHandler([this] {
+        auto* texts = new TSlovenianTexts;
+        texts->setParent(&qt_);
+        QCoreApplication::installTranslator(texts);
+    });
 }
 
 void TApplication::Adopt(QWidget* form) {

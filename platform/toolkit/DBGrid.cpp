@@ -1,14 +1,22 @@
 #include "DBGrid.h"
 
+#include "ColumnWidths.h"
+#include "CsvFile.h"
 #include "DataSetModel.h"
+#include "EventHandler.h"
+#include "Exception.h"
+#include "Query.h"
+#include "SaveCsvDialog.h"
+#include "SelectionText.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
-#include <map>
 #include <utility>
 
 namespace {
@@ -71,26 +79,138 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
     setVerticalHeader(new TGridHeader(Qt::Vertical, this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    AddCommand("Copy", "Kopiraj", QKeySequence::Copy, [this] { CopySelection(false); });
+    AddCommand("CopyWithNames", "Kopiraj z imeni stolpcev",
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopySelection(true); });
+    AddCommand("SelectAll", "Izberi vse", QKeySequence::SelectAll, [this] { selectAll(); });
+    AddCommand("SaveAsCsv", "Shrani kot CSV ...", {}, [this] { AskAndSaveAsCsv(); });
+
+    // A selection of all rows takes in the rows read later; a new result starts unselected.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (allSelected_)
+            selectAll();
+    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { allSelected_ = false; });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        allSelected_ = false;
+        fitRows_ = model_->rowCount();
+        if (isVisible())
+            FitColumnsSoon();
+    });
+    // Dropped at the end of the scroll bar, the view goes to the end of the result, not of
+    // the rows read so far.
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this,
+            [this](int position) { draggedToEnd_ = position == verticalScrollBar()->maximum(); });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, Handled([this] {
+                if (!std::exchange(draggedToEnd_, false))
+                    return;
+                ReadRest("");
+                scrollToBottom();
+            }));
 }
 
-QString TDBGrid::SelectionText() const {
-    std::map<int, std::map<int, QString>> cells;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes())
-        cells[index.row()][index.column()] = index.data(Qt::EditRole).toString();
-    QStringList lines;
-    for (const auto& [row, columns] : cells) {
-        QStringList values;
-        for (const auto& [column, value] : columns)
-            values << value;
-        lines << values.join('\t');
+void TDBGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    if (fitRows_ > 0)
+        FitColumnsSoon();
+}
+
+void TDBGrid::FitColumnsSoon() {
+    // Once the open is over, so measuring texts never delays the rows, and only when shown, as
+    // a hidden grid has no width of its own yet.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (const int rows = std::exchange(fitRows_, 0); rows > 0)
+                FitColumns(*this, rows);
+        },
+        Qt::QueuedConnection);
+}
+
+void TDBGrid::AddCommand(const QString& name, const QString& text, const QKeySequence& keys,
+                         std::function<void()> command) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    connect(action, &QAction::triggered, this, Handled(std::move(command)));
+    addAction(action);
+}
+
+void TDBGrid::ReadRest(const std::string& undone) {
+    try {
+        model_->FetchAll();
+    } catch (const std::exception& error) {
+        throw Exception("The result could not be read to its end" +
+                        (undone.empty() ? "" : ", so " + undone) + ": " + error.what());
     }
-    return lines.join('\n');
+}
+
+void TDBGrid::CopySelection(bool withNames) {
+    if (allSelected_)
+        ReadRest("nothing was copied");
+    const TQuery* query = model_->ActiveQuery();
+    if (!query)
+        return;
+    const std::string text = SelectionText(selectionModel()->selection(), *query, withNames);
+    QApplication::clipboard()->setText(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TDBGrid::selectAll() {
+    QTableView::selectAll();
+    allSelected_ = true;
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Copy)) {
-        QApplication::clipboard()->setText(SelectionText());
-        return;
-    }
+    // A command's key comes here when the window was not active for its shortcut; it still
+    // belongs to the command, not to the view's own copy of the current cell.
+    for (QAction* action : actions())
+        if (!action->shortcut().isEmpty() &&
+            action->shortcut() == QKeySequence(event->keyCombination())) {
+            action->trigger();
+            return;
+        }
     QTableView::keyPressEvent(event);
+}
+
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (action == MoveEnd && modifiers & Qt::ControlModifier)
+        RunHandler([this] { ReadRest(""); });
+    return QTableView::moveCursor(action, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags TDBGrid::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+    // Shift+Ctrl+Home and Shift+Ctrl+End select to the first or last cell, as in spreadsheets;
+    // Qt's views let Ctrl move the current cell only, whatever Shift says.
+    const auto* key =
+        event && event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(event) : nullptr;
+    const auto both = Qt::ControlModifier | Qt::ShiftModifier;
+    if (key && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End) &&
+        (key->modifiers() & both) == both) {
+        const QKeyEvent shifted(QEvent::KeyPress, key->key(),
+                                key->modifiers() & ~Qt::ControlModifier);
+        return QTableView::selectionCommand(index, &shifted);
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
+void TDBGrid::SaveAsCsv(const std::string& path) {
+    ReadRest("nothing was saved");
+    const TQuery* query = model_->ActiveQuery();
+    if (!query)
+        throw Exception("There is no result to save: open a query first");
+    SaveCsvFile(path, query->Fields(), query->Rows());
+}
+
+void TDBGrid::AskAndSaveAsCsv() {
+    if (!model_->ActiveQuery())
+        throw Exception("There is no result to save: open a query first");
+    const QString path = AskCsvFileName(this);
+    if (!path.isEmpty())
+        SaveAsCsv(path.toStdString());
 }

@@ -2,6 +2,7 @@
 
 #include "DataSource.h"
 #include "EventHandler.h"
+#include "Exception.h"
 #include "Query.h"
 
 #include <QBrush>
@@ -77,6 +78,7 @@ void TDataSetModel::Reset() {
     TQuery* query = ActiveQuery();
     shownRows_ = query ? query->Rows().RowCount() : 0;
     shownColumns_ = query ? static_cast<int>(query->Fields().size()) : 0;
+    readFailure_.clear();
     endResetModel();
 }
 
@@ -143,16 +145,42 @@ bool TDataSetModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && query && !query->AllFetched();
 }
 
-void TDataSetModel::fetchMore(const QModelIndex& parent) {
-    TQuery* query = ActiveQuery();
-    if (parent.isValid() || !query || changing_)
-        return;
+template <class Fetch> void TDataSetModel::Fetched(Fetch fetch) {
     const TChanging changing(changing_);
-    RunHandler([&] { query->FetchMore(TQuery::BlockRows); });
-    const int fetched = query->Rows().RowCount();
+    try {
+        fetch();
+    } catch (const std::exception& error) {
+        readFailure_ = error.what();
+        ShowFetchedRows();
+        throw;
+    }
+    ShowFetchedRows();
+}
+
+void TDataSetModel::ShowFetchedRows() {
+    const int fetched = ActiveQuery()->Rows().RowCount();
     if (fetched == shownRows_)
         return;
     beginInsertRows({}, shownRows_, fetched - 1);
     shownRows_ = fetched;
     endInsertRows();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex& parent) {
+    TQuery* query = ActiveQuery();
+    if (parent.isValid() || !query || changing_)
+        return;
+    RunHandler([&] { Fetched([query] { query->FetchMore(TQuery::BlockRows); }); });
+}
+
+void TDataSetModel::FetchAll() {
+    TQuery* query = ActiveQuery();
+    if (!readFailure_.empty())
+        throw Exception(readFailure_);
+    if (!query || changing_)
+        return;
+    Fetched([query] {
+        while (query->FetchMore(TQuery::BlockRows)) {
+        }
+    });
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QAbstractTableModel>
 
+#include <string>
+
 class TDataSource;
 class TQuery;
 
@@ -20,12 +22,24 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
-private:
+    // Reads the rest of the result. Every command that needs the whole result (copy, save, the
+    // last row) comes through here, so how the rest is read is decided in one place. Raises the
+    // failure of the read, and again that of an earlier one: a result that could not be read to
+    // its end is never taken for a whole one.
+    void FetchAll();
+
+    // The open dataset, or none.
     TQuery* ActiveQuery() const;
+
+private:
     void Reset();
+    // Fetches what fetch reads and shows the new rows, also when the fetch fails.
+    template <class Fetch> void Fetched(Fetch fetch);
+    void ShowFetchedRows();
 
     TDataSource* source_;
     int shownRows_ = 0;
     int shownColumns_ = 0;
     bool changing_ = false;
+    std::string readFailure_;
 };

@@ -8,7 +8,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QClipboard>
 #include <QFont>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -106,16 +105,6 @@ TEST_F(DataSetModel, NullStandsApartFromEmptyTextAndNumbersAlignRight) {
     for (int column : {2, 3})
         EXPECT_TRUE(cell(column, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
     EXPECT_TRUE(cell(4, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
-}
-
-TEST_F(DataSetModel, CtrlCCopiesTheSelectionAsTabSeparatedText) {
-    TDBGrid grid(nullptr, &source);
-    grid.show();
-    Open("select 1, 'a', null union all select 2, 'b', 'c'");
-    EXPECT_EVENTUALLY(grid.Model()->rowCount() == 2);
-    grid.selectAll();
-    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), "1\ta\t\n2\tb\tc");
 }
 
 // What a user sees when resting the mouse on a cell: the tooltip's text, as plain text.

@@ -1,7 +1,7 @@
-#include "Eventually.h"
 #include "ErrorBox.h"
 #include "Button.h"
 #include "EventHandler.h"
+#include "Eventually.h"
 #include "Exception.h"
 #include "ModalScript.h"
 

@@ -1,0 +1,139 @@
+// The whole result out of the grid: copied to the clipboard, saved as CSV; beside the same text
+// made by a plain loop over the engine, and the sqlite3 shell's own CSV.
+
+#include "Cases.h"
+#include "Harness.h"
+#include "Tables.h"
+
+#include "sqlite/SqliteHandles.h"
+
+#include "Application.h"
+#include "DBGrid.h"
+#include "DataSetModel.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "Query.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/resource.h>
+
+namespace {
+// A shown grid over a query on an alias, as the console has it.
+struct TGrid {
+    explicit TGrid(const std::string& alias) : grid(nullptr, &source) {
+        db.SetAliasName(alias);
+        db.SetDatabaseName("DBBENCH");
+        query.SetDatabaseName("DBBENCH");
+        source.SetDataSet(&query);
+        grid.resize(485, 416);
+        grid.show();
+        db.Open();
+        QCoreApplication::processEvents();
+    }
+    void Open() {
+        query.SQL.Clear();
+        query.SQL.AddStrings(SplitLines(kSelectAll));
+        query.Open();
+    }
+
+    TDatabase db;
+    TQuery query;
+    TDataSource source;
+    TDBGrid grid;
+};
+} // namespace
+
+// From "Open" until the clipboard holds every row: select all, copy.
+void GridCopy(TCaseArgs& args) {
+    TApplication application(args.argc, args.argv);
+    application.Initialize();
+    TGrid grid(args.Param(0));
+    TSamples samples;
+    for (long long run = 0; run < args.Number(1); ++run) {
+        const double start = Now();
+        grid.Open();
+        grid.grid.selectAll();
+        grid.grid.CopySelection(false);
+        samples.Add(Now() - start);
+        Report("chars", static_cast<double>(QApplication::clipboard()->text().size()));
+        grid.query.Close();
+        QApplication::clipboard()->clear();
+    }
+    Report("seconds", samples.Median());
+}
+
+// The same text by a plain loop: step, every value's text as the engine gives it, tabs and line
+// breaks, onto the clipboard.
+void SqliteCopy(TCaseArgs& args) {
+    QApplication application(args.argc, args.argv);
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(args.Param(0).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    const TSqliteHandle db(raw);
+    TSamples samples;
+    for (long long run = 0; run < args.Number(1); ++run) {
+        const double start = Now();
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db.get(), kSelectAll.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db.get()));
+        const TStatementHandle owned(statement);
+        const int columns = sqlite3_column_count(statement);
+        std::string text;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (!text.empty())
+                text += '\n';
+            for (int column = 0; column < columns; ++column) {
+                if (column > 0)
+                    text += '\t';
+                text.append(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+            }
+        }
+        QApplication::clipboard()->setText(
+            QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        samples.Add(Now() - start);
+        Report("chars", static_cast<double>(QApplication::clipboard()->text().size()));
+        QApplication::clipboard()->clear();
+    }
+    Report("seconds", samples.Median());
+}
+
+// From "Open" until the CSV file is complete: the grid's "Shrani kot CSV".
+void GridCsv(TCaseArgs& args) {
+    TApplication application(args.argc, args.argv);
+    application.Initialize();
+    TGrid grid(args.Param(0));
+    Report("rss_before", PeakRss());
+    TSamples samples;
+    for (long long run = 0; run < args.Number(2); ++run) {
+        const double start = Now();
+        grid.Open();
+        grid.grid.SaveAsCsv(args.Param(1));
+        samples.Add(Now() - start);
+        grid.query.Close();
+    }
+    Report("seconds", samples.Median());
+}
+
+// The sqlite3 shell writing the same result as CSV, timed from its start to its exit; its peak
+// memory comes from the children's usage.
+void Sqlite3Csv(TCaseArgs& args) {
+    const std::string command =
+        "sqlite3 -csv '" + args.Param(0) + "' '" + kSelectAll + "' > '" + args.Param(1) + "'";
+    TSamples samples;
+    for (long long run = 0; run < args.Number(2); ++run) {
+        const double start = Now();
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error("failed: " + command);
+        samples.Add(Now() - start);
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    Report("child_rss", static_cast<double>(usage.ru_maxrss) * 1024);
+    Report("seconds", samples.Median());
+}

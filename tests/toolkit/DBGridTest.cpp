@@ -1,0 +1,256 @@
+#include "DBGrid.h"
+#include "DataSetModel.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "Eventually.h"
+#include "ModalScript.h"
+#include "Query.h"
+#include "TempHome.h"
+#include "TinyFileSystem.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+class DBGrid : public testing::Test {
+protected:
+    DBGrid() : grid(nullptr, &source) {
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
+        db.SetAliasName("T");
+        db.SetDatabaseName("DBTEST");
+        query.SetDatabaseName("DBTEST");
+        source.SetDataSet(&query);
+        grid.resize(600, 400);
+        grid.show();
+        grid.activateWindow();
+        grid.setFocus();
+    }
+    void Open(const std::string& sql) {
+        query.SQL.Clear();
+        query.SQL.AddStrings(SplitLines(sql));
+        query.Open();
+        EXPECT_EVENTUALLY(grid.hasFocus() && grid.Model()->rowCount() > 0);
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(&grid, static_cast<Qt::Key>(key), modifiers);
+    }
+    // A drag with the left button, as the window system delivers it.
+    void Drag(QWidget* widget, QPoint from, QPoint to) {
+        QWindow* window = grid.windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, widget->mapTo(&grid, from));
+        QTest::mouseMove(window, widget->mapTo(&grid, (from + to) / 2));
+        QTest::mouseMove(window, widget->mapTo(&grid, to));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, widget->mapTo(&grid, to));
+    }
+    QPoint CellCentre(int row, int column) {
+        return grid.visualRect(grid.Model()->index(row, column)).center();
+    }
+    // Opens the grid's context menu with a right click, as the window system delivers it,
+    // reads its entries and clicks the one named.
+    QStringList ChooseFromMenu(const QString& entry) {
+        QStringList entries;
+        // The menu opens on the press or the release, as the platform has it, and runs a loop of
+        // its own: a timer looks for it from there.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !entries.isEmpty())
+                return;
+            for (QAction* action : menu->actions())
+                entries << action->text();
+            for (QAction* action : menu->actions())
+                if (action->text() == entry)
+                    QTest::mouseClick(menu, Qt::LeftButton, {},
+                                      menu->actionGeometry(action).center());
+            if (menu->isVisible())
+                menu->close();
+        });
+        poll.start(10);
+        QTest::mouseClick(grid.windowHandle(), Qt::RightButton, {},
+                          grid.viewport()->mapTo(&grid, CellCentre(0, 0)));
+        EXPECT_EVENTUALLY(!entries.isEmpty());
+        return entries;
+    }
+
+    TTempHome home;
+    TDatabase db;
+    TQuery query;
+    TDataSource source;
+    TDBGrid grid;
+};
+
+std::string Numbers(int count) {
+    return "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+           std::to_string(count) + ") select i, 'row ' || i as name from n";
+}
+
+// The text of rows 1 … count of Numbers, worked out here.
+QString NumbersText(int count) {
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QString("%1\trow %1").arg(i);
+    return lines.join('\n');
+}
+
+QString ReadErrorBox(QWidget* window) {
+    auto* box = qobject_cast<QMessageBox*>(window);
+    const QString text = box ? box->text() : QString();
+    PressKey(window, Qt::Key_Return);
+    return text;
+}
+} // namespace
+
+TEST_F(DBGrid, SelectAllThenCopyHoldsEveryRowNotOnlyThoseRead) {
+    QAbstractItemModelTester tester(grid.Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Open(Numbers(3503));
+    ASSERT_EQ(grid.Model()->rowCount(), TQuery::BlockRows);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), NumbersText(3503));
+    EXPECT_EQ(grid.Model()->rowCount(), 3503);
+    EXPECT_EQ(grid.selectionModel()->selectedRows().size(), 3503);
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "i\tname\n" + NumbersText(3503));
+}
+
+TEST_F(DBGrid, CopiesValuesAsShownAndKeepsTheTableShape) {
+    Open("select null as a, '' as b, 'x' || char(9) || 'y' as c, 'two' || char(10) || 'lines' as "
+         "d, '\"q' as e, x'00ff10' as f, 2.5 as g, 1.0 / 3 as h, 42 as i");
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              "\t\t\"x\ty\"\t\"two\nlines\"\t\"\"\"q\"\t\\x00ff10\t2.5\t0.333333333333333\t42");
+}
+
+TEST_F(DBGrid, CellsOutsideTheSelectionStayEmptyInTheirPlace) {
+    Open("select 'a1' as a, 'b1' as b, 'c1' as c union all select 'a2', 'b2', 'c2' union all "
+         "select 'a3', 'b3', 'c3'");
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(0, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(2, 2));
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "a\tc\na1\t\n\tc3");
+}
+
+TEST_F(DBGrid, CtrlEndGoesToTheLastRowOfTheResult) {
+    Open(Numbers(100000));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellCentre(0, 0));
+    Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(grid.currentIndex().row(), 99999);
+    EXPECT_EQ(grid.Model()->rowCount(), 100000);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 99999);
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith("\n100000\trow 100000"));
+}
+
+TEST_F(DBGrid, TheScrollBarDroppedAtItsEndShowsTheLastRow) {
+    Open(Numbers(10000));
+    QScrollBar* bar = grid.verticalScrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    const QPoint handle =
+        bar->style()
+            ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar)
+            .center();
+    Drag(bar, handle, QPoint(handle.x(), bar->height() + 50));
+    EXPECT_EVENTUALLY(grid.Model()->rowCount() == 10000 && bar->value() == bar->maximum());
+    EXPECT_EQ(grid.rowAt(grid.viewport()->height() - 2), 9999);
+}
+
+TEST_F(DBGrid, AResultThatCannotBeReadToItsEndCopiesNothingAndSaysSo) {
+    // abs() of the smallest integer overflows, so reading fails at row 300 of 1000.
+    Open("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+         "select i, case when i < 300 then i else abs(-9223372036854775807 - 1) end from n");
+    QApplication::clipboard()->setText("before");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Key(Qt::Key_A, Qt::ControlModifier);
+        QString error;
+        TModalScript script;
+        script.Then("VEDRUN", [&](QWidget* box) { error = ReadErrorBox(box); });
+        Key(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EVENTUALLY(script.Done());
+        EXPECT_EQ(
+            error,
+            "The result could not be read to its end, so nothing was copied: integer overflow.");
+        EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    }
+}
+
+TEST_F(DBGrid, TheContextMenuSavesTheWholeResultAsCsv) {
+    Open(Numbers(1000));
+    QString cancel;
+    TModalScript script;
+    script.Then("Shrani kot CSV", [&](QWidget* dialog) {
+        cancel = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text();
+        TypeText(dialog, QString::fromStdString((home / "numbers").string()));
+        PressKey(dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(
+        ChooseFromMenu("Shrani kot CSV ..."),
+        (QStringList{"Kopiraj", "Kopiraj z imeni stolpcev", "Izberi vse", "Shrani kot CSV ..."}));
+    EXPECT_EVENTUALLY(script.Done());
+    EXPECT_EQ(cancel, "Prekliči");
+    const QString expected =
+        "i,name\r\n" + NumbersText(1000).replace('\t', ',').replace('\n', "\r\n") + "\r\n";
+    EXPECT_EQ(QString::fromStdString(home.Read("numbers.csv")), expected);
+}
+
+TEST_F(DBGrid, SavingToAFullDiskLeavesNoFileAndReports) {
+    const TTinyFileSystem tiny(home / "tiny");
+    if (!tiny.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    Open(Numbers(5000));
+    const std::filesystem::path target = home / "tiny/numbers.csv";
+    QString error;
+    TModalScript script;
+    script
+        .Then("Shrani kot CSV",
+              [&](QWidget* dialog) {
+                  TypeText(dialog, QString::fromStdString(target.string()));
+                  PressKey(dialog, Qt::Key_Return);
+              })
+        .Then("VEDRUN", [&](QWidget* box) { error = ReadErrorBox(box); });
+    ChooseFromMenu("Shrani kot CSV ...");
+    EXPECT_EVENTUALLY(script.Done());
+    EXPECT_EQ(error.toStdString(), "Cannot save file " + target.string() + ": Disk full.");
+    EXPECT_TRUE(std::filesystem::is_empty(home / "tiny"));
+}
+
+TEST_F(DBGrid, ColumnsFitTheirValuesUpToHalfTheGridAndStayResizable) {
+    const std::string longText(400, 'w');
+    Open("select 2430.75 as n, 'Šušteršič' as a_rather_long_title, '" + longText +
+         "' as wide union all select 2010.5, 'Čuk', 'x'");
+    QHeaderView* header = grid.horizontalHeader();
+    EXPECT_EVENTUALLY(header->sectionSize(2) == grid.width() / 2);
+    // Wide enough for every value as the view draws it (its own measure) and for the title.
+    for (int column : {0, 1})
+        for (int row : {0, 1})
+            EXPECT_GE(header->sectionSize(column),
+                      grid.sizeHintForIndex(grid.Model()->index(row, column)).width());
+    QFont bold = header->font();
+    bold.setBold(true);
+    EXPECT_GT(header->sectionSize(1), QFontMetrics(bold).horizontalAdvance("a_rather_long_title"));
+    const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    const int y = header->height() / 2;
+    Drag(header, QPoint(edge, y), QPoint(edge + 60, y));
+    EXPECT_EQ(header->sectionSize(0), edge + 1 + 60 - header->sectionViewportPosition(0));
+}
