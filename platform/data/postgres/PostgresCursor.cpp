@@ -33,7 +33,8 @@ bool ReturnsRows(const PGresult* result) {
 }
 } // namespace
 
-TPostgresCursor::TPostgresCursor(PGconn* conn, const std::string& sql) : stream_(conn, sql) {
+TPostgresCursor::TPostgresCursor(PGconn* conn, std::string sql, int firstLine)
+    : sql_(std::move(sql)), stream_(conn, sql_, firstLine) {
     while (!pending_) {
         TPgResult result = stream_.Next();
         if (!result)

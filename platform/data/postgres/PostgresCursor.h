@@ -10,8 +10,9 @@
 // the fields; closing before the end cancels the rest. Lives no longer than its connection.
 class TPostgresCursor : public TCursor {
 public:
-    // Raises, after carrying it out, when the statement returns no result set.
-    TPostgresCursor(PGconn* conn, const std::string& sql);
+    // Raises, after carrying it out, when the statement returns no result set. The statement
+    // starts on line firstLine of the user's text.
+    TPostgresCursor(PGconn* conn, std::string sql, int firstLine);
     const std::vector<TFieldDef>& Fields() const override { return fields_; }
     int Fetch(int maxRows, TResultStore& store) override;
 
@@ -26,6 +27,7 @@ private:
 
     void AddRow(const PGresult* row, TResultStore& store);
 
+    std::string sql_; // the stream's errors point into it
     TPostgresStream stream_;
     TPgResult pending_; // the first row, read on opening
     std::vector<TFieldDef> fields_;
