@@ -65,7 +65,14 @@ void TPostgresConnection::Cancel() {
 }
 
 std::unique_ptr<TCursor> TPostgresConnection::Open(const std::string& sql) {
-    // The last statement goes on its own, so its result can stream while nothing follows it.
+    auto cursor = OpenLast(sql);
+    if (!cursor->HasResult())
+        throw EDatabaseError("The statement was carried out, but it returns no result set");
+    return cursor;
+}
+
+// The last statement goes on its own, so its result can stream while nothing follows it.
+std::unique_ptr<TPostgresCursor> TPostgresConnection::OpenLast(const std::string& sql) {
     const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
     if (statements.size() < 2)
         return std::make_unique<TPostgresCursor>(conn_.get(), sql, 1);

@@ -38,7 +38,7 @@ TPostgresCursor::TPostgresCursor(PGconn* conn, std::string sql, int firstLine)
     while (!pending_) {
         TPgResult result = stream_.Next();
         if (!result)
-            throw EDatabaseError("The statement was carried out, but it returns no result set");
+            return;
         if (ReturnsRows(result.get()))
             pending_ = std::move(result);
     }

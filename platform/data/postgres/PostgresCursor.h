@@ -10,9 +10,11 @@
 // the fields; closing before the end cancels the rest. Lives no longer than its connection.
 class TPostgresCursor : public TCursor {
 public:
-    // Raises, after carrying it out, when the statement returns no result set. The statement
-    // starts on line firstLine of the user's text.
+    // Carries the statement out up to its first row. The statement starts on line firstLine of
+    // the user's text.
     TPostgresCursor(PGconn* conn, std::string sql, int firstLine);
+    // False when the statement returned no result set.
+    bool HasResult() const { return pending_ != nullptr; }
     const std::vector<TFieldDef>& Fields() const override { return fields_; }
     int Fetch(int maxRows, TResultStore& store) override;
 
