@@ -35,6 +35,11 @@ void LoadSql(TCaseArgs& args);   // file runs [plain]
 void TypeAtEnd(TCaseArgs& args); // file runs [plain]
 void LoadSqlQt(TCaseArgs& args); // file runs
 void History(TCaseArgs& args);   // lines runs
+void ScriptStart(TCaseArgs& args);     // alias script runs
+void ScriptOpen(TCaseArgs& args);      // alias script runs
+void RawSqliteScript(TCaseArgs& args); // file script runs
+void ShellScript(TCaseArgs& args);     // script runs command…
 void MakeSqliteTable(TCaseArgs& args); // file rows
+void MakeScript(TCaseArgs& args);      // file statements [select]
 void MakeSqlFile(TCaseArgs& args);     // file bytes
 void Idle(TCaseArgs& args);            // [qt]: the floor of a case process
