@@ -107,9 +107,12 @@ void ScriptOpen(TCaseArgs& args) {
 void RawSqliteScript(TCaseArgs& args) {
     const std::string sql = ReadTextFile(args.Param(1));
     sqlite3* raw = nullptr;
-    sqlite3_open_v2(args.Param(0).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                    nullptr);
+    const int rc =
+        sqlite3_open_v2(args.Param(0).c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     const TSqliteHandle db(raw);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("cannot open " + args.Param(0));
     Report("seconds", MedianOfRuns(args.Number(2), [&] {
                const double start = Now();
                const char* next = sql.data();

@@ -446,9 +446,8 @@ void TSuite::ConsoleFigures() {
          Ratio(typeRatio), "≤ 1 ms (no delay)", Within(typed.Figure("seconds"), 0.001), "", ""});
 
     const std::string big = (data_ / "bench-100MB.sql").string();
-    const auto [loadBig, loadBigQt] =
-        Pair({"load-sql", big, std::to_string(kScriptRuns)},
-             {"load-sql-qt", big, std::to_string(kScriptRuns)}, kScriptRounds);
+    // One process each: a load of 100 MB takes seconds, and a process holds one at a time.
+    const auto [loadBig, loadBigQt] = Pair({"load-sql", big, "1"}, {"load-sql-qt", big, "1"}, 1);
     Add({"Load a 100 MB .sql file into the editor vs QFile + setPlainText",
          Duration(loadBig.Figure("seconds")), Duration(loadBigQt.Figure("seconds")),
          Ratio(loadBig.Figure("seconds") / loadBigQt.Figure("seconds")), "≤ 1.2×",
