@@ -377,7 +377,7 @@ void TSuite::ScriptFigures() {
              {"shell-script", script, runs, "sqlite3", (run_ / "home/shell.sqlite").string()},
              kScriptRounds);
     const double ratio = start.Figure("seconds") / shell.Figure("seconds");
-    Add({"Start on 200,000 INSERTs in one transaction (12 MB), SQLite, vs sqlite3 db < script",
+    Add({"Start on 200,000 INSERTs in one transaction (15 MB), SQLite, vs sqlite3 db < script",
          Duration(start.Figure("seconds")), Duration(shell.Figure("seconds")), Ratio(ratio),
          "≤ 1.2×", Within(ratio, 1.2), Mebibytes(start.PeakRss), Mebibytes(shell.PeakRss)});
 
