@@ -36,6 +36,7 @@ struct TScriptConsole {
         form->show();
         QCoreApplication::processEvents();
         D->DB.SetAliasName(args.Param(0));
+        D->DB.LoginPrompt = false; // libpq takes the password from PGPASSWORD
         D->DB.Open();
         SetMemoLines(form->MSql, SplitLines(ReadTextFile(args.Param(1))));
         QCoreApplication::processEvents();
