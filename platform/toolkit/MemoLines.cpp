@@ -41,9 +41,12 @@ bool MemoIsEmpty(const QPlainTextEdit* memo) {
     return memo->document()->isEmpty();
 }
 
+// The editor keeps a paragraph per line, which its highlighter colours line by line.
 void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
-    memo->clear();
-    AppendMemoLines(memo, lines);
+    std::string text;
+    for (const std::string& line : lines.Lines())
+        (text += line) += '\n';
+    memo->setPlainText(QString::fromStdString(text));
 }
 
 void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
