@@ -25,6 +25,10 @@ void MakeSqlFile(TCaseArgs& args) {
     EnsureSqlFile(args.Param(0), args.Number(1));
 }
 
+void MakeScript(TCaseArgs& args) {
+    EnsureScript(args.Param(0), args.Number(1), args.Params.size() > 2);
+}
+
 void Idle(TCaseArgs& args) {
     if (!args.Params.empty()) {
         QApplication application(args.argc, args.argv);
@@ -53,7 +57,12 @@ TCase FindCase(const std::string& name) {
         {"sqlite-copy", SqliteCopy},
         {"grid-csv", GridCsv},
         {"sqlite3-csv", Sqlite3Csv},
+        {"script-start", ScriptStart},
+        {"script-open", ScriptOpen},
+        {"raw-sqlite-script", RawSqliteScript},
+        {"shell-script", ShellScript},
         {"make-table", MakeSqliteTable},
+        {"make-script", MakeScript},
         {"make-sql-file", MakeSqlFile},
         {"idle", Idle},
     };

@@ -183,5 +183,5 @@ void History(TCaseArgs& args) {
             samples.Add(took);
     }
     Report("seconds", samples.Median());
-    Report("lines", MemoLineCount(form.MStavki));
+    Report("lines", MemoLines(form.MStavki).Count());
 }

@@ -30,6 +30,12 @@ constexpr int kStartUpRounds = 7; // start-up: processes of one run each
 constexpr int kScrollPower = 6;   // 10^6 rows
 constexpr long long kSqlFileBytes = 10 * 1000 * 1000;
 constexpr long long kHistoryLines = 100000;
+constexpr long long kBigSqlFileBytes = 100 * 1000 * 1000;
+constexpr long long kScriptStatements = 200000; // a dump's shape: INSERTs in one transaction
+constexpr long long kSmallScriptStatements = 20000;
+constexpr long long kOpenScriptStatements = 10000;
+constexpr int kScriptRuns = 2;   // runs of a script in each process, after its warm-up
+constexpr int kScriptRounds = 3; // processes of a script figure, each in turn with its baseline's
 const int kPowers[] = {4, 5, 6, 7};
 
 long long Rows(int power) {
@@ -116,6 +122,9 @@ private:
     void PostgresFigures();
     void MariaDbFigures();
     void StartFigures();
+    void ScriptFigures();
+    void PostgresScriptFigures(const TPgCluster& cluster);
+    std::string Script(long long statements, bool select = false) const;
     void ConsoleFigures();
     void ExportFigures();
     void PrintTable() const;
@@ -153,7 +162,9 @@ void TSuite::WriteAliases(const std::string& more) {
     for (int power : kPowers)
         text << "[S" << power
              << "]\nDRIVER = SQLITE\nPATH = " << (data_ / TableFile(power)).string() << "\n";
-    text << "[LOG]\nDRIVER = SQLITE\nPATH = ~/log.sqlite\nCREATE = YES\n" << more;
+    text << "[LOG]\nDRIVER = SQLITE\nPATH = ~/log.sqlite\nCREATE = YES\n"
+         << "[SCRIPT]\nDRIVER = SQLITE\nPATH = ~/script.sqlite\nCREATE = YES\n"
+         << more;
     fs::create_directories(run_ / "home/.config/vedrun");
     std::ofstream(run_ / "home/.config/vedrun/aliases.ini") << text.str();
 }
@@ -213,6 +224,16 @@ void TSuite::MakeData() {
         Case({"make-table", path.string(), std::to_string(Rows(power))});
     }
     Case({"make-sql-file", (data_ / "bench-10MB.sql").string(), std::to_string(kSqlFileBytes)});
+    Case({"make-sql-file", (data_ / "bench-100MB.sql").string(), std::to_string(kBigSqlFileBytes)});
+    for (long long statements : {kScriptStatements, kSmallScriptStatements})
+        Case({"make-script", Script(statements), std::to_string(statements)});
+    Case({"make-script", Script(kOpenScriptStatements, true), std::to_string(kOpenScriptStatements),
+          "select"});
+}
+
+std::string TSuite::Script(long long statements, bool select) const {
+    return (data_ / ("script-" + std::to_string(statements) + (select ? "-select" : "") + ".sql"))
+        .string();
 }
 
 void TSuite::Floors() {
@@ -306,6 +327,7 @@ void TSuite::PostgresFigures() {
     EngineFigures(
         {"PostgreSQL", "P", "pg-first", "pg-scroll", "single-row mode",
          [&cluster](int power) { return cluster.ConnectString(Database(power)) + " user=bench"; }});
+    PostgresScriptFigures(cluster);
     ::unsetenv("PGPASSWORD");
 }
 
@@ -348,6 +370,52 @@ void TSuite::StartFigures() {
          Duration(raw), Ratio((logged - exec) / raw), "", "", "", ""});
 }
 
+void TSuite::ScriptFigures() {
+    const std::string runs = std::to_string(kScriptRuns);
+    const std::string script = Script(kScriptStatements);
+    const auto [start, shell] =
+        Pair({"script-start", "SCRIPT", script, runs},
+             {"shell-script", script, runs, "sqlite3", (run_ / "home/shell.sqlite").string()},
+             kScriptRounds);
+    const double ratio = start.Figure("seconds") / shell.Figure("seconds");
+    Add({"Start on 200,000 INSERTs in one transaction (15 MB), SQLite, vs sqlite3 db < script",
+         Duration(start.Figure("seconds")), Duration(shell.Figure("seconds")), Ratio(ratio),
+         "≤ 1.2×", Within(ratio, 1.2), Mebibytes(start.PeakRss), Mebibytes(shell.PeakRss)});
+
+    const auto [small, large] =
+        Pair({"script-start", "SCRIPT", Script(kSmallScriptStatements), runs},
+             {"script-start", "SCRIPT", script, runs}, kScriptRounds);
+    const double growth = large.Figure("seconds") / small.Figure("seconds");
+    Add({"Start, SQLite, 200,000 vs 20,000 statements", Duration(large.Figure("seconds")),
+         Duration(small.Figure("seconds")), Ratio(growth), "≤ 11×", Within(growth, 11),
+         Mebibytes(large.PeakRss), Mebibytes(small.PeakRss)});
+
+    const std::string open = Script(kOpenScriptStatements, true);
+    const auto [ours, raw] =
+        Pair({"script-open", "SCRIPT", open, runs},
+             {"raw-sqlite-script", (run_ / "home/raw.sqlite").string(), open, runs}, kScriptRounds);
+    const double openRatio = ours.Figure("seconds") / raw.Figure("seconds");
+    Add({"Open on 10,000 INSERTs ending in a SELECT, SQLite, vs the raw prepare + step loop",
+         Duration(ours.Figure("seconds")), Duration(raw.Figure("seconds")), Ratio(openRatio),
+         "≤ 1.5×", Within(openRatio, 1.5), Mebibytes(ours.PeakRss), Mebibytes(raw.PeakRss)});
+}
+
+void TSuite::PostgresScriptFigures(const TPgCluster& cluster) {
+    cluster.Sql("CREATE DATABASE script OWNER bench;");
+    const std::string connect = cluster.ConnectString("script") + " user=bench";
+    WriteAliases("[SCRIPTPG]\nDRIVER = POSTGRES\nCONNECT = " + connect + "\n");
+    const std::string runs = std::to_string(kScriptRuns);
+    const std::string script = Script(kScriptStatements);
+    const auto [start, psql] =
+        Pair({"script-start", "SCRIPTPG", script, runs},
+             {"shell-script", script, runs, "psql", "-X", "-q", "-f", script, "-d", connect},
+             kScriptRounds);
+    const double ratio = start.Figure("seconds") / psql.Figure("seconds");
+    Add({"Start on 200,000 INSERTs in one transaction, PostgreSQL, vs psql -X -q -f script",
+         Duration(start.Figure("seconds")), Duration(psql.Figure("seconds")), Ratio(ratio),
+         "≤ 0.5×", Within(ratio, 0.5), Mebibytes(start.PeakRss), Mebibytes(psql.PeakRss)});
+}
+
 void TSuite::ConsoleFigures() {
     // Start-up is timed by the parent, from before the process starts to its first paint.
     const auto [ours, qt] = Pair({"start-up"}, {"start-up-qt"}, kStartUpRounds);
@@ -377,6 +445,15 @@ void TSuite::ConsoleFigures() {
     Add({"A key typed at the end of a 10 MB text, until drawn: highlighting vs not",
          Duration(typed.Figure("seconds")), Duration(typedPlain.Figure("seconds")),
          Ratio(typeRatio), "≤ 1 ms (no delay)", Within(typed.Figure("seconds"), 0.001), "", ""});
+
+    const std::string big = (data_ / "bench-100MB.sql").string();
+    // One process each: a load of 100 MB takes seconds, and a process holds one at a time.
+    const auto [loadBig, loadBigQt] = Pair({"load-sql", big, "1"}, {"load-sql-qt", big, "1"}, 1);
+    Add({"Load a 100 MB .sql file into the editor vs QFile + setPlainText",
+         Duration(loadBig.Figure("seconds")), Duration(loadBigQt.Figure("seconds")),
+         Ratio(loadBig.Figure("seconds") / loadBigQt.Figure("seconds")), "≤ 1.2×",
+         Within(loadBig.Figure("seconds") / loadBigQt.Figure("seconds"), 1.2),
+         Mebibytes(loadBig.PeakRss), Mebibytes(loadBigQt.PeakRss)});
 
     const TCaseRun full =
         Case({"history", std::to_string(kHistoryLines), std::to_string(kQuickRuns)});
@@ -437,6 +514,7 @@ void TSuite::Run() {
     Floors();
     SqliteFigures();
     StartFigures();
+    ScriptFigures();
     ConsoleFigures();
     ExportFigures();
     PostgresFigures();

@@ -99,3 +99,21 @@ void EnsureSqlFile(const fs::path& path, long long bytes) {
     }
     fs::rename(Partial(path), path);
 }
+
+void EnsureScript(const fs::path& path, long long statements, bool select) {
+    if (fs::exists(path))
+        return;
+    fs::create_directories(path.parent_path());
+    {
+        std::ofstream out(Partial(path), std::ios::binary);
+        out << "DROP TABLE IF EXISTS dump;\n"
+               "CREATE TABLE dump (id integer, qty integer, name text, note text);\nBEGIN;\n";
+        for (long long g = 1; g <= statements; ++g)
+            out << "INSERT INTO dump VALUES (" << g << ", " << g * 7919 % 100000 << ", 'item " << g
+                << "', 'note for row " << g << "');\n";
+        out << "COMMIT;\n" << (select ? "SELECT * FROM dump;\n" : "");
+        if (!out)
+            throw std::runtime_error("cannot write " + Partial(path).string());
+    }
+    fs::rename(Partial(path), path);
+}

@@ -21,3 +21,8 @@ std::string MariaDbTableSql(const std::string& table, long long rows);
 
 // A file of INSERT statements of about that many bytes, made once like the tables.
 void EnsureSqlFile(const std::filesystem::path& path, long long bytes);
+
+// A script in the shape of a dump, made once like the tables: the table "dump" dropped and made
+// again, then that many INSERT statements in one transaction, each on a line of its own; with
+// select, a last "SELECT * FROM dump" after them.
+void EnsureScript(const std::filesystem::path& path, long long statements, bool select);

@@ -229,9 +229,9 @@ void TFSql::TakeEditorText() {
 }
 
 void TFSql::AddToHistory() {
-    if (MemoLineCount(MStavki) >= 1)
+    if (!MemoIsEmpty(MStavki))
         AppendMemoLines(MStavki, TStrings{""});
-    AppendMemoLines(MStavki, MemoLines(MSql));
+    AppendMemoLines(MStavki, Iq.SQL); // the editor's lines as step 2 took them
     ShowControl(MStavki);
     ShowControl(Splt);
     MStavki->moveCursor(QTextCursor::End); // the block just added comes into view

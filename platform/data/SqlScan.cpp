@@ -37,12 +37,17 @@ TSqlScan ScanSql(std::string_view sql, const TSqlDialect& dialect) {
     return scan;
 }
 
-bool HasStatementFrom(std::string_view sql, std::size_t pos, const TSqlDialect& dialect) {
-    TSqlLexer lexer(sql.substr(std::min(pos, sql.size())), dialect);
+std::size_t StatementStart(std::string_view sql, std::size_t pos, const TSqlDialect& dialect) {
+    pos = std::min(pos, sql.size());
+    TSqlLexer lexer(sql.substr(pos), dialect);
     for (TSqlToken token; lexer.Next(token);)
         if (IsContent(token.Kind))
-            return true;
-    return false;
+            return pos + token.Begin;
+    return std::string_view::npos;
+}
+
+bool HasStatementFrom(std::string_view sql, std::size_t pos, const TSqlDialect& dialect) {
+    return StatementStart(sql, pos, dialect) != std::string_view::npos;
 }
 
 std::vector<TSqlStatement> SplitStatements(std::string_view sql, const TSqlDialect& dialect) {

@@ -17,6 +17,10 @@ struct TSqlScan {
 
 TSqlScan ScanSql(std::string_view sql, const TSqlDialect& dialect);
 
+// Where the first token of a statement stands from pos on, past blanks, comments and
+// semicolons; npos when none follows. Reads only up to that token.
+std::size_t StatementStart(std::string_view sql, std::size_t pos, const TSqlDialect& dialect);
+
 // Whether the text holds a statement from pos on; reads only up to the first one.
 bool HasStatementFrom(std::string_view sql, std::size_t pos, const TSqlDialect& dialect);
 

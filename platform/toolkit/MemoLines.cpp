@@ -5,50 +5,64 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-namespace {
-QString Joined(const TStrings& lines) {
-    QString text;
-    for (int i = 0; i < lines.Count(); ++i) {
-        if (i > 0)
-            text += '\n';
-        text += QString::fromStdString(lines[i]);
-    }
-    return text;
-}
+#include <string_view>
 
-bool EndsWithBreak(const QTextDocument* document) {
-    return document->lastBlock().text().isEmpty();
+namespace {
+// The breaks a memo holds, in UTF-8: Enter ends a paragraph, Shift+Enter a line within one.
+constexpr std::string_view kParagraphBreak = "\u2029";
+constexpr std::string_view kLineBreak = "\u2028";
+
+// Lines are written as line breaks within paragraphs of this many lines: the text document pays
+// for each paragraph it holds, so a script of a million lines costs it only some thousands.
+constexpr int kLinesPerParagraph = 64;
+
+bool BreakAt(std::string_view text, std::size_t i) {
+    return text.substr(i, 3) == kParagraphBreak || text.substr(i, 3) == kLineBreak;
 }
 } // namespace
 
 TStrings MemoLines(const QPlainTextEdit* memo) {
+    const std::string text = memo->document()->toRawText().toStdString();
     std::vector<std::string> lines;
-    const QTextDocument* document = memo->document();
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        lines.push_back(block.text().toStdString());
-    if (EndsWithBreak(document))
-        lines.pop_back();
+    std::size_t start = 0;
+    for (std::size_t i = text.find('\xE2'); i != std::string::npos; i = text.find('\xE2', i + 1)) {
+        if (!BreakAt(text, i))
+            continue;
+        lines.emplace_back(text, start, i - start);
+        start = i + 3;
+        i += 2;
+    }
+    if (start < text.size())
+        lines.emplace_back(text, start);
     return TStrings(std::move(lines));
 }
 
-int MemoLineCount(const QPlainTextEdit* memo) {
-    const QTextDocument* document = memo->document();
-    return document->blockCount() - (EndsWithBreak(document) ? 1 : 0);
+bool MemoIsEmpty(const QPlainTextEdit* memo) {
+    return memo->document()->isEmpty();
 }
 
+// The editor keeps a paragraph per line, which its highlighter colours line by line.
 void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
-    memo->clear();
-    AppendMemoLines(memo, lines);
+    std::string text;
+    for (const std::string& line : lines.Lines())
+        (text += line) += '\n';
+    memo->setPlainText(QString::fromStdString(text));
 }
 
 void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
     if (lines.Count() == 0)
         return;
+    std::string text;
+    for (int i = 0; i < lines.Count(); ++i) {
+        text += lines[i];
+        text += (i + 1) % kLinesPerParagraph == 0 || i + 1 == lines.Count() ? "\n" : kLineBreak;
+    }
     QTextCursor cursor(memo->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    if (!EndsWithBreak(memo->document()))
+    const QString last = memo->document()->lastBlock().text();
+    if (!last.isEmpty() && !last.endsWith(QChar::LineSeparator))
         cursor.insertText("\n");
-    cursor.insertText(Joined(lines) + '\n');
+    cursor.insertText(QString::fromStdString(text));
     cursor.endEditBlock();
 }

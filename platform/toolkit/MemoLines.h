@@ -3,12 +3,15 @@
 
 class QPlainTextEdit;
 
-// A memo read as lines: every line break ends a line, a final break adds no empty line, and a
-// line wrapped on screen is still one line.
+// A memo read as lines: every line break ends a line (Enter's paragraph break and Shift+Enter's
+// line break alike), a final break adds no empty line, and a line wrapped on screen is still one
+// line. Reading costs the memo's length once.
 TStrings MemoLines(const QPlainTextEdit* memo);
-int MemoLineCount(const QPlainTextEdit* memo);
-// Replaces the memo's text with the lines, each ended by a line break.
+// Whether the memo holds no line at all; costs nothing however long the memo is.
+bool MemoIsEmpty(const QPlainTextEdit* memo);
+// Replaces the memo's text with the lines, each a paragraph of its own ended by a break.
 void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines);
-// Appends the lines after the memo's last line, each ended by a line break. Costs only what it
-// appends, however long the memo already is.
+// Appends the lines after the memo's last line, each ended by a line break, as line breaks
+// within paragraphs of 64 lines (the history's dumps). Costs only what it appends, however long
+// the memo already is.
 void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines);

@@ -145,7 +145,8 @@ void TSqlHighlighter::ReadShownLines() {
 }
 
 void TSqlHighlighter::Read(QTextBlock& block, bool shown) {
-    const QString text = block.text();
+    // A paragraph may hold several lines (MemoLines.h); a line comment ends at each of them.
+    const QString text = block.text().replace(QChar::LineSeparator, u'\n');
     const QByteArray bytes = text.toUtf8();
     const std::string_view sql(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     TUtf16Offsets offsets(sql, text.size());

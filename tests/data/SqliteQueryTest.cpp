@@ -84,7 +84,7 @@ TEST_F(SqliteQuery, SeveralStatementsAllRunAndStopAtTheFirstError) {
         Exec("create table t(x);\ninsert into t values (1);\ninsert into missing values (2);\n"
              "insert into t values (3)");
     });
-    EXPECT_EQ(error, "no such table: missing");
+    EXPECT_EQ(error.substr(0, error.find('\n')), "no such table: missing");
     Open("select x from t");
     EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"1"}}));
 }
@@ -156,7 +156,6 @@ TEST_F(SqliteQuery, ChangingTheTextOrClosingTheDatabaseClosesTheResult) {
 }
 
 TEST_F(SqliteQuery, EngineErrorsCarryTheEngineText) {
-    EXPECT_EQ(ErrorOf([&] { Exec("selec 1"); }), "near \"selec\": syntax error");
     home.Write("notadb.sqlite", std::string(4096, 'x'));
     home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=../../notadb.sqlite\n");
     db.Close();
@@ -213,4 +212,63 @@ TEST_F(SqliteQuery, ANulCharacterIsRefusedWithItsLineBeforeTheEngineSeesIt) {
     }
     Open("select count(*) from t");
     EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"0"}}));
+}
+
+// The engine's text, then psql's layout of a position: the line that holds it and a caret under
+// its column; for a statement after the first, which one failed and what became of the others.
+TEST_F(SqliteQuery, EngineErrorsComeWholeWithTheirPlaceInTheText) {
+    Exec("create table t(id integer primary key)");
+    const std::string longLine = "select '" + std::string(80, 'x') + "', nosuch";
+    const struct {
+        std::string sql;
+        std::string message;
+    } cases[] = {
+        {"selec 1", "near \"selec\": syntax error\nLINE 1: selec 1\n        ^"},
+        {"select 1;\n\n  select nosuch from t",
+         "no such column: nosuch\nLINE 3:   select nosuch from t\n                 ^\n"
+         "Statement 2, on line 3, failed; the statement before it was carried out"},
+        {"insert into t values (1);\n-- one; two\ninsert into t values (2);\n"
+         "insert into t values (1)",
+         "UNIQUE constraint failed: t.id\n"
+         "Statement 3, on line 4, failed; the 2 statements before it were carried out"},
+        {"select 'čšž', nosuch",
+         "no such column: nosuch\nLINE 1: select 'čšž', nosuch\n" + std::string(22, ' ') + "^"},
+        {longLine, "no such column: nosuch\nLINE 1: ..." + std::string(48, 'x') + "', nosuch\n" +
+                       std::string(62, ' ') + "^"},
+        {"begin;\ninsert into t values (5);\ninsert into t values (5)",
+         "UNIQUE constraint failed: t.id\nStatement 3, on line 3, failed; the 2 statements "
+         "before it were carried out in a transaction that is still open: COMMIT keeps their "
+         "work, ROLLBACK undoes it"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { Exec(c.sql); }), c.message) << c.sql;
+    Exec("rollback");
+}
+
+TEST_F(SqliteQuery, AFailurePartWayKeepsWhatTheStatementsBeforeItDid) {
+    Exec("create table t(x)");
+    const std::string sql =
+        "insert into t values (1);\ninsert into nosuch values (2);\ninsert into t values (3)";
+    EXPECT_EQ(ErrorOf([&] { Exec(sql); }), "no such table: nosuch\nStatement 2, on line 2, failed; "
+                                           "the statement before it was carried out");
+    EXPECT_EQ(ErrorOf([&] { Open(sql + ";\nselect x from t"); }).substr(0, 21),
+              "no such table: nosuch");
+    Open("select x from t");
+    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"1"}, {"1"}}));
+}
+
+TEST_F(SqliteQuery, AScriptOfTwentyThousandStatementsRunsWhole) {
+    constexpr int kStatements = 20000;
+    std::string sql = "create table t(id integer primary key, name text);\nbegin;\n";
+    for (int i = 1; i <= kStatements; ++i)
+        sql +=
+            "insert into t values (" + std::to_string(i) + ", 'row " + std::to_string(i) + "');\n";
+    sql += "commit;\n";
+    EXPECT_EQ(Exec(sql), kStatements);
+    std::string updates = "begin;\n";
+    for (int i = 1; i <= kStatements; ++i)
+        updates += "update t set name = 'x' where id = " + std::to_string(i) + ";\n";
+    Open(updates + "commit;\nselect count(*), sum(id), min(name), max(name) from t");
+    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{
+                             {std::to_string(kStatements), "200010000", "x", "x"}}));
 }

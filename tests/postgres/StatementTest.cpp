@@ -29,13 +29,15 @@ TEST_F(PgStatement, SeveralStatementsStopAtTheFirstErrorWithTheServersText) {
     Exec("CREATE TEMP TABLE t (id int)");
     const EDatabaseError error =
         ErrorOf([&] { Exec("INSERT INTO t VALUES (1); SELECT 1 / 0; INSERT INTO t VALUES (2)"); });
-    EXPECT_EQ(error.Message(), "division by zero");
+    EXPECT_EQ(error.Message().substr(0, 17), "division by zero\n");
     EXPECT_EQ(error.EngineCode(), "22012");
     // The server ran the text as one transaction, so its first insert went back as well.
     EXPECT_EQ(Value("SELECT count(*) FROM t"), "0");
 
     const EDatabaseError missing = ErrorOf([&] { Open("SELECT * FROM missing"); });
-    EXPECT_EQ(missing.Message(), "relation \"missing\" does not exist");
+    EXPECT_EQ(missing.Message(),
+              "relation \"missing\" does not exist\nLINE 1: SELECT * FROM missing\n"
+              "                      ^");
     EXPECT_EQ(missing.EngineCode(), "42P01");
 }
 
@@ -145,6 +147,6 @@ TEST_F(PgStatement, CopyThroughTheClientNeitherHangsNorBlocksTheConnection) {
     Exec("CREATE TEMP TABLE t (id int)");
     EXPECT_EQ(Exec("COPY (SELECT 1 UNION SELECT 2) TO STDOUT"), 2);
     EXPECT_EQ(ErrorOf([&] { Exec("COPY t FROM STDIN"); }).Message(),
-              "COPY from stdin failed: this program sends no COPY data");
+              "COPY from stdin failed: this program sends no COPY data\nCONTEXT:  COPY t, line 1");
     EXPECT_EQ(Value("SELECT count(*) FROM t"), "0");
 }

@@ -3,6 +3,7 @@
 
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <gtest/gtest.h>
 
 TEST(MemoLines, ReadsTheLinesAsTyped) {
@@ -24,7 +25,7 @@ TEST(MemoLines, ReadsTheLinesAsTyped) {
         memo.clear();
         KeyClicks(&memo, c.typed);
         EXPECT_EQ(MemoLines(&memo).Lines(), c.lines) << c.typed.toStdString();
-        EXPECT_EQ(MemoLineCount(&memo), static_cast<int>(c.lines.size())) << c.typed.toStdString();
+        EXPECT_EQ(MemoIsEmpty(&memo), c.lines.empty()) << c.typed.toStdString();
     }
 }
 
@@ -47,4 +48,31 @@ TEST(MemoLines, AppendingKeepsEveryLineAndTheUsersEdits) {
     memo.setPlainText("edited by hand");
     AppendMemoLines(&memo, TStrings{"c"});
     EXPECT_EQ(MemoLines(&memo).Lines(), (std::vector<std::string>{"edited by hand", "c"}));
+}
+
+TEST(MemoLines, ShiftEnterEndsALineAsEnterDoes) {
+    QPlainTextEdit memo;
+    memo.show();
+    KeyClicks(&memo, "a");
+    QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
+    KeyClicks(&memo, "b\nc");
+    QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(MemoLines(&memo).Lines(), (std::vector<std::string>{"a", "b", "c"}));
+    AppendMemoLines(&memo, TStrings{"d"});
+    EXPECT_EQ(MemoLines(&memo).Lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(MemoLines, AScriptOfManyLinesComesBackLineForLine) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.push_back(i % 7 == 0 ? "" : "insert into t values (" + std::to_string(i) + ", 'č');");
+    QPlainTextEdit memo;
+    SetMemoLines(&memo, TStrings(lines));
+    EXPECT_EQ(MemoLines(&memo).Lines(), lines);
+    // What a user copies out of it has the same lines.
+    memo.selectAll();
+    const QString copied = memo.textCursor().selection().toPlainText();
+    EXPECT_EQ(copied.count('\n'), 1000); // each line with its break
+    AppendMemoLines(&memo, TStrings{"last"});
+    EXPECT_EQ(MemoLines(&memo).Count(), 1001);
 }

@@ -3,6 +3,7 @@
 #include "PostgresCursor.h"
 #include "PostgresStream.h"
 #include "SqlScan.h"
+#include "StatementError.h"
 
 #include <string>
 
@@ -13,15 +14,45 @@ bool OnlyReads(PGresult* result) {
     return PQresultStatus(result) == PGRES_TUPLES_OK &&
            (status.starts_with("SELECT") || status.starts_with("FETCH"));
 }
+
+// The server runs a text of several statements as one transaction unless the text ends it
+// itself, and checks the whole text's syntax before it runs any of it.
+TEarlierWork EarlierWork(PGconn* conn, int done) {
+    if (done == 0)
+        return TEarlierWork::NoneRan;
+    return PQtransactionStatus(conn) == PQTRANS_INERROR ? TEarlierWork::InAbortedTransaction
+                                                        : TEarlierWork::RolledBack;
+}
+
+// The failed statement: the one that holds the error's position, or else the first one the
+// server did not finish.
+EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql, int done,
+                             PGconn* conn) {
+    const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
+    std::size_t index = static_cast<std::size_t>(done);
+    if (error.Position() != std::string::npos) {
+        index = 0;
+        while (index + 1 < statements.size() && statements[index + 1].Begin <= error.Position())
+            ++index;
+    }
+    if (index >= statements.size())
+        return error;
+    return StatementFailure(error, static_cast<int>(index) + 1, statements[index].Line,
+                            EarlierWork(conn, done));
+}
 } // namespace
 
 long long TPostgresConnection::Execute(const std::string& sql) {
     TPostgresStream stream(conn_.get(), sql);
     long long changed = -1; // unknown until a statement's command status tells
-    while (const TPgResult result = stream.Next()) {
-        const std::string count = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
-        if (!count.empty())
-            changed = (changed < 0 ? 0 : changed) + std::stoll(count);
+    try {
+        while (const TPgResult result = stream.Next()) {
+            const std::string count = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
+            if (!count.empty())
+                changed = (changed < 0 ? 0 : changed) + std::stoll(count);
+        }
+    } catch (const EDatabaseError& error) {
+        throw PlacedFailure(error, sql, stream.Done(), conn_.get());
     }
     return changed;
 }
@@ -34,11 +65,28 @@ void TPostgresConnection::Cancel() {
 }
 
 std::unique_ptr<TCursor> TPostgresConnection::Open(const std::string& sql) {
-    // The last statement goes on its own, so its result can stream while nothing follows it.
+    auto cursor = OpenLast(sql);
+    if (!cursor->HasResult())
+        throw EDatabaseError("The statement was carried out, but it returns no result set");
+    return cursor;
+}
+
+// The last statement goes on its own, so its result can stream while nothing follows it.
+std::unique_ptr<TPostgresCursor> TPostgresConnection::OpenLast(const std::string& sql) {
     const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
     if (statements.size() < 2)
-        return std::make_unique<TPostgresCursor>(conn_.get(), sql);
+        return std::make_unique<TPostgresCursor>(conn_.get(), sql, 1);
     const std::size_t lastBegin = statements.back().Begin;
     Execute(sql.substr(0, lastBegin));
-    return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin));
+    try {
+        return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin),
+                                                 LineAt(sql, lastBegin));
+    } catch (const EDatabaseError& error) {
+        // The statements before it went as a text of their own, which the server committed.
+        const TEarlierWork earlier = PQtransactionStatus(conn_.get()) == PQTRANS_INERROR
+                                         ? TEarlierWork::InAbortedTransaction
+                                         : TEarlierWork::Kept;
+        throw StatementFailure(error, static_cast<int>(statements.size()), statements.back().Line,
+                               earlier);
+    }
 }

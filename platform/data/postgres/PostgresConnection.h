@@ -1,5 +1,6 @@
 #pragma once
 #include "Driver.h"
+#include "PostgresCursor.h"
 #include "PostgresHandles.h"
 
 // A live libpq connection. A text of several statements goes to the server as it is, and the
@@ -19,6 +20,8 @@ public:
     void Cancel() override;
 
 private:
+    std::unique_ptr<TPostgresCursor> OpenLast(const std::string& sql);
+
     TPgConnHandle conn_;
     TPgCancelHandle cancel_;
 };

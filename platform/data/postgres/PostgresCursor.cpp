@@ -33,11 +33,12 @@ bool ReturnsRows(const PGresult* result) {
 }
 } // namespace
 
-TPostgresCursor::TPostgresCursor(PGconn* conn, const std::string& sql) : stream_(conn, sql) {
+TPostgresCursor::TPostgresCursor(PGconn* conn, std::string sql, int firstLine)
+    : sql_(std::move(sql)), stream_(conn, sql_, firstLine) {
     while (!pending_) {
         TPgResult result = stream_.Next();
         if (!result)
-            throw EDatabaseError("The statement was carried out, but it returns no result set");
+            return;
         if (ReturnsRows(result.get()))
             pending_ = std::move(result);
     }

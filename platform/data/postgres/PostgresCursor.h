@@ -10,8 +10,11 @@
 // the fields; closing before the end cancels the rest. Lives no longer than its connection.
 class TPostgresCursor : public TCursor {
 public:
-    // Raises, after carrying it out, when the statement returns no result set.
-    TPostgresCursor(PGconn* conn, const std::string& sql);
+    // Carries the statement out up to its first row. The statement starts on line firstLine of
+    // the user's text.
+    TPostgresCursor(PGconn* conn, std::string sql, int firstLine);
+    // False when the statement returned no result set.
+    bool HasResult() const { return pending_ != nullptr; }
     const std::vector<TFieldDef>& Fields() const override { return fields_; }
     int Fetch(int maxRows, TResultStore& store) override;
 
@@ -26,6 +29,7 @@ private:
 
     void AddRow(const PGresult* row, TResultStore& store);
 
+    std::string sql_; // the stream's errors point into it
     TPostgresStream stream_;
     TPgResult pending_; // the first row, read on opening
     std::vector<TFieldDef> fields_;

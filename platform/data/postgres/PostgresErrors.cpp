@@ -1,5 +1,7 @@
 #include "PostgresErrors.h"
 
+#include "EngineMessage.h"
+
 #include <cctype>
 
 namespace {
@@ -8,17 +10,31 @@ std::string TrimEnd(std::string text) {
         text.pop_back();
     return text;
 }
+
+std::string Field(const PGresult* result, int code) {
+    const char* value = PQresultErrorField(result, code);
+    return value ? value : "";
+}
 } // namespace
 
 std::string ConnectionMessage(const PGconn* conn) {
     return TrimEnd(PQerrorMessage(conn));
 }
 
-EDatabaseError ResultError(const PGresult* result, const PGconn* conn) {
-    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
-    const char* sqlState = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-    std::string message = primary ? primary : TrimEnd(PQresultErrorMessage(result));
-    if (message.empty())
-        message = ConnectionMessage(conn);
-    return EDatabaseError(message, sqlState ? sqlState : "");
+EDatabaseError ResultError(const PGresult* result, const PGconn* conn, std::string_view text,
+                           int firstLine) {
+    TEngineMessage message{.Primary = Field(result, PG_DIAG_MESSAGE_PRIMARY),
+                           .Detail = Field(result, PG_DIAG_MESSAGE_DETAIL),
+                           .Hint = Field(result, PG_DIAG_MESSAGE_HINT),
+                           .Context = Field(result, PG_DIAG_CONTEXT)};
+    if (message.Primary.empty())
+        message.Primary = TrimEnd(PQresultErrorMessage(result));
+    if (message.Primary.empty())
+        message.Primary = ConnectionMessage(conn);
+    // The server counts characters from 1; the text went as UTF-8.
+    const std::string position = Field(result, PG_DIAG_STATEMENT_POSITION);
+    if (!position.empty())
+        message.Position = Utf8Offset(text, std::stoul(position));
+    return EDatabaseError(WholeMessage(message, text, firstLine), Field(result, PG_DIAG_SQLSTATE),
+                          message.Position);
 }

@@ -2,7 +2,8 @@
 
 #include "PostgresErrors.h"
 
-TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql) : conn_(conn) {
+TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql, int firstLine)
+    : conn_(conn), text_(sql), firstLine_(firstLine) {
     if (!PQsendQuery(conn_, sql.c_str()))
         throw EDatabaseError(ConnectionMessage(conn_));
     // Right after sending, this cannot fail; it holds for every statement of the text.
@@ -33,10 +34,12 @@ TPgResult TPostgresStream::Next() {
     }
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
-        EDatabaseError error = ResultError(result.get(), conn_);
+        EDatabaseError error = ResultError(result.get(), conn_, text_, firstLine_);
         Drain();
         throw error;
     }
+    // Each row of a result set comes alone; a statement's own result closes it.
+    done_ += status == PGRES_SINGLE_TUPLE ? 0 : 1;
     return result;
 }
 

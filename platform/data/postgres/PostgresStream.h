@@ -2,6 +2,7 @@
 #include "PostgresHandles.h"
 
 #include <string>
+#include <string_view>
 
 // One SQL text sent to the server in single-row mode, its results taken in order: each row of a
 // result set as a result of its own, then every statement's closing result. The connection is
@@ -10,8 +11,9 @@
 // Owned by the call or cursor that reads it; one thread.
 class TPostgresStream {
 public:
-    // Raises the connection's message when the text cannot be sent.
-    TPostgresStream(PGconn* conn, const std::string& sql);
+    // Raises the connection's message when the text cannot be sent. The text, which starts on
+    // line firstLine of the user's, must outlive the stream: errors point into it.
+    TPostgresStream(PGconn* conn, const std::string& sql, int firstLine = 1);
     ~TPostgresStream();
     TPostgresStream(const TPostgresStream&) = delete;
     TPostgresStream& operator=(const TPostgresStream&) = delete;
@@ -20,6 +22,8 @@ public:
     // is drained and the error raised. A broken connection raises libpq's message.
     TPgResult Next();
     bool Finished() const { return finished_; }
+    // How many statements of the text the server has finished.
+    int Done() const { return done_; }
 
 private:
     TPgResult Pull();
@@ -27,5 +31,8 @@ private:
     void Drain();
 
     PGconn* conn_;
+    std::string_view text_;
+    int firstLine_;
+    int done_ = 0;
     bool finished_ = false;
 };

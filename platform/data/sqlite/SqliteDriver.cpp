@@ -1,9 +1,11 @@
 #include "SqliteDriver.h"
 
 #include "DatabaseError.h"
+#include "EngineMessage.h"
 #include "SqlScan.h"
 #include "SqliteCursor.h"
 #include "SqliteHandles.h"
+#include "StatementError.h"
 #include "Strings.h"
 
 #include <filesystem>
@@ -39,18 +41,17 @@ public:
         long long changed = 0;
         TextReader reader(sql);
         while (TStatementHandle statement = PrepareNext(reader))
-            changed += Run(std::move(statement));
+            changed += Run(std::move(statement), reader);
         return changed;
     }
 
     std::unique_ptr<TCursor> Open(const std::string& sql) override {
         TextReader reader(sql);
         while (TStatementHandle statement = PrepareNext(reader)) {
-            if (HasStatementFrom(sql, static_cast<std::size_t>(reader.next - sql.data()),
-                                 SqliteDialect())) {
-                Run(std::move(statement));
+            if (HasStatementFrom(sql, reader.Offset(), SqliteDialect())) {
+                Run(std::move(statement), reader);
             } else if (sqlite3_column_count(statement.get()) == 0) {
-                Run(std::move(statement));
+                Run(std::move(statement), reader);
                 throw EDatabaseError("The statement was carried out, but it returns no result set");
             } else {
                 return std::make_unique<TSqliteCursor>(std::move(statement), db_.get());
@@ -64,24 +65,35 @@ public:
     void Cancel() override { sqlite3_interrupt(db_.get()); }
 
 private:
+    // Where the run of a text stands: the statement being compiled or run, and how many came
+    // before it.
     struct TextReader {
         explicit TextReader(const std::string& sql)
-            : next(sql.data()), end(sql.data() + sql.size()) {}
+            : text(sql), next(sql.data()), end(sql.data() + sql.size()) {}
+        std::size_t Offset() const { return static_cast<std::size_t>(next - text.data()); }
+        const std::string& text;
         const char* next;
         const char* end;
+        const char* current = nullptr; // where the statement in hand was compiled from
+        int compiled = 0;
     };
 
+    // The text ends in the string's own NUL, which the length includes: the engine then reads
+    // the text in place instead of copying the rest of it for every statement.
     TStatementHandle PrepareNext(TextReader& reader) {
         while (reader.next < reader.end) {
             sqlite3_stmt* raw = nullptr;
             const char* tail = nullptr;
-            const int rc = sqlite3_prepare_v2(
-                db_.get(), reader.next, static_cast<int>(reader.end - reader.next), &raw, &tail);
+            const int rc =
+                sqlite3_prepare_v2(db_.get(), reader.next,
+                                   static_cast<int>(reader.end - reader.next) + 1, &raw, &tail);
             TStatementHandle statement(raw);
+            reader.current = reader.next;
             if (rc != SQLITE_OK)
-                RaiseSqliteError(db_.get());
+                Fail(reader, reader.compiled + 1, AutoCommit());
             reader.next = tail;
             if (statement) {
+                ++reader.compiled;
                 RefuseParameters(statement.get());
                 return statement;
             }
@@ -90,15 +102,37 @@ private:
     }
 
     // Steps the statement to its end; the rows it changed itself (0 for a query or a definition).
-    long long Run(TStatementHandle statement) {
+    long long Run(TStatementHandle statement, const TextReader& reader) {
         const sqlite3_int64 before = sqlite3_total_changes64(db_.get());
+        const bool autoCommit = AutoCommit();
         int rc;
         while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE)
-            RaiseSqliteError(db_.get());
+            Fail(reader, reader.compiled, autoCommit);
         statement.reset();
         return sqlite3_total_changes64(db_.get()) == before ? 0 : sqlite3_changes64(db_.get());
+    }
+
+    bool AutoCommit() const { return sqlite3_get_autocommit(db_.get()) != 0; }
+
+    // The engine's error, placed in the whole text: the statement, its line, and what the
+    // transaction the engine left makes of the statements before it.
+    [[noreturn]] void Fail(const TextReader& reader, int number, bool autoCommitBefore) {
+        const std::size_t begin = static_cast<std::size_t>(reader.current - reader.text.data());
+        const int offset = sqlite3_error_offset(db_.get());
+        const std::size_t position =
+            offset < 0 ? std::string_view::npos : begin + static_cast<std::size_t>(offset);
+        TEngineMessage message;
+        message.Primary = sqlite3_errmsg(db_.get());
+        message.Position = position;
+        const EDatabaseError error(WholeMessage(message, reader.text),
+                                   std::to_string(sqlite3_extended_errcode(db_.get())), position);
+        const TEarlierWork earlier = !AutoCommit()      ? TEarlierWork::InOpenTransaction
+                                     : autoCommitBefore ? TEarlierWork::Kept
+                                                        : TEarlierWork::RolledBack;
+        const std::size_t start = StatementStart(reader.text, begin, SqliteDialect());
+        throw StatementFailure(error, number, LineAt(reader.text, start), earlier);
     }
 
     TSqliteHandle db_;

@@ -1,0 +1,159 @@
+// Scripts in the shape of a dump: "Start" and "Open" on many statements, beside the engines' own
+// shells run as processes and the raw engine loop.
+
+#include "Cases.h"
+#include "Harness.h"
+
+#include "Data.h"
+#include "MemoLines.h"
+#include "Splitter.h"
+#include "TextFileReader.h"
+#include "sqlite/SqliteHandles.h"
+#include "uSql.h"
+
+#include "Application.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+// The console shown, its connection open on the alias, the script in its editor.
+struct TScriptConsole {
+    TScriptConsole(TCaseArgs& args) : application(args.argc, args.argv) {
+        application.Initialize();
+        application.Title = "VEDRUN";
+        form = application.CreateForm<TFSql>();
+        application.CreateModule<TD>();
+        form->show();
+        QCoreApplication::processEvents();
+        D->DB.SetAliasName(args.Param(0));
+        D->DB.LoginPrompt = false; // libpq takes the password from PGPASSWORD
+        D->DB.Open();
+        SetMemoLines(form->MSql, SplitLines(ReadTextFile(args.Param(1))));
+        QCoreApplication::processEvents();
+    }
+
+    // Each run starts from an empty, hidden history, as the first run of a session does.
+    void ClearHistory() {
+        form->MStavki->clear();
+        form->MStavki->hide();
+        form->Splt->hide();
+        QCoreApplication::processEvents();
+    }
+
+    TApplication application;
+    TFSql* form;
+};
+
+// The median of the runs after the first; each run is timed by the work itself.
+template <class Work> double MedianOfRuns(long long runs, Work work) {
+    TSamples samples;
+    for (long long run = 0; run <= runs; ++run) {
+        const double took = work();
+        if (run > 0)
+            samples.Add(took);
+    }
+    return samples.Median();
+}
+} // namespace
+
+// "Start" on the script in the editor: from the click until the information message is up (the
+// text taken from the editor, the log append with its fsync, the run, the history block).
+void ScriptStart(TCaseArgs& args) {
+    TScriptConsole console(args);
+    double shownAt = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QWidget* message = QApplication::activeModalWidget()) {
+            shownAt = Now();
+            message->close();
+        }
+    });
+    answer.start(1);
+    Report("seconds", MedianOfRuns(args.Number(2), [&] {
+               console.ClearHistory();
+               const double start = Now();
+               console.form->BitBtn2Click();
+               if (shownAt < start)
+                   throw std::runtime_error("Start showed no message");
+               return shownAt - start;
+           }));
+}
+
+// "Open" on the script in the editor, until the grid holds the first block of the last result.
+void ScriptOpen(TCaseArgs& args) {
+    TScriptConsole console(args);
+    Report("seconds", MedianOfRuns(args.Number(2), [&] {
+               console.ClearHistory();
+               console.form->Iq.Close();
+               QCoreApplication::processEvents();
+               const double start = Now();
+               console.form->BitBtn3Click();
+               QCoreApplication::processEvents();
+               return Now() - start;
+           }));
+}
+
+// The same script through the engine alone: each statement compiled in place and stepped, the
+// last one's first block of rows read.
+void RawSqliteScript(TCaseArgs& args) {
+    const std::string sql = ReadTextFile(args.Param(1));
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(args.Param(0).c_str(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const TSqliteHandle db(raw);
+    if (rc != SQLITE_OK)
+        throw std::runtime_error("cannot open " + args.Param(0));
+    Report("seconds", MedianOfRuns(args.Number(2), [&] {
+               const double start = Now();
+               const char* next = sql.data();
+               const char* end = sql.data() + sql.size();
+               int rows = 0;
+               while (next < end) {
+                   sqlite3_stmt* statement = nullptr;
+                   if (sqlite3_prepare_v2(db.get(), next, static_cast<int>(end - next) + 1,
+                                          &statement, &next) != SQLITE_OK)
+                       throw std::runtime_error(sqlite3_errmsg(db.get()));
+                   const TStatementHandle owned(statement);
+                   while (statement && rows < 256 && sqlite3_step(statement) == SQLITE_ROW)
+                       rows += sqlite3_column_count(statement) > 0;
+               }
+               if (rows != 256)
+                   throw std::runtime_error("the script's last statement gave too few rows");
+               return Now() - start;
+           }));
+}
+
+// An engine's own shell as a process, the script on its standard input, timed from fork to exit.
+void ShellScript(TCaseArgs& args) {
+    std::vector<std::string> command(args.Params.begin() + 2, args.Params.end());
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    Report("seconds", MedianOfRuns(args.Number(1), [&] {
+               const double start = Now();
+               const pid_t child = ::fork();
+               if (child == 0) {
+                   const int in = ::open(args.Param(0).c_str(), O_RDONLY);
+                   ::dup2(in, 0);
+                   ::execvp(argv[0], argv.data());
+                   ::_exit(127);
+               }
+               int status = 0;
+               ::waitpid(child, &status, 0);
+               if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                   throw std::runtime_error(command[0] + " failed on the script");
+               return Now() - start;
+           }));
+}
