@@ -59,9 +59,16 @@ TEST_F(Console, HistoryGrowsByOneBlockPerSuccessfulRun) {
 }
 
 namespace {
-// Whether a line of the history (a block of its document) lies wholly in its view.
+// Whether a line of the history lies wholly in its view. Lines end at paragraph ends and at line
+// separators alike; the document counts either as one character.
 bool LineInView(QPlainTextEdit* memo, int line) {
-    const QTextCursor cursor(memo->document()->findBlockByNumber(line));
+    const QString text = memo->document()->toRawText();
+    int position = 0;
+    for (int seen = 0; seen < line && position < text.size(); ++position)
+        if (text[position] == QChar::ParagraphSeparator || text[position] == QChar::LineSeparator)
+            ++seen;
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(position);
     return memo->viewport()->rect().contains(memo->cursorRect(cursor));
 }
 } // namespace
