@@ -6,17 +6,7 @@
 set -euo pipefail
 program=$1
 out=$(cd "$2" && pwd)
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work XDG_RUNTIME_DIR=$work/runtime
-unset XDG_CONFIG_HOME XDG_DATA_HOME
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$HOME/.config/vedrun"
+source "$(dirname "$0")/../tests/e2e/session.sh"
 printf '[KRAJI]\nDRIVER = SQLITE\nPATH = kraji.sqlite\n' > "$HOME/.config/vedrun/aliases.ini"
 sqlite3 "$HOME/.config/vedrun/kraji.sqlite" <<'SQL'
 create table kraj(id integer primary key, ime text, posta integer);
@@ -31,8 +21,6 @@ insert into oseba values
   (7, 'Tadej', 'Hribar', 2, 1955.4, null), (8, 'Mojca', 'Petrič', 3, 2210.0, 'prodaja');
 SQL
 
-window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
-click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
 
 "$program" & pid=$!
 main=$(window 'Podatkovna baza')

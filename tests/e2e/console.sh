@@ -4,23 +4,9 @@
 # Runs inside a virtual screen (xvfb-run); SCREENSHOT, when set, receives a picture of the result.
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work XDG_RUNTIME_DIR=$work/runtime
-unset XDG_CONFIG_HOME XDG_DATA_HOME
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$HOME/.config/vedrun"
+source "$(dirname "$0")/session.sh"
 printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\nCREATE = YES\n' > "$HOME/.config/vedrun/aliases.ini"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
-gone() { for _ in $(seq 100); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; fail "window '$1' stayed open"; }
-click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
 
 "$program" & pid=$!
 main=$(window 'Podatkovna baza') || fail "the console window did not open"

@@ -7,27 +7,12 @@ set -euo pipefail
 program=$1
 manager=${2:-none}
 [ "$manager" = none ] && manager=
-work=$(mktemp -d)
-pid= wm=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work XDG_RUNTIME_DIR=$work/runtime
-unset XDG_CONFIG_HOME XDG_DATA_HOME
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$HOME/.config/vedrun"
+source "$(dirname "$0")/session.sh"
 # PG asks for a login before it connects; nothing listens on port 1, and the login is cancelled.
 printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\nCREATE = YES\n[PG]\nDRIVER = POSTGRES\nCONNECT = host=127.0.0.1 port=1\nUSER NAME = skrbnik\n' \
   > "$HOME/.config/vedrun/aliases.ini"
 printf 'insert into t values (42)\n' > "$HOME/skript.sql"
 
-fail() { echo "FAIL${manager:+ (under $manager)}: $*" >&2; exit 1; }
-window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
-gone() { for _ in $(seq 100); do [ -z "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ] && return 0; sleep 0.1; done; fail "window '$1' stayed open"; }
-click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
 geometry() { # X Y WIDTH HEIGHT of a window as xwininfo reports it
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
@@ -56,8 +41,7 @@ pixel() { import -window root -crop "1x1+$1+$2" txt:- | tail -1 | grep -o '#[0-9
 
 root=$(xwininfo -root | awk '/Window id/{print $4}')
 if [ -n "$manager" ]; then
-  "$manager" >/dev/null 2>&1 & wm=$!
-  for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+  start_manager "$manager"
   xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "$manager did not start"
 fi
 

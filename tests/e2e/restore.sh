@@ -3,24 +3,9 @@
 # error box; the result is still on the "Rezultat" page. Runs inside a virtual screen (xvfb-run).
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-pid= wm=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work XDG_RUNTIME_DIR=$work/runtime
-unset XDG_CONFIG_HOME XDG_DATA_HOME
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/session.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
-visible() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
-
-openbox --config-file /dev/null >/dev/null 2>&1 & wm=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+start_manager openbox
 "$program" & pid=$!
 main=$(window 'Podatkovna baza') || fail "the console window did not open"
 xdotool windowactivate --sync "$main"

@@ -1,0 +1,27 @@
+# Sourced by the scripts that drive the real program on a virtual screen: a throwaway home for it
+# (HOME, the XDG folders, an empty alias folder), the helpers that find and drive its windows, and a
+# cleanup that ends only what the script started ($pid the program, $wm a window manager).
+work=$(mktemp -d)
+pid= wm=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME=$work XDG_RUNTIME_DIR=$work/runtime
+unset XDG_CONFIG_HOME XDG_DATA_HOME
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME/.config/vedrun"
+
+fail() { echo "FAIL${manager:+ (under $manager)}: $*" >&2; exit 1; }
+window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+visible() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
+gone() { for _ in $(seq 100); do visible "$1" || return 0; sleep 0.1; done; fail "window '$1' stayed open"; }
+click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
+# Starts a window manager on the virtual screen and waits until it manages windows.
+start_manager() {
+  "$1" >/dev/null 2>&1 & wm=$!
+  for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0; sleep 0.1; done
+  fail "$1 did not start"
+}
