@@ -84,6 +84,9 @@ TFSql::TFSql(QWidget* owner) : QWidget(owner), OD(this) {
 
 TFSql::~TFSql() {
     FormDestroy();
+    // The controls go before the components they show: closing the window hides the grid, and a
+    // hidden grid still asks its data source, which the members' destruction would leave dangling.
+    delete Panel1;
     if (D)
         D->DB.OnChange = nullptr;
     if (FSql == this)
