@@ -48,8 +48,13 @@ TFindBar::TFindBar(QWidget* window, std::vector<QPlainTextEdit*> memos)
     // On the bar itself, so Esc means something only while the bar shows.
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
             Handled([this] { Close(); }));
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { FollowFocus(now); });
+    followFocus_ = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget*, QWidget* now) { FollowFocus(now); });
+}
+
+// The focus moves while the window's controls are freed, after this bar is no longer one.
+TFindBar::~TFindBar() {
+    disconnect(followFocus_);
 }
 
 void TFindBar::AddKey(QWidget* window, const QKeySequence& key,

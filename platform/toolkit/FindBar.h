@@ -17,6 +17,7 @@ class TButton;
 class TFindBar : public QWidget {
 public:
     TFindBar(QWidget* window, std::vector<QPlainTextEdit*> memos);
+    ~TFindBar() override;
 
     QLabel* Caption;
     QLineEdit* FindText;
@@ -39,4 +40,5 @@ private:
 
     std::vector<QPlainTextEdit*> memos_;
     QPlainTextEdit* target_;
+    QMetaObject::Connection followFocus_;
 };
