@@ -2,6 +2,7 @@
 // editor, typing at the end of it, and a history block appended to a long history.
 
 #include "Cases.h"
+#include "ConsoleWindow.h"
 #include "Harness.h"
 
 #include "Application.h"
@@ -49,20 +50,6 @@ double Timed(const std::function<void()>& work) {
     QCoreApplication::processEvents();
     return Now() - start;
 }
-
-// The program's own start-up, as app/Vedrun.cpp does it, with the console shown.
-struct TConsole {
-    TConsole(int& argc, char** argv) : application(argc, argv) {
-        application.Initialize();
-        application.Title = "VEDRUN";
-        form = application.CreateForm<TFSql>();
-        application.CreateModule<TD>();
-        form->show();
-        QCoreApplication::processEvents();
-    }
-    TApplication application;
-    TFSql* form;
-};
 
 // A case's optional "plain" parameter turns the editor's highlighting off: the baseline of its
 // cost, in the same window.

@@ -2,6 +2,7 @@
 // shells run as processes and the raw engine loop.
 
 #include "Cases.h"
+#include "ConsoleWindow.h"
 #include "Harness.h"
 
 #include "Data.h"
@@ -27,14 +28,8 @@
 
 namespace {
 // The console shown, its connection open on the alias, the script in its editor.
-struct TScriptConsole {
-    TScriptConsole(TCaseArgs& args) : application(args.argc, args.argv) {
-        application.Initialize();
-        application.Title = "VEDRUN";
-        form = application.CreateForm<TFSql>();
-        application.CreateModule<TD>();
-        form->show();
-        QCoreApplication::processEvents();
+struct TScriptConsole : TConsole {
+    explicit TScriptConsole(TCaseArgs& args) : TConsole(args.argc, args.argv) {
         D->DB.SetAliasName(args.Param(0));
         D->DB.LoginPrompt = false; // libpq takes the password from PGPASSWORD
         D->DB.Open();
@@ -49,9 +44,6 @@ struct TScriptConsole {
         form->Splt->hide();
         QCoreApplication::processEvents();
     }
-
-    TApplication application;
-    TFSql* form;
 };
 
 // The median of the runs after the first; each run is timed by the work itself.
