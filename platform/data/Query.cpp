@@ -56,22 +56,36 @@ void TQuery::Open() {
         return;
     std::string text;
     TDatabase& database = Prepare(text);
-    auto cursor = database.Connection().Open(text);
-    TResultStore rows(static_cast<int>(cursor->Fields().size()));
-    allFetched_ = cursor->Fetch(BlockRows, rows) < BlockRows;
+    std::unique_ptr<TCursor> cursor;
+    TResultStore rows;
+    database.Run(TCallKind::Open, [&] {
+        auto opened = database.Connection().Open(text);
+        rows = TResultStore(static_cast<int>(opened->Fields().size()));
+        opened->Fetch(BlockRows, rows);
+        cursor = std::move(opened);
+    });
+    fields_ = cursor->Fields();
+    const std::size_t bytes = rows.ByteSize();
+    reader_ = std::make_unique<TResultReader>(std::move(cursor), rows.RowCount(), bytes,
+                                              database.ResultMemory());
     rows_ = std::move(rows);
-    cursor_ = std::move(cursor);
+    active_ = true;
     database_ = &database;
     database.AttachDataSet(this);
+    database.Calls().SetIdleWork([reader = reader_.get()] { return reader->Piece(); });
     NotifyDataSources();
 }
 
+// The reader, and with it the statement, ends on the call thread, after any piece it reads.
 void TQuery::Close() {
-    if (!cursor_)
+    if (!active_)
         return;
-    cursor_.reset();
-    rows_ = TResultStore();
     TDatabase* database = std::exchange(database_, nullptr);
+    database->Calls().SetIdleWork(nullptr);
+    database->Run(TCallKind::Close, [this] { reader_.reset(); });
+    active_ = false;
+    fields_.clear();
+    rows_ = TResultStore();
     database->DetachDataSet(this);
     database->ReleaseUnused();
     NotifyDataSources();
@@ -81,21 +95,25 @@ void TQuery::ExecSQL() {
     Close();
     std::string text;
     TDatabase& database = Prepare(text);
-    rowsAffected_ = database.Connection().Execute(text);
+    database.Run(TCallKind::Execute, [&] { rowsAffected_ = database.Connection().Execute(text); });
     database.ReleaseUnused();
 }
 
-const std::vector<TFieldDef>& TQuery::Fields() const {
-    static const std::vector<TFieldDef> none;
-    return cursor_ ? cursor_->Fields() : none;
+void TQuery::TakeArrivedRows() {
+    if (reader_)
+        reader_->Take(rows_);
 }
 
 bool TQuery::FetchMore(int maxRows) {
-    if (!cursor_ || allFetched_)
+    if (!reader_)
         return false;
-    allFetched_ = true; // a fetch that fails ends the result, so nobody asks again
-    allFetched_ = cursor_->Fetch(maxRows, rows_) < maxRows;
-    return !allFetched_;
+    const int wanted = rows_.RowCount() + maxRows;
+    TakeArrivedRows();
+    while (rows_.RowCount() < wanted && !reader_->Ended()) {
+        database_->Run(TCallKind::Fetch, [this] { reader_->Piece(); });
+        TakeArrivedRows();
+    }
+    return !reader_->Ended();
 }
 
 void TQuery::AttachDataSource(TDataSource* source) {

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "CallWait.h"
 #include "ErrorBox.h"
 #include "LoginDialog.h"
 
@@ -46,6 +47,7 @@ void TApplication::Initialize() {
     // Ties the windows to the installed desktop entry, so desktops show its icon and name.
     QGuiApplication::setDesktopFileName("vedrun");
     InstallLoginDialog();
+    InstallCallWait();
 }
 
 void TApplication::Adopt(QWidget* form) {

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <map>
 #include <utility>
@@ -71,6 +72,37 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
     setVerticalHeader(new TGridHeader(Qt::Vertical, this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    notice_ = new QLabel(this);
+    notice_->setObjectName("Notice");
+    notice_->setAutoFillBackground(true);
+    notice_->setBackgroundRole(QPalette::ToolTipBase);
+    notice_->setForegroundRole(QPalette::ToolTipText);
+    notice_->setMargin(2);
+    notice_->hide();
+    model_->OnReadingChange = [this] { ShowNotice(); };
+}
+
+void TDBGrid::ShowNotice() {
+    notice_->setVisible(model_->Truncated());
+    if (!model_->Truncated())
+        return;
+    notice_->setText(QString("Prikazanih je prvih %1 vrstic rezultata, ki ima še več vrstic; "
+                             "več jih pomnilnik ne sprejme.")
+                         .arg(model_->rowCount()));
+    PlaceNotice();
+}
+
+void TDBGrid::PlaceNotice() {
+    const QRect area = viewport()->geometry();
+    const int height = notice_->sizeHint().height();
+    notice_->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    notice_->raise();
+}
+
+void TDBGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (notice_->isVisible())
+        PlaceNotice();
 }
 
 QString TDBGrid::SelectionText() const {

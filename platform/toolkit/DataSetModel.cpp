@@ -10,6 +10,9 @@
 #include <QTextDocument>
 
 namespace {
+// How often rows read in the background are looked for while they come.
+constexpr int kArrivalsMs = 40;
+
 // Listeners of a change may ask for more rows while it is told; none can come until it is over.
 class TChanging {
 public:
@@ -58,6 +61,8 @@ QString TooltipText(const TCell& cell) {
 TDataSetModel::TDataSetModel(TDataSource* source, QObject* parent)
     : QAbstractTableModel(parent), source_(source) {
     source_->OnStateChange = [this] { Reset(); };
+    arrivals_.setInterval(kArrivalsMs);
+    connect(&arrivals_, &QTimer::timeout, this, [this] { TakeArrived(); });
     Reset();
 }
 
@@ -78,6 +83,12 @@ void TDataSetModel::Reset() {
     shownRows_ = query ? query->Rows().RowCount() : 0;
     shownColumns_ = query ? static_cast<int>(query->Fields().size()) : 0;
     endResetModel();
+    if (query && !query->AllFetched())
+        arrivals_.start();
+    else
+        arrivals_.stop();
+    if (OnReadingChange)
+        OnReadingChange();
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const {
@@ -144,15 +155,31 @@ bool TDataSetModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void TDataSetModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid())
+        TakeArrived();
+}
+
+bool TDataSetModel::Truncated() const {
+    const TQuery* query = ActiveQuery();
+    return query && query->Truncated();
+}
+
+// A failure of the reading shows once; the rows before it stay, and no more are asked for.
+void TDataSetModel::TakeArrived() {
     TQuery* query = ActiveQuery();
-    if (parent.isValid() || !query || changing_)
+    if (!query || changing_)
         return;
     const TChanging changing(changing_);
-    RunHandler([&] { query->FetchMore(TQuery::BlockRows); });
+    RunHandler([&] { query->TakeArrivedRows(); });
     const int fetched = query->Rows().RowCount();
-    if (fetched == shownRows_)
-        return;
-    beginInsertRows({}, shownRows_, fetched - 1);
-    shownRows_ = fetched;
-    endInsertRows();
+    if (fetched != shownRows_) {
+        beginInsertRows({}, shownRows_, fetched - 1);
+        shownRows_ = fetched;
+        endInsertRows();
+    }
+    if (query->AllFetched() && arrivals_.isActive()) {
+        arrivals_.stop();
+        if (OnReadingChange)
+            OnReadingChange();
+    }
 }

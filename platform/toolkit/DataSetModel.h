@@ -1,13 +1,16 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QTimer>
+
+#include <functional>
 
 class TDataSource;
 class TQuery;
 
-// A read-only table over the dataset of a data source. Rows come from the dataset's one open
-// cursor in blocks: the first when the dataset opens, the rest only as the view asks for more
-// (fetch-more), so showing the first rows of a huge result costs one block. NULL shows as
-// "(NULL)" in grey italics, apart from empty text; numbers align right.
+// A read-only table over the dataset of a data source. The first block of rows comes with the
+// open, so showing the first rows of a huge result costs one block; the rest are read in the
+// background and shown as they arrive (and on fetch-more), without waiting for them. NULL shows
+// as "(NULL)" in grey italics, apart from empty text; numbers align right.
 class TDataSetModel : public QAbstractTableModel {
 public:
     explicit TDataSetModel(TDataSource* source, QObject* parent = nullptr);
@@ -20,12 +23,20 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // The reading stopped at the memory ceiling: the rows shown are the start of a longer result.
+    bool Truncated() const;
+    // Told when the dataset opens or closes and when its reading ends.
+    std::function<void()> OnReadingChange;
+
 private:
     TQuery* ActiveQuery() const;
     void Reset();
+    // Shows the rows that arrived since.
+    void TakeArrived();
 
     TDataSource* source_;
     int shownRows_ = 0;
     int shownColumns_ = 0;
     bool changing_ = false;
+    QTimer arrivals_;
 };

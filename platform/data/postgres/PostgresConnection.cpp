@@ -18,7 +18,12 @@ bool OnlyReads(PGresult* result) {
 long long TPostgresConnection::Execute(const std::string& sql) {
     TPostgresStream stream(conn_.get(), sql);
     long long changed = -1; // unknown until a statement's command status tells
+    const int statements = static_cast<int>(SplitStatements(sql, PostgresDialect()).size());
+    int number = 1;
+    StatementStarts(number, statements);
     while (const TPgResult result = stream.Next()) {
+        if (PQresultStatus(result.get()) != PGRES_SINGLE_TUPLE && number < statements)
+            StatementStarts(++number, statements); // each statement ends in one result
         const std::string count = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
         if (!count.empty())
             changed = (changed < 0 ? 0 : changed) + std::stoll(count);
@@ -40,5 +45,6 @@ std::unique_ptr<TCursor> TPostgresConnection::Open(const std::string& sql) {
         return std::make_unique<TPostgresCursor>(conn_.get(), sql);
     const std::size_t lastBegin = statements.back().Begin;
     Execute(sql.substr(0, lastBegin));
+    StatementStarts(static_cast<int>(statements.size()), static_cast<int>(statements.size()));
     return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin));
 }

@@ -66,9 +66,12 @@ public:
 private:
     struct TextReader {
         explicit TextReader(const std::string& sql)
-            : next(sql.data()), end(sql.data() + sql.size()) {}
+            : next(sql.data()), end(sql.data() + sql.size()),
+              count(static_cast<int>(SplitStatements(sql, SqliteDialect()).size())) {}
         const char* next;
         const char* end;
+        int count;
+        int number = 0;
     };
 
     TStatementHandle PrepareNext(TextReader& reader) {
@@ -83,6 +86,7 @@ private:
             reader.next = tail;
             if (statement) {
                 RefuseParameters(statement.get());
+                StatementStarts(++reader.number, reader.count);
                 return statement;
             }
         }
@@ -109,8 +113,9 @@ void RaiseSqliteError(sqlite3* db) {
     throw EDatabaseError(sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
 }
 
-std::unique_ptr<TDriverConnection>
-TSqliteDriver::Connect(const TAliasDef& alias, const std::string&, const std::string&) const {
+std::unique_ptr<TDriverConnection> TSqliteDriver::Connect(const TAliasDef& alias,
+                                                          const std::string&, const std::string&,
+                                                          const TCancelSignal&) const {
     const std::string path = alias.Key("PATH");
     if (path.empty())
         throw EDatabaseError("Alias '" + alias.Name + "' has no PATH key naming its database file");
