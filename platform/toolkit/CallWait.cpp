@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -64,7 +65,9 @@ public:
         auto* widget = static_cast<QWidget*>(watched);
         if (window_ && widget->window() == window_)
             return false;
-        if (event->type() == QEvent::Close && widget->isWindow()) {
+        // Tool tips and popups close themselves; only a window the user closes cancels the call.
+        const Qt::WindowType type = widget->windowType();
+        if (event->type() == QEvent::Close && (type == Qt::Window || type == Qt::Dialog)) {
             event->ignore();
             closing_.emplace_back(widget);
             call_.Cancel();
