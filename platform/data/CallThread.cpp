@@ -32,8 +32,10 @@ void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
                        std::function<void()> cancel, const TDriverConnection* progress) {
     TRunningCall call(kind, std::move(cancel), progress);
     std::exception_ptr failure;
+    unsigned long ticket = 0;
     {
         const std::lock_guard lock(mutex_);
+        ticket = ++tasksGiven_;
         task_ = [&] {
             try {
                 work();
@@ -48,7 +50,7 @@ void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
     {
         // The call is ended, but this thread may still be on its way out of it.
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !task_ && !busy_; });
+        wake_.wait(lock, [this, ticket] { return tasksDone_ >= ticket; });
     }
     if (failure && call.Cancelled())
         RaiseCancelled(failure);
@@ -76,11 +78,10 @@ void TCallThread::Loop() {
         std::function<bool()> idle = isTask ? nullptr : idle_;
         const unsigned generation = idleGeneration_;
         task_ = nullptr;
-        busy_ = true;
         lock.unlock();
         const bool more = isTask ? (task(), true) : idle();
         lock.lock();
-        busy_ = false;
+        tasksDone_ += isTask;
         if (!more && generation == idleGeneration_)
             idle_ = nullptr;
         wake_.notify_all();

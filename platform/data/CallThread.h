@@ -34,7 +34,9 @@ private:
     std::function<void()> task_;
     std::function<bool()> idle_;
     unsigned idleGeneration_ = 0; // tells a finished piece whether its work is still the current
-    bool busy_ = false;
+    // Calls handed over and calls done: the caller waits for its own to be done.
+    unsigned long tasksGiven_ = 0;
+    unsigned long tasksDone_ = 0;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -82,7 +82,9 @@ void TQuery::Close() {
         return;
     TDatabase* database = std::exchange(database_, nullptr);
     database->Calls().SetIdleWork(nullptr);
-    database->Run(TCallKind::Close, [this] { reader_.reset(); });
+    // Out of reach of this thread first: it may look for rows while it waits.
+    std::unique_ptr<TResultReader> reader = std::move(reader_);
+    database->Run(TCallKind::Close, [&reader] { reader.reset(); });
     active_ = false;
     fields_.clear();
     rows_ = TResultStore();

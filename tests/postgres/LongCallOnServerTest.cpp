@@ -23,9 +23,9 @@ const QString kError = "VEDRUN";
 class TOutside {
 public:
     TOutside()
-        : conn_(PQconnectdb((Cluster().ConnectString("vedrun") + " user=drovik password=" +
-                             DrovikPassword())
-                                .c_str())) {}
+        : conn_(PQconnectdb(
+              (Cluster().ConnectString("vedrun") + " user=drovik password=" + DrovikPassword())
+                  .c_str())) {}
     ~TOutside() { PQfinish(conn_); }
     TOutside(const TOutside&) = delete;
     TOutside& operator=(const TOutside&) = delete;
@@ -94,18 +94,17 @@ protected:
 
 TEST_F(LongCallOnServer, ASleepIsCancelledOnTheServerAndTheConnectionGoesOn) {
     Prepare("create table k(x int); insert into k values (1)");
-    const auto history = MemoLines(form->MStavki).Lines();
     const struct {
         const char* how;
         QWidget* button;
         std::function<void(QWidget*)> press;
     } cases[] = {
         {"Start, Esc", form->BitBtn2, [](QWidget* window) { PressKey(window, Qt::Key_Escape); }},
-        {"Open, the button", form->BitBtn3,
-         [](QWidget* window) { ClickButton(window, "Cancel"); }},
+        {"Open, the button", form->BitBtn3, [](QWidget* window) { ClickButton(window, "Cancel"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
+        const auto history = MemoLines(form->MStavki).Lines();
         Type("SELECT pg_sleep(3600)");
         std::string runningMeanwhile;
         QString error;
