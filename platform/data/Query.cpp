@@ -72,7 +72,6 @@ void TQuery::Open() {
     active_ = true;
     database_ = &database;
     database.AttachDataSet(this);
-    database.Calls().SetIdleWork([reader = reader_.get()] { return reader->Piece(); });
     NotifyDataSources();
 }
 
@@ -86,6 +85,7 @@ void TQuery::Close() {
     std::unique_ptr<TResultReader> reader = std::move(reader_);
     database->Run(TCallKind::Close, [&reader] { reader.reset(); });
     active_ = false;
+    reading_ = false;
     fields_.clear();
     rows_ = TResultStore();
     database->DetachDataSet(this);
@@ -101,9 +101,16 @@ void TQuery::ExecSQL() {
     database.ReleaseUnused();
 }
 
+// The reading starts with the first look for rows, so it does not compete with showing the
+// first ones.
 void TQuery::TakeArrivedRows() {
-    if (reader_)
-        reader_->Take(rows_);
+    if (!reader_)
+        return;
+    if (!reading_) {
+        reading_ = true;
+        database_->Calls().SetIdleWork([reader = reader_.get()] { return reader->Piece(); });
+    }
+    reader_->Take(rows_);
 }
 
 bool TQuery::FetchMore(int maxRows) {

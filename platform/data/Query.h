@@ -13,9 +13,9 @@ class TDataSource;
 
 // An SQL query component: SQL text, the name of the database it runs on, execute without a
 // result, open with a result read forward in blocks. Changing the SQL text closes an open result.
-// The engine calls run on the database's call thread while this thread waits; once open, the
-// rest of the result is read there in the background. Owned by its window; used on the GUI
-// thread only.
+// The engine calls run on the database's call thread while this thread waits; once open and
+// looked at for more rows, the rest of the result is read there in the background. Owned by its
+// window; used on the GUI thread only.
 class TQuery {
 public:
     TQuery();
@@ -46,8 +46,8 @@ public:
     // The open result: its fields and the rows taken so far.
     const std::vector<TFieldDef>& Fields() const { return fields_; }
     const TResultStore& Rows() const { return rows_; }
-    // Takes the rows read in the background since, without waiting; a failure of the reading
-    // is raised once, after the rows before it are taken.
+    // Takes the rows read in the background since, without waiting; the first call starts the
+    // reading. A failure of the reading is raised once, after the rows before it are taken.
     void TakeArrivedRows();
     // Takes the rows read since, waiting until at least maxRows more came or the result ended;
     // false once it has ended.
@@ -67,6 +67,7 @@ private:
     std::string databaseName_;
     TDatabase* database_ = nullptr;
     bool active_ = false;
+    bool reading_ = false;
     std::vector<TFieldDef> fields_;
     std::unique_ptr<TResultReader> reader_;
     TResultStore rows_;

@@ -9,7 +9,8 @@ class TQuery;
 
 // A read-only table over the dataset of a data source. The first block of rows comes with the
 // open, so showing the first rows of a huge result costs one block; the rest are read in the
-// background and shown as they arrive (and on fetch-more), without waiting for them. NULL shows
+// background from the first look for them, a moment later, and shown as they arrive (and on
+// fetch-more), without waiting for them. NULL shows
 // as "(NULL)" in grey italics, apart from empty text; numbers align right.
 class TDataSetModel : public QAbstractTableModel {
 public:
