@@ -212,7 +212,7 @@ TEST_F(LongCall, AResultReadThroughHoldsNoLock) {
 
 TEST_F(LongCall, AResultPastTheMemoryCeilingStopsAndSaysHowManyRowsItShows) {
     home.Write(".config/vedrun/aliases.ini",
-               "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nRESULT MEMORY MB=1\n");
+               "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\nRESULT MEMORY MB=1\n");
     Prepare("create table t(a);\nwith recursive n(i) as (select 1 union all select i + 1 from n "
             "where i < 100000) insert into t select i from n");
     Type("select a, printf('%0100d', a) as wide from t"); // about 10 MB of values

@@ -13,7 +13,7 @@ namespace {
 class CancellingWait : public testing::Test {
 protected:
     CancellingWait() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\n");
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
         db.SetAliasName("T");
         db.SetDatabaseName("DBTEST");
         query.SetDatabaseName("DBTEST");
