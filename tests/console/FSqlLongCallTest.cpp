@@ -1,7 +1,7 @@
 #include "ConsoleFixture.h"
-#include "DatabaseError.h"
 #include "DBGrid.h"
 #include "DataSetModel.h"
+#include "DatabaseError.h"
 #include "Eventually.h"
 #include "MemoLines.h"
 #include "WindowWatch.h"
