@@ -9,4 +9,5 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime
 # The end-to-end tests start their own virtual screens; everything else runs offscreen.
-cd "$build" && ctest --output-on-failure -j "$(nproc)"
+# VEDRUN_TESTS_MATCHING, a ctest -R pattern, picks some of the tests.
+cd "$build" && ctest --output-on-failure -j "$(nproc)" ${VEDRUN_TESTS_MATCHING:+-R "$VEDRUN_TESTS_MATCHING"}

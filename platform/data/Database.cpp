@@ -1,16 +1,32 @@
 #include "Database.h"
 
 #include "AliasFile.h"
+#include "CancelSignal.h"
 #include "DatabaseError.h"
 #include "LoginHook.h"
+#include "PhysicalMemory.h"
 #include "Query.h"
 #include "Session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <strings.h>
 
 namespace {
+std::size_t ResultMemoryOf(const TAliasDef& alias) {
+    const std::string megabytes = alias.Key("RESULT MEMORY MB");
+    if (megabytes.empty())
+        return PhysicalMemory() / 4;
+    std::size_t value = 0;
+    const auto [end, error] =
+        std::from_chars(megabytes.data(), megabytes.data() + megabytes.size(), value);
+    if (error != std::errc() || end != megabytes.data() + megabytes.size() || value == 0)
+        throw EDatabaseError("Alias '" + alias.Name + "' has RESULT MEMORY MB=" + megabytes +
+                             "; give a whole number of megabytes greater than 0");
+    return value << 20;
+}
+
 // Overwrites a password once the connection has it, so no copy of ours stays in memory.
 class TWipeOnExit {
 public:
@@ -64,6 +80,7 @@ void TDatabase::Open() {
     Close(); // a connection the engine has lost is dropped first
     const TAliasDef alias = FindAlias(aliasName_);
     const TEngineDriver& driver = FindDriver(alias.Driver);
+    const std::size_t resultMemory = ResultMemoryOf(alias);
     std::string userName = UserNameToOffer(alias);
     std::string password;
     const TWipeOnExit wipe(password);
@@ -72,7 +89,13 @@ void TDatabase::Open() {
         if (!login || !login(databaseName_, userName, password))
             throw EDatabaseError("Cannot connect to database '" + databaseName_ + "'");
     }
-    connection_ = driver.Connect(alias, userName, password);
+    TCancelSignal cancel;
+    std::unique_ptr<TDriverConnection> connection;
+    calls_.Call(
+        TCallKind::Connect, [&] { connection = driver.Connect(alias, userName, password, cancel); },
+        [&cancel] { cancel.Raise(); }, nullptr);
+    connection_ = std::move(connection);
+    resultMemory_ = resultMemory;
     Changed();
 }
 
@@ -100,6 +123,13 @@ const TSqlDialect& TDatabase::Dialect() const {
     } catch (const Exception&) {
         return standard; // not swallowed: the same fault fails the next open, which shows it
     }
+}
+
+void TDatabase::Run(TCallKind kind, const std::function<void()>& work) {
+    TDriverConnection& connection = Connection();
+    connection.BeginCall();
+    calls_.Call(
+        kind, work, [&connection] { connection.RequestCancel(); }, &connection);
 }
 
 void TDatabase::AttachDataSet(TQuery* query) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "CallThread.h"
 #include "Driver.h"
 #include "Strings.h"
 
@@ -11,7 +12,8 @@ class TQuery;
 
 // A database connection component: an alias to connect to, an application-local database name
 // under which datasets find it, and parameter lines ("USER NAME=…"). Owned by its module; lives on
-// the GUI thread. Closing it closes every dataset open on it first.
+// the GUI thread. Closing it closes every dataset open on it first. Every engine call on it runs
+// on its call thread, which it owns.
 class TDatabase {
 public:
     TDatabase();
@@ -47,6 +49,12 @@ public:
     // Called after the alias changes and after a connection opens or closes, so that whatever
     // follows the dialect can follow it; never from the destructor.
     std::function<void()> OnChange;
+    // Runs work (which uses Connection) on the call thread, cancellable, and waits for it.
+    void Run(TCallKind kind, const std::function<void()>& work);
+    TCallThread& Calls() { return calls_; }
+    // The bytes a result's rows may take in memory: the alias's RESULT MEMORY MB, else a
+    // quarter of the machine's memory. Known once connected.
+    std::size_t ResultMemory() const { return resultMemory_; }
 
     // Datasets open on this database, closed before the connection goes.
     void AttachDataSet(TQuery* query);
@@ -59,8 +67,10 @@ private:
     void CloseDataSets();
     std::string UserNameToOffer(const TAliasDef& alias) const;
 
+    TCallThread calls_; // before the connection, so it outlives it
     std::string aliasName_;
     std::string databaseName_;
     std::unique_ptr<TDriverConnection> connection_;
+    std::size_t resultMemory_ = 0;
     std::vector<TQuery*> dataSets_;
 };

@@ -1,15 +1,19 @@
 #pragma once
 #include "ResultStore.h"
+#include "RunningCall.h"
 #include "SqlDialect.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class TCancelSignal;
+
 // The contract between the data-access layer and an engine driver. A driver turns every engine
 // failure into EDatabaseError with the engine's own text. All calls come from one thread at a
-// time, except TDriverConnection::Cancel.
+// time (the database's call thread), except TDriverConnection::Cancel and what it calls it from.
 
 struct TFieldDef {
     std::string Name;
@@ -43,6 +47,22 @@ public:
     // the engine's error and the connection stays usable. The one call made from another thread
     // while a call runs; does nothing when none runs.
     virtual void Cancel() = 0;
+
+    // The layer's side of a call: reset before it, read and cancelled from the waiting thread.
+    void BeginCall();
+    TStatementProgress Progress() const { return {statement_, statements_}; }
+    // Cancels the running statement and refuses to start another in this call.
+    void RequestCancel();
+
+protected:
+    // A driver tells as each statement of a text starts (count 0 when it does not know);
+    // raises once the call was cancelled, so a script stops between statements too.
+    void StatementStarts(int number, int count);
+
+private:
+    std::atomic<int> statement_{0};
+    std::atomic<int> statements_{0};
+    std::atomic<bool> cancelRequested_{false};
 };
 
 // An alias of the engine: its name, driver and the driver's keys from the alias file.
@@ -61,9 +81,12 @@ public:
     virtual bool TakesUserName(const TAliasDef& alias) const = 0;
     // How the alias's engine quotes, known before connecting (an editor colours by it).
     virtual const TSqlDialect& Dialect(const TAliasDef& alias) const = 0;
+    // Runs on the call thread; a driver whose engine can abandon a connect attempt does so
+    // once cancel is raised, failing with the engine's text.
     virtual std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias,
                                                        const std::string& userName,
-                                                       const std::string& password) const = 0;
+                                                       const std::string& password,
+                                                       const TCancelSignal& cancel) const = 0;
 };
 
 // The driver for a DRIVER key ("SQLITE", "POSTGRES", "ODBC"), ignoring case; raises for an

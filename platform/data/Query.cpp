@@ -56,22 +56,45 @@ void TQuery::Open() {
         return;
     std::string text;
     TDatabase& database = Prepare(text);
-    auto cursor = database.Connection().Open(text);
-    TResultStore rows(static_cast<int>(cursor->Fields().size()));
-    allFetched_ = cursor->Fetch(BlockRows, rows) < BlockRows;
+    std::unique_ptr<TCursor> cursor;
+    std::vector<TFieldDef> fields;
+    TResultStore rows;
+    // A result that ends in its first block ends its statement at once.
+    database.Run(TCallKind::Open, [&] {
+        auto opened = database.Connection().Open(text);
+        fields = opened->Fields();
+        rows = TResultStore(static_cast<int>(fields.size()));
+        if (opened->Fetch(BlockRows, rows) == BlockRows)
+            cursor = std::move(opened);
+    });
+    fields_ = std::move(fields);
+    if (cursor)
+        reader_ = std::make_unique<TResultReader>(std::move(cursor), rows.RowCount(),
+                                                  rows.ByteSize(), database.ResultMemory());
     rows_ = std::move(rows);
-    cursor_ = std::move(cursor);
+    active_ = true;
     database_ = &database;
     database.AttachDataSet(this);
     NotifyDataSources();
 }
 
+// The reader, and with it the statement, ends on the call thread, after any piece it reads. A
+// piece still on its way is cancelled: nobody will look at its rows, and the rows of a query
+// can take as long as the query (a scan that finds its next row only at the end of a table).
 void TQuery::Close() {
-    if (!cursor_)
+    if (!active_)
         return;
-    cursor_.reset();
-    rows_ = TResultStore();
     TDatabase* database = std::exchange(database_, nullptr);
+    database->Calls().SetIdleWork(nullptr);
+    if (reading_ && !reader_->Ended())
+        database->Connection().RequestCancel();
+    // Out of reach of this thread first: it may look for rows while it waits.
+    if (std::unique_ptr<TResultReader> reader = std::move(reader_))
+        database->Run(TCallKind::Close, [&reader] { reader.reset(); });
+    active_ = false;
+    reading_ = false;
+    fields_.clear();
+    rows_ = TResultStore();
     database->DetachDataSet(this);
     database->ReleaseUnused();
     NotifyDataSources();
@@ -81,21 +104,44 @@ void TQuery::ExecSQL() {
     Close();
     std::string text;
     TDatabase& database = Prepare(text);
-    rowsAffected_ = database.Connection().Execute(text);
+    database.Run(TCallKind::Execute, [&] { rowsAffected_ = database.Connection().Execute(text); });
     database.ReleaseUnused();
 }
 
-const std::vector<TFieldDef>& TQuery::Fields() const {
-    static const std::vector<TFieldDef> none;
-    return cursor_ ? cursor_->Fields() : none;
+// The reading starts with the first look for rows, so it does not compete with showing the
+// first ones.
+void TQuery::TakeArrivedRows() {
+    if (!reader_)
+        return;
+    if (!reading_) {
+        reading_ = true;
+        database_->Calls().SetIdleWork([reader = reader_.get()] { return reader->Piece(); });
+    }
+    reader_->Take(rows_);
 }
 
 bool TQuery::FetchMore(int maxRows) {
-    if (!cursor_ || allFetched_)
+    if (!reader_)
         return false;
-    allFetched_ = true; // a fetch that fails ends the result, so nobody asks again
-    allFetched_ = cursor_->Fetch(maxRows, rows_) < maxRows;
-    return !allFetched_;
+    const int wanted = rows_.RowCount() + maxRows;
+    TakeArrivedRows();
+    while (rows_.RowCount() < wanted && !reader_->Ended()) {
+        database_->Run(TCallKind::Fetch, [this] { reader_->Piece(); });
+        TakeArrivedRows();
+    }
+    return !reader_->Ended();
+}
+
+void TQuery::FetchAll() {
+    if (!reader_)
+        return;
+    TakeArrivedRows();
+    if (!reader_->Ended())
+        database_->Run(TCallKind::Fetch, [reader = reader_.get()] {
+            while (reader->Piece()) {
+            }
+        });
+    TakeArrivedRows();
 }
 
 void TQuery::AttachDataSource(TDataSource* source) {

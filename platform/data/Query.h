@@ -1,5 +1,6 @@
 #pragma once
 #include "Driver.h"
+#include "ResultReader.h"
 #include "ResultStore.h"
 #include "Strings.h"
 
@@ -12,7 +13,9 @@ class TDataSource;
 
 // An SQL query component: SQL text, the name of the database it runs on, execute without a
 // result, open with a result read forward in blocks. Changing the SQL text closes an open result.
-// Owned by its window; used on the GUI thread only.
+// The engine calls run on the database's call thread while this thread waits; once open and
+// looked at for more rows, the rest of the result is read there in the background. Owned by its
+// window; used on the GUI thread only.
 class TQuery {
 public:
     TQuery();
@@ -28,7 +31,7 @@ public:
     // Only while closed.
     void SetDatabaseName(const std::string& name);
 
-    // Rows read at a time: the first block comes with the open, the rest as the view asks.
+    // Rows the open reads itself; the rest come in the background.
     static constexpr int BlockRows = 256;
 
     // Runs the text and reads the first block of its result; a failure on the way, also in
@@ -38,14 +41,22 @@ public:
     void ExecSQL();
     // Rows the last ExecSQL changed; -1 when the engine cannot tell.
     long long RowsAffected() const { return rowsAffected_; }
-    bool Active() const { return cursor_ != nullptr; }
+    bool Active() const { return active_; }
 
-    // The open result: its fields and the rows fetched so far.
-    const std::vector<TFieldDef>& Fields() const;
+    // The open result: its fields and the rows taken so far.
+    const std::vector<TFieldDef>& Fields() const { return fields_; }
     const TResultStore& Rows() const { return rows_; }
-    // Fetches up to maxRows more rows; false once the result is read to its end.
+    // Takes the rows read in the background since, without waiting; the first call starts the
+    // reading. A failure of the reading is raised once, after the rows before it are taken.
+    void TakeArrivedRows();
+    // Takes the rows read since, waiting until at least maxRows more came or the result ended;
+    // false once it has ended.
     bool FetchMore(int maxRows);
-    bool AllFetched() const { return allFetched_; }
+    // Takes the rest of the result, read in one call that can be cancelled.
+    void FetchAll();
+    bool AllFetched() const { return !reader_ || reader_->Ended(); }
+    // The reading stopped at the memory ceiling (ResultMemory) while the result went on.
+    bool Truncated() const { return reader_ && reader_->Stopped(); }
 
     void AttachDataSource(TDataSource* source);
     void DetachDataSource(TDataSource* source);
@@ -57,9 +68,11 @@ private:
 
     std::string databaseName_;
     TDatabase* database_ = nullptr;
-    std::unique_ptr<TCursor> cursor_;
+    bool active_ = false;
+    bool reading_ = false;
+    std::vector<TFieldDef> fields_;
+    std::unique_ptr<TResultReader> reader_;
     TResultStore rows_;
-    bool allFetched_ = false;
     long long rowsAffected_ = 0;
     std::vector<TDataSource*> dataSources_;
 };

@@ -39,8 +39,8 @@ std::string TCell::Text() const {
 TResultStore::TResultStore(int columnCount) : columns_(columnCount) {}
 
 TCell TResultStore::Cell(int row, int column) const {
-    const Block& block = blocks_.at(static_cast<std::size_t>(row / kBlockRows));
-    const std::size_t index = static_cast<std::size_t>((row % kBlockRows) * columns_ + column);
+    const Block& block = blocks_.at(static_cast<std::size_t>(row / BlockRows));
+    const std::size_t index = static_cast<std::size_t>((row % BlockRows) * columns_ + column);
     const std::uint32_t word = block.cells.at(index);
     const std::uint32_t begin = index == 0 ? 0 : block.cells[index - 1] >> kTagBits;
     const std::string_view bytes(block.bytes.get() + begin, (word >> kTagBits) - begin);
@@ -62,7 +62,7 @@ void TResultStore::AddReal(double value) {
 }
 
 void TResultStore::Append(std::uint32_t tag, std::string_view bytes) {
-    if (cellsInRow_ == 0 && rows_ % kBlockRows == 0)
+    if (cellsInRow_ == 0 && rows_ % BlockRows == 0)
         StartBlock();
     Block& block = blocks_.back();
     if (bytes.size() > block.capacity - block.size)
@@ -77,13 +77,32 @@ void TResultStore::Append(std::uint32_t tag, std::string_view bytes) {
     }
 }
 
+void TResultStore::Append(TResultStore&& other) {
+    if (rows_ % BlockRows == 0 && cellsInRow_ == 0) {
+        for (Block& block : other.blocks_)
+            blocks_.push_back(std::move(block));
+        rows_ += other.rows_;
+        other = TResultStore(columns_);
+        return;
+    }
+    for (int row = 0; row < other.rows_; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            const TCell cell = other.Cell(row, column);
+            if (cell.Real)
+                AddReal(*cell.Real);
+            else
+                Add(cell.Kind, cell.Bytes);
+        }
+    }
+}
+
 void TResultStore::StartBlock() {
     // Blocks of one result are much alike: room for the last one's bytes and a quarter more
     // spares the new one regrowing, and room never written to takes no memory.
     const std::size_t lastSize = blocks_.empty() ? 0 : blocks_.back().size;
     blocks_.emplace_back();
     Grow(blocks_.back(), lastSize + lastSize / 4);
-    blocks_.back().cells.reserve(static_cast<std::size_t>(kBlockRows * columns_));
+    blocks_.back().cells.reserve(static_cast<std::size_t>(BlockRows * columns_));
 }
 
 void TResultStore::Grow(Block& block, std::size_t more) {

@@ -31,6 +31,9 @@ class TResultStore {
 public:
     explicit TResultStore(int columnCount = 0);
 
+    // Rows per block of storage.
+    static constexpr int BlockRows = 512;
+
     int ColumnCount() const { return columns_; }
     int RowCount() const { return rows_; }
     TCell Cell(int row, int column) const;
@@ -39,12 +42,14 @@ public:
     void Add(TCellKind kind, std::string_view bytes);
     void AddNull() { Add(TCellKind::Null, {}); }
     void AddReal(double value);
+    // Appends another store's rows (of the same columns): its blocks are taken over whole when
+    // this one ends on a block boundary, else its cells are copied.
+    void Append(TResultStore&& other);
 
     // Bytes held for the fetched cells, for memory accounting.
     std::size_t ByteSize() const;
 
 private:
-    static constexpr int kBlockRows = 512;
     // A cell is one word: where its bytes end in its block, and a tag in the low bits, its kind
     // or kBinaryReal. One word a cell keeps the store compact and the append short.
     static constexpr int kTagBits = 3;

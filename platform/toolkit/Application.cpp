@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "CallWait.h"
 #include "ErrorBox.h"
 #include "EventHandler.h"
 #include "LoginDialog.h"
@@ -54,6 +55,7 @@ void TApplication::Initialize() {
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, "/dev/null");
     InstallLoginDialog();
+    InstallCallWait();
     RunHandler([this] {
         auto* texts = new TSlovenianTexts;
         texts->setParent(&qt_);

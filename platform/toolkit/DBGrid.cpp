@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScrollBar>
 
 #include <utility>
@@ -110,6 +111,38 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
                 ReadRest("");
                 scrollToBottom();
             }));
+
+    notice_ = new QLabel(this);
+    notice_->setObjectName("Notice");
+    notice_->setAutoFillBackground(true);
+    notice_->setBackgroundRole(QPalette::ToolTipBase);
+    notice_->setForegroundRole(QPalette::ToolTipText);
+    notice_->setMargin(2);
+    notice_->hide();
+    model_->OnReadingChange = [this] { ShowNotice(); };
+}
+
+void TDBGrid::ShowNotice() {
+    notice_->setVisible(model_->Truncated());
+    if (!model_->Truncated())
+        return;
+    notice_->setText(QString("Prikazanih je prvih %1 vrstic rezultata, ki ima še več vrstic; "
+                             "več jih pomnilnik ne sprejme.")
+                         .arg(model_->rowCount()));
+    PlaceNotice();
+}
+
+void TDBGrid::PlaceNotice() {
+    const QRect area = viewport()->geometry();
+    const int height = notice_->sizeHint().height();
+    notice_->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+    notice_->raise();
+}
+
+void TDBGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    if (notice_->isVisible())
+        PlaceNotice();
 }
 
 void TDBGrid::showEvent(QShowEvent* event) {
@@ -149,9 +182,17 @@ void TDBGrid::ReadRest(const std::string& undone) {
     }
 }
 
+void TDBGrid::ReadWhole(const std::string& undone) {
+    ReadRest(undone);
+    if (model_->Truncated())
+        throw Exception("The result goes on past the " + std::to_string(model_->rowCount()) +
+                        " rows that its memory limit lets the grid hold, so " + undone +
+                        "; raise the alias's RESULT MEMORY MB, or narrow the query");
+}
+
 void TDBGrid::CopySelection(bool withNames) {
     if (allSelected_)
-        ReadRest("nothing was copied");
+        ReadWhole("nothing was copied");
     const TQuery* query = model_->ActiveQuery();
     if (!query)
         return;
@@ -200,7 +241,7 @@ QItemSelectionModel::SelectionFlags TDBGrid::selectionCommand(const QModelIndex&
 }
 
 void TDBGrid::SaveAsCsv(const std::string& path) {
-    ReadRest("nothing was saved");
+    ReadWhole("nothing was saved");
     const TQuery* query = model_->ActiveQuery();
     if (!query)
         throw Exception("There is no result to save: open a query first");

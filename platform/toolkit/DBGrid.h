@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+class QLabel;
 class TDataSource;
 class TDataSetModel;
 
@@ -12,6 +13,8 @@ class TDataSetModel;
 // grid takes all of it: a copy of all rows, Ctrl+End and the scroll bar dragged to its end read
 // the rest of the result first. Its commands are its context menu: "Kopiraj" (Ctrl+C),
 // "Kopiraj z imeni stolpcev" (Ctrl+Shift+C), "Izberi vse" (Ctrl+A), "Shrani kot CSV ...".
+// When the reading stopped at the memory ceiling, a line at its foot says how many rows it
+// shows of a result that goes on, and the commands that take the whole result refuse.
 class TDBGrid : public QTableView {
 public:
     TDBGrid(QWidget* parent, TDataSource* source);
@@ -32,17 +35,23 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void AddCommand(const QString& name, const QString& text, const QKeySequence& keys,
                     std::function<void()> command);
     // Reads the rest of the result; a failure says what it leaves undone.
     void ReadRest(const std::string& undone);
+    // The rest read, and refused when the memory ceiling cut the result short.
+    void ReadWhole(const std::string& undone);
     void AskAndSaveAsCsv();
     // Fits the columns to a new result's first block.
     void FitColumnsSoon();
+    void ShowNotice();
+    void PlaceNotice();
 
     TDataSetModel* model_;
+    QLabel* notice_;
     bool allSelected_ = false;
     bool draggedToEnd_ = false;
     int fitRows_ = 0; // the first block's rows, while its columns wait to be fitted

@@ -11,6 +11,9 @@
 #include <QTextDocument>
 
 namespace {
+// How often rows read in the background are looked for while they come.
+constexpr int kArrivalsMs = 40;
+
 // Listeners of a change may ask for more rows while it is told; none can come until it is over.
 class TChanging {
 public:
@@ -59,6 +62,8 @@ QString TooltipText(const TCell& cell) {
 TDataSetModel::TDataSetModel(TDataSource* source, QObject* parent)
     : QAbstractTableModel(parent), source_(source) {
     source_->OnStateChange = [this] { Reset(); };
+    arrivals_.setInterval(kArrivalsMs);
+    connect(&arrivals_, &QTimer::timeout, this, [this] { TakeArrived(); });
     Reset();
 }
 
@@ -80,6 +85,12 @@ void TDataSetModel::Reset() {
     shownColumns_ = query ? static_cast<int>(query->Fields().size()) : 0;
     readFailure_.clear();
     endResetModel();
+    if (query && !query->AllFetched())
+        arrivals_.start();
+    else
+        arrivals_.stop();
+    if (OnReadingChange)
+        OnReadingChange();
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const {
@@ -145,6 +156,16 @@ bool TDataSetModel::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && query && !query->AllFetched();
 }
 
+void TDataSetModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid())
+        TakeArrived();
+}
+
+bool TDataSetModel::Truncated() const {
+    const TQuery* query = ActiveQuery();
+    return query && query->Truncated();
+}
+
 template <class Fetch> void TDataSetModel::Fetched(Fetch fetch) {
     const TChanging changing(changing_);
     try {
@@ -158,19 +179,26 @@ template <class Fetch> void TDataSetModel::Fetched(Fetch fetch) {
 }
 
 void TDataSetModel::ShowFetchedRows() {
-    const int fetched = ActiveQuery()->Rows().RowCount();
-    if (fetched == shownRows_)
-        return;
-    beginInsertRows({}, shownRows_, fetched - 1);
-    shownRows_ = fetched;
-    endInsertRows();
+    const TQuery* query = ActiveQuery();
+    const int fetched = query->Rows().RowCount();
+    if (fetched != shownRows_) {
+        beginInsertRows({}, shownRows_, fetched - 1);
+        shownRows_ = fetched;
+        endInsertRows();
+    }
+    if (query->AllFetched() && arrivals_.isActive()) {
+        arrivals_.stop();
+        if (OnReadingChange)
+            OnReadingChange();
+    }
 }
 
-void TDataSetModel::fetchMore(const QModelIndex& parent) {
+// A failure of the reading shows once; the rows before it stay, and no more are asked for.
+void TDataSetModel::TakeArrived() {
     TQuery* query = ActiveQuery();
-    if (parent.isValid() || !query || changing_)
+    if (!query || changing_)
         return;
-    RunHandler([&] { Fetched([query] { query->FetchMore(TQuery::BlockRows); }); });
+    RunHandler([&] { Fetched([query] { query->TakeArrivedRows(); }); });
 }
 
 void TDataSetModel::FetchAll() {
@@ -179,8 +207,5 @@ void TDataSetModel::FetchAll() {
         throw Exception(readFailure_);
     if (!query || changing_)
         return;
-    Fetched([query] {
-        while (query->FetchMore(TQuery::BlockRows)) {
-        }
-    });
+    Fetched([query] { query->FetchAll(); });
 }

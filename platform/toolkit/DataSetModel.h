@@ -1,15 +1,19 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QTimer>
+
+#include <functional>
 
 #include <string>
 
 class TDataSource;
 class TQuery;
 
-// A read-only table over the dataset of a data source. Rows come from the dataset's one open
-// cursor in blocks: the first when the dataset opens, the rest only as the view asks for more
-// (fetch-more), so showing the first rows of a huge result costs one block. NULL shows as
-// "(NULL)" in grey italics, apart from empty text; numbers align right.
+// A read-only table over the dataset of a data source. The first block of rows comes with the
+// open, so showing the first rows of a huge result costs one block; the rest are read in the
+// background from the first look for them, a moment later, and shown as they arrive (and on
+// fetch-more), without waiting for them. NULL shows
+// as "(NULL)" in grey italics, apart from empty text; numbers align right.
 class TDataSetModel : public QAbstractTableModel {
 public:
     explicit TDataSetModel(TDataSource* source, QObject* parent = nullptr);
@@ -27,19 +31,26 @@ public:
     // failure of the read, and again that of an earlier one: a result that could not be read to
     // its end is never taken for a whole one.
     void FetchAll();
+    // The reading stopped at the memory ceiling: the rows shown are the start of a longer result.
+    bool Truncated() const;
+    // Told when the dataset opens or closes and when its reading ends.
+    std::function<void()> OnReadingChange;
 
     // The open dataset, or none.
     TQuery* ActiveQuery() const;
 
 private:
     void Reset();
-    // Fetches what fetch reads and shows the new rows, also when the fetch fails.
+    // Takes what fetch reads and shows the new rows, also when the fetch fails.
     template <class Fetch> void Fetched(Fetch fetch);
     void ShowFetchedRows();
+    // Shows the rows that arrived since, without waiting.
+    void TakeArrived();
 
     TDataSource* source_;
     int shownRows_ = 0;
     int shownColumns_ = 0;
     bool changing_ = false;
     std::string readFailure_;
+    QTimer arrivals_;
 };

@@ -120,8 +120,8 @@ TEST_F(OdbcCells, AResultStreamsInBlocksAsTheyAreAskedFor) {
         Open("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
              "SELECT i, 'ž' FROM n");
         EXPECT_EQ(query.Rows().RowCount(), TQuery::BlockRows) << alias;
-        EXPECT_TRUE(query.FetchMore(5)) << alias;
-        EXPECT_EQ(query.Rows().RowCount(), TQuery::BlockRows + 5) << alias;
+        query.FetchMore(5); // the rest is read in the background meanwhile
+        EXPECT_GE(query.Rows().RowCount(), TQuery::BlockRows + 5) << alias;
         EXPECT_FALSE(query.FetchMore(5000)) << alias;
         const auto rows = FetchedRows();
         ASSERT_EQ(rows.size(), 1000u) << alias;

@@ -43,7 +43,7 @@ const char* kRows =
     "select i, 'row ' || i as name from n";
 } // namespace
 
-TEST_F(DataSetModel, FetchesBlocksOnlyAsTheViewAsks) {
+TEST_F(DataSetModel, ShowsTheFirstBlockAtOnceAndTheRestAsItArrives) {
     TDataSetModel model(&source);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.rowCount(), 0);
@@ -60,16 +60,14 @@ TEST_F(DataSetModel, FetchesBlocksOnlyAsTheViewAsks) {
     EXPECT_EQ(model.columnCount(), 0);
 }
 
-TEST_F(DataSetModel, GridShowsTheFirstBlockAndMoreOnScroll) {
+TEST_F(DataSetModel, GridShowsTheFirstBlockThenTheRowsAsTheyArrive) {
     TDBGrid grid(nullptr, &source);
     grid.resize(400, 300);
     grid.show();
     Open(kRows);
-    EXPECT_EVENTUALLY(grid.Model()->rowCount() > 0);
     EXPECT_EQ(grid.Model()->rowCount(), TQuery::BlockRows);
-    grid.scrollToBottom();
-    EXPECT_EVENTUALLY(grid.Model()->rowCount() > TQuery::BlockRows);
-    EXPECT_LT(grid.Model()->rowCount(), 1000);
+    EXPECT_EVENTUALLY(grid.Model()->rowCount() == 1000);
+    EXPECT_FALSE(grid.Model()->canFetchMore({}));
     EXPECT_FALSE(grid.Model()->flags(grid.Model()->index(0, 0)) & Qt::ItemIsEditable);
 }
 

@@ -115,7 +115,8 @@ bool TOdbcDriver::TakesUserName(const TAliasDef& alias) const {
 
 std::unique_ptr<TDriverConnection> TOdbcDriver::Connect(const TAliasDef& alias,
                                                         const std::string& userName,
-                                                        const std::string& password) const {
+                                                        const std::string& password,
+                                                        const TCancelSignal&) const {
     const std::string connect = alias.Key("CONNECT");
     if (connect.empty())
         throw EDatabaseError("Alias '" + alias.Name +

@@ -9,6 +9,8 @@ public:
     bool TakesUserName(const TAliasDef& alias) const override;
     // Known by the DRIVER named in CONNECT; the connection learns it from the engine itself.
     const TSqlDialect& Dialect(const TAliasDef& alias) const override;
+    // SQLDriverConnect has no way to be given up on, so the cancel is not looked at.
     std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias, const std::string& userName,
-                                               const std::string& password) const override;
+                                               const std::string& password,
+                                               const TCancelSignal& cancel) const override;
 };

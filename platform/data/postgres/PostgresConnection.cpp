@@ -43,10 +43,15 @@ EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql
 } // namespace
 
 long long TPostgresConnection::Execute(const std::string& sql) {
+    const int statements = static_cast<int>(SplitStatements(sql, PostgresDialect()).size());
+    int number = 1;
+    StatementStarts(number, statements);
     TPostgresStream stream(conn_.get(), sql);
     long long changed = -1; // unknown until a statement's command status tells
     try {
         while (const TPgResult result = stream.Next()) {
+            if (stream.Done() == number && number < statements)
+                StatementStarts(++number, statements);
             const std::string count = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
             if (!count.empty())
                 changed = (changed < 0 ? 0 : changed) + std::stoll(count);
@@ -78,6 +83,7 @@ std::unique_ptr<TPostgresCursor> TPostgresConnection::OpenLast(const std::string
         return std::make_unique<TPostgresCursor>(conn_.get(), sql, 1);
     const std::size_t lastBegin = statements.back().Begin;
     Execute(sql.substr(0, lastBegin));
+    StatementStarts(static_cast<int>(statements.size()), static_cast<int>(statements.size()));
     try {
         return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin),
                                                  LineAt(sql, lastBegin));

@@ -69,11 +69,13 @@ private:
     // before it.
     struct TextReader {
         explicit TextReader(const std::string& sql)
-            : text(sql), next(sql.data()), end(sql.data() + sql.size()) {}
+            : text(sql), next(sql.data()), end(sql.data() + sql.size()),
+              count(static_cast<int>(SplitStatements(sql, SqliteDialect()).size())) {}
         std::size_t Offset() const { return static_cast<std::size_t>(next - text.data()); }
         const std::string& text;
         const char* next;
         const char* end;
+        const int count;
         const char* current = nullptr; // where the statement in hand was compiled from
         int compiled = 0;
     };
@@ -95,6 +97,7 @@ private:
             if (statement) {
                 ++reader.compiled;
                 RefuseParameters(statement.get());
+                StatementStarts(reader.compiled, reader.count);
                 return statement;
             }
         }
@@ -143,8 +146,9 @@ void RaiseSqliteError(sqlite3* db) {
     throw EDatabaseError(sqlite3_errmsg(db), std::to_string(sqlite3_extended_errcode(db)));
 }
 
-std::unique_ptr<TDriverConnection>
-TSqliteDriver::Connect(const TAliasDef& alias, const std::string&, const std::string&) const {
+std::unique_ptr<TDriverConnection> TSqliteDriver::Connect(const TAliasDef& alias,
+                                                          const std::string&, const std::string&,
+                                                          const TCancelSignal&) const {
     const std::string path = alias.Key("PATH");
     if (path.empty())
         throw EDatabaseError("Alias '" + alias.Name + "' has no PATH key naming its database file");

@@ -1,0 +1,89 @@
+#include "CallThread.h"
+
+#include "DatabaseError.h"
+
+namespace {
+// A cancelled call fails with the engine's text; the message adds what that means for the data.
+[[noreturn]] void RaiseCancelled(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EDatabaseError& error) {
+        throw EDatabaseError(std::string(error.what()) +
+                                 " (cancelled by the user; what the database had committed "
+                                 "before the cancel stays committed)",
+                             error.EngineCode());
+    }
+}
+} // namespace
+
+TCallThread::TCallThread() : thread_([this] { Loop(); }) {}
+
+TCallThread::~TCallThread() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        idle_ = nullptr;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
+                       std::function<void()> cancel, const TDriverConnection* progress) {
+    TRunningCall call(kind, std::move(cancel), progress);
+    std::exception_ptr failure;
+    unsigned long ticket = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        ticket = ++tasksGiven_;
+        task_ = [&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            call.End();
+        };
+    }
+    wake_.notify_all();
+    WaitForCall(call);
+    {
+        // The call is ended, but this thread may still be on its way out of it.
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this, ticket] { return tasksDone_ >= ticket; });
+    }
+    if (failure && call.Cancelled())
+        RaiseCancelled(failure);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TCallThread::SetIdleWork(std::function<bool()> piece) {
+    {
+        const std::lock_guard lock(mutex_);
+        idle_ = std::move(piece);
+        ++idleGeneration_;
+    }
+    wake_.notify_all();
+}
+
+void TCallThread::Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || task_ || idle_; });
+        if (stopping_)
+            return;
+        const bool isTask = static_cast<bool>(task_);
+        std::function<void()> task = std::move(task_);
+        std::function<bool()> idle = isTask ? nullptr : idle_;
+        const unsigned generation = idleGeneration_;
+        task_ = nullptr;
+        lock.unlock();
+        const bool more = isTask ? (task(), true) : idle();
+        lock.lock();
+        tasksDone_ += isTask;
+        if (!more && generation == idleGeneration_)
+            idle_ = nullptr;
+        wake_.notify_all();
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "RunningCall.h"
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// The thread on which one database's calls run, one at a time, so that the thread that makes a
+// call (the window's) is free to wait in its event loop. Between calls it does idle work, a
+// piece at a time (the rest of an open result), and a call waits at most one piece. The thread
+// that owns it makes every call; the engine's connection is used by this thread alone.
+class TCallThread {
+public:
+    TCallThread();
+    ~TCallThread();
+    TCallThread(const TCallThread&) = delete;
+    TCallThread& operator=(const TCallThread&) = delete;
+
+    // Runs work here while the caller waits (WaitForCall); rethrows its failure. cancel is what
+    // the waiting thread calls to stop it; progress, if any, tells which statement runs.
+    void Call(TCallKind kind, const std::function<void()>& work, std::function<void()> cancel,
+              const TDriverConnection* progress);
+    // Work to do between calls: called again while it returns true. Null stops it; a piece
+    // that runs then still ends before the next call starts.
+    void SetIdleWork(std::function<bool()> piece);
+
+private:
+    void Loop();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::function<void()> task_;
+    std::function<bool()> idle_;
+    unsigned idleGeneration_ = 0; // tells a finished piece whether its work is still the current
+    // Calls handed over and calls done: the caller waits for its own to be done.
+    unsigned long tasksGiven_ = 0;
+    unsigned long tasksDone_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};

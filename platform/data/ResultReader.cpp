@@ -1,0 +1,68 @@
+#include "ResultReader.h"
+
+#include <utility>
+
+TResultReader::TResultReader(std::unique_ptr<TCursor> cursor, int rowsRead, std::size_t bytesRead,
+                             std::size_t ceiling)
+    : cursor_(std::move(cursor)), rowsRead_(rowsRead), bytesRead_(bytesRead), ceiling_(ceiling) {}
+
+bool TResultReader::Piece() {
+    if (!cursor_)
+        return false;
+    // The next piece is about as big as the last: stop before it would pass the ceiling.
+    if (bytesRead_ + lastPieceBytes_ > ceiling_) {
+        const std::lock_guard lock(mutex_);
+        stopped_ = true;
+        Finish();
+        return false;
+    }
+    // Pieces end on the store's block boundaries, so taking them moves blocks instead of cells.
+    const int rows = TResultStore::BlockRows - rowsRead_ % TResultStore::BlockRows;
+    TResultStore piece(static_cast<int>(cursor_->Fields().size()));
+    std::exception_ptr failure;
+    int fetched = 0;
+    try {
+        fetched = cursor_->Fetch(rows, piece);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rowsRead_ += piece.RowCount();
+    lastPieceBytes_ = piece.ByteSize();
+    bytesRead_ += lastPieceBytes_;
+    const std::lock_guard lock(mutex_);
+    if (piece.RowCount() > 0)
+        pieces_.push_back(std::move(piece));
+    failure_ = failure;
+    if (failure || fetched < rows)
+        Finish();
+    return !ended_;
+}
+
+void TResultReader::Finish() {
+    cursor_.reset();
+    ended_ = true;
+}
+
+void TResultReader::Take(TResultStore& rows) {
+    std::deque<TResultStore> pieces;
+    std::exception_ptr failure;
+    {
+        const std::lock_guard lock(mutex_);
+        pieces.swap(pieces_);
+        failure = std::exchange(failure_, nullptr);
+    }
+    for (TResultStore& piece : pieces)
+        rows.Append(std::move(piece));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool TResultReader::Ended() const {
+    const std::lock_guard lock(mutex_);
+    return ended_ && pieces_.empty() && !failure_;
+}
+
+bool TResultReader::Stopped() const {
+    const std::lock_guard lock(mutex_);
+    return stopped_;
+}

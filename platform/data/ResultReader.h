@@ -1,0 +1,46 @@
+#pragma once
+#include "Driver.h"
+#include "ResultStore.h"
+
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+// Reads the rest of an open result on the database's call thread, a piece at a time, and hands
+// the rows over to the query's thread. It ends the statement once the result is read through
+// (so the engine releases its locks and snapshot), fails, or would pass its memory ceiling.
+// Owned by its query; Piece runs on the call thread, Take on the query's.
+class TResultReader {
+public:
+    TResultReader(std::unique_ptr<TCursor> cursor, int rowsRead, std::size_t bytesRead,
+                  std::size_t ceiling);
+
+    // Reads the next piece of rows; false once there is nothing more to read.
+    bool Piece();
+
+    // Moves the rows read since the last call to the end of rows; raises a failure of the
+    // reading once, after the rows read before it.
+    void Take(TResultStore& rows);
+    // Nothing more will come: the result is read through, failed, or stopped at the ceiling.
+    bool Ended() const;
+    // The reading stopped at the memory ceiling while the result went on.
+    bool Stopped() const;
+
+private:
+    void Finish(); // on the call thread, with the lock held
+
+    // The call thread's own.
+    std::unique_ptr<TCursor> cursor_;
+    int rowsRead_;
+    std::size_t bytesRead_;
+    std::size_t ceiling_;
+    std::size_t lastPieceBytes_ = 0;
+    // Shared, under the lock.
+    mutable std::mutex mutex_;
+    std::deque<TResultStore> pieces_;
+    std::exception_ptr failure_;
+    bool ended_ = false;
+    bool stopped_ = false;
+};

@@ -1,0 +1,68 @@
+#include "RunningCall.h"
+
+#include "Driver.h"
+
+namespace {
+TWaitHook& Hook() {
+    static TWaitHook hook;
+    return hook;
+}
+} // namespace
+
+TStatementProgress TRunningCall::Progress() const {
+    return progress_ ? progress_->Progress() : TStatementProgress{};
+}
+
+bool TRunningCall::Ended() const {
+    const std::lock_guard lock(mutex_);
+    return hasEnded_;
+}
+
+bool TRunningCall::WaitEnded(std::chrono::milliseconds time) const {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, time, [this] { return hasEnded_; });
+}
+
+void TRunningCall::WaitEnded() const {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return hasEnded_; });
+}
+
+void TRunningCall::OnEnd(std::function<void()> wake) {
+    std::unique_lock lock(mutex_);
+    if (!hasEnded_) {
+        wake_ = std::move(wake);
+        return;
+    }
+    lock.unlock();
+    wake();
+}
+
+void TRunningCall::Cancel() {
+    cancelled_ = true;
+    if (!Ended())
+        cancel_();
+}
+
+void TRunningCall::End() {
+    std::function<void()> wake;
+    {
+        const std::lock_guard lock(mutex_);
+        hasEnded_ = true;
+        ended_.notify_all();
+        wake = std::move(wake_);
+    }
+    if (wake)
+        wake();
+}
+
+void SetWaitHook(TWaitHook hook) {
+    Hook() = std::move(hook);
+}
+
+void WaitForCall(TRunningCall& call) {
+    if (Hook())
+        Hook()(call);
+    else
+        call.WaitEnded();
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+class TDriverConnection;
+
+// What a database call does, for the window that shows it running.
+enum class TCallKind { Connect, Execute, Open, Fetch, Close };
+
+// The statement a call has reached, counted from 1, of how many its text holds (0: not counted).
+struct TStatementProgress {
+    int Statement = 0;
+    int Statements = 0;
+};
+
+// A database call as the thread that waits for it sees it: it ends on the call's own thread, and
+// the waiting thread may ask for its progress or cancel it meanwhile. Lives on the waiting
+// thread's stack for the length of the call.
+class TRunningCall {
+public:
+    TRunningCall(TCallKind kind, std::function<void()> cancel, const TDriverConnection* progress)
+        : kind_(kind), cancel_(std::move(cancel)), progress_(progress) {}
+    TRunningCall(const TRunningCall&) = delete;
+    TRunningCall& operator=(const TRunningCall&) = delete;
+
+    TCallKind Kind() const { return kind_; }
+    TStatementProgress Progress() const;
+    bool Ended() const;
+    // True when the call ended before the time ran out.
+    bool WaitEnded(std::chrono::milliseconds time) const;
+    void WaitEnded() const;
+    // Calls wake once the call has ended, on the call's thread (at once, here, when it has).
+    void OnEnd(std::function<void()> wake);
+    // Asks the engine to stop the call; it then ends with the engine's error.
+    void Cancel();
+    bool Cancelled() const { return cancelled_; }
+
+    // From the call's thread, last.
+    void End();
+
+private:
+    TCallKind kind_;
+    std::function<void()> cancel_;
+    const TDriverConnection* progress_;
+    std::atomic<bool> cancelled_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable ended_;
+    bool hasEnded_ = false;
+    std::function<void()> wake_;
+};
+
+// Waits, on the thread that made the call, until the call has ended. The layer's own wait blocks
+// the thread; the toolkit installs one that keeps the windows alive and offers a cancel.
+using TWaitHook = std::function<void(TRunningCall& call)>;
+
+void SetWaitHook(TWaitHook hook);
+void WaitForCall(TRunningCall& call);

@@ -1,0 +1,134 @@
+#include "CallWait.h"
+
+#include "Application.h"
+#include "RunningCall.h"
+#include "RunningWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+// A call that ends this soon is waited for without an event loop: it costs no turn of the loop,
+// and a pause this short is not seen.
+constexpr std::chrono::milliseconds kQuiet{2};
+constexpr int kWindowAfterMs = 500;
+
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While a call runs: input reaches only the "Izvajanje" window; a window's close cancels the
+// call and waits for its end.
+class TWaitFilter : public QObject {
+public:
+    explicit TWaitFilter(TRunningCall& call) : call_(call) { qApp->installEventFilter(this); }
+    ~TWaitFilter() override { qApp->removeEventFilter(this); }
+    TWaitFilter(const TWaitFilter&) = delete;
+    TWaitFilter& operator=(const TWaitFilter&) = delete;
+
+    void SetWindow(QWidget* window) { window_ = window; }
+    // Carries out the closes asked for meanwhile.
+    void CloseLater() {
+        for (const QPointer<QWidget>& widget : closing_)
+            if (widget)
+                QTimer::singleShot(0, widget, [widget] { widget->close(); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (window_ && widget->window() == window_)
+            return false;
+        // Tool tips and popups close themselves; only a window the user closes cancels the call.
+        const Qt::WindowType type = widget->windowType();
+        if (event->type() == QEvent::Close && (type == Qt::Window || type == Qt::Dialog)) {
+            event->ignore();
+            closing_.emplace_back(widget);
+            call_.Cancel();
+            return true;
+        }
+        return IsInput(event->type());
+    }
+
+private:
+    TRunningCall& call_;
+    QPointer<QWidget> window_;
+    std::vector<QPointer<QWidget>> closing_;
+};
+
+// What the call's own thread touches when the call ends: only this, and the application object.
+struct TWake {
+    QEventLoop* loop = nullptr;
+};
+
+void WaitInEventLoop(TRunningCall& call) {
+    QElapsedTimer clock;
+    clock.start();
+    if (call.WaitEnded(kQuiet))
+        return;
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return call.WaitEnded();
+    QEventLoop loop;
+    auto wake = std::make_shared<TWake>(TWake{&loop});
+    call.OnEnd([wake] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [wake] {
+                if (wake->loop)
+                    wake->loop->quit();
+            },
+            Qt::QueuedConnection);
+    });
+    TWaitFilter filter(call);
+    std::unique_ptr<TRunningWindow> window;
+    QTimer showing;
+    showing.setSingleShot(true);
+    QObject::connect(&showing, &QTimer::timeout, [&] {
+        window = std::make_unique<TRunningWindow>(Application ? Application->Owner() : nullptr,
+                                                  call, clock);
+        filter.SetWindow(window.get());
+        window->show();
+        window->activateWindow();
+    });
+    showing.start(std::max<qint64>(0, kWindowAfterMs - clock.elapsed()));
+    while (!call.Ended()) {
+        // An application that quits ends every loop at once: the call is then cancelled.
+        if (loop.exec() != 0) {
+            call.Cancel();
+            call.WaitEnded();
+        }
+    }
+    wake->loop = nullptr;
+    filter.CloseLater();
+}
+} // namespace
+
+void InstallCallWait() {
+    SetWaitHook(WaitInEventLoop);
+}

@@ -1,0 +1,67 @@
+#include "RunningWindow.h"
+
+#include "RunningCall.h"
+#include "ScreenPlacement.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QString ActivityText(const TRunningCall& call) {
+    switch (call.Kind()) {
+    case TCallKind::Connect:
+        return "Povezujem se z bazo";
+    case TCallKind::Fetch:
+        return "Berem vrstice rezultata";
+    case TCallKind::Close:
+        return "Zapiram rezultat";
+    case TCallKind::Execute:
+    case TCallKind::Open:
+        break;
+    }
+    const TStatementProgress progress = call.Progress();
+    if (progress.Statements < 2)
+        return "Izvajam stavek";
+    return QString("Izvajam stavek %1 od %2").arg(progress.Statement).arg(progress.Statements);
+}
+} // namespace
+
+TRunningWindow::TRunningWindow(QWidget* owner, TRunningCall& call, QElapsedTimer clock)
+    : TModalForm(owner), call_(call), clock_(clock) {
+    setObjectName("Izvajanje");
+    setWindowTitle("Izvajanje");
+    SetDialogBorder();
+    // Modal to its owner only: the program's own wait keeps input from the other windows, and
+    // their close box still reaches them, so closing the console cancels the call.
+    setWindowModality(Qt::WindowModal);
+    activity_ = new QLabel(this);
+    activity_->setObjectName("Activity");
+    elapsed_ = new QLabel(this);
+    elapsed_->setObjectName("Elapsed");
+    auto* cancel = new QPushButton("Prekliči", this);
+    cancel->setObjectName("Cancel");
+    cancel->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(activity_);
+    layout->addWidget(elapsed_);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    ticker_.setInterval(200);
+    connect(&ticker_, &QTimer::timeout, this, [this] { Refresh(); });
+    ticker_.start();
+    Refresh();
+    setFixedSize(sizeHint().expandedTo(QSize(260, 0)));
+    CentreOnScreen(this);
+}
+
+// The window stays until the call has ended; pressing again asks the engine again.
+void TRunningWindow::reject() {
+    call_.Cancel();
+    Refresh();
+}
+
+void TRunningWindow::Refresh() {
+    activity_->setText(call_.Cancelled() ? "Preklicujem ..." : ActivityText(call_));
+    elapsed_->setText(QString("Pretečeni čas: %1 s").arg(clock_.elapsed() / 1000));
+}

@@ -1,0 +1,93 @@
+#include "Database.h"
+#include "DatabaseError.h"
+#include "Query.h"
+#include "RunningCall.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+// The waiting thread cancels the call until it ends, and notes what the call reported meanwhile.
+class CancellingWait : public testing::Test {
+protected:
+    CancellingWait() {
+        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
+        db.SetAliasName("T");
+        db.SetDatabaseName("DBTEST");
+        query.SetDatabaseName("DBTEST");
+        SetWaitHook([this](TRunningCall& call) {
+            if (!cancelling) {
+                call.WaitEnded();
+                return;
+            }
+            // Once the statement named runs, ask again until it ends: a cancel that comes
+            // before the engine starts it is refused when it starts.
+            while (!call.WaitEnded(std::chrono::milliseconds(10))) {
+                seen = call.Progress();
+                if (seen.Statement >= cancelAt)
+                    call.Cancel();
+            }
+            cancelled = call.Cancelled();
+        });
+    }
+    ~CancellingWait() override { SetWaitHook(nullptr); }
+
+    std::string Failure(const std::string& sql) {
+        query.SQL.Clear();
+        query.SQL.AddStrings(SplitLines(sql));
+        try {
+            query.ExecSQL();
+        } catch (const EDatabaseError& error) {
+            return error.Message();
+        }
+        return "";
+    }
+
+    TTempHome home;
+    TDatabase db;
+    TQuery query;
+    bool cancelling = false;
+    int cancelAt = 1;
+    TStatementProgress seen;
+    bool cancelled = false;
+};
+
+const char* kNeverEnds =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c";
+} // namespace
+
+TEST_F(CancellingWait, AScriptStopsAtTheStatementThatRunsAndKeepsWhatCameBefore) {
+    EXPECT_EQ(Failure("create table k(x)"), "");
+    cancelling = true;
+    cancelAt = 3;
+    const std::string message = Failure(std::string("insert into k values (1);\n"
+                                                    "insert into k values (2);\n") +
+                                        kNeverEnds + ";\ninsert into k values (4)");
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(seen.Statement, 3);
+    EXPECT_EQ(seen.Statements, 4);
+    EXPECT_TRUE(message.starts_with("interrupted") ||
+                message.starts_with("The statement was not started"))
+        << message;
+    EXPECT_NE(message.find("committed before the cancel stays committed"), std::string::npos);
+    cancelling = false;
+    query.SQL.Clear();
+    query.SQL.Add("select group_concat(x) from k");
+    query.Open();
+    EXPECT_EQ(query.Rows().Cell(0, 0).Bytes, "1,2");
+}
+
+TEST_F(CancellingWait, TheRestOfAResultIsReadInTheBackgroundToItsEnd) {
+    query.SQL.Add("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
+                  "select i from n");
+    query.Open();
+    EXPECT_EQ(query.Rows().RowCount(), TQuery::BlockRows);
+    while (query.FetchMore(1)) {
+    }
+    ASSERT_EQ(query.Rows().RowCount(), 5000);
+    for (int row = 0; row < 5000; row += 777)
+        EXPECT_EQ(query.Rows().Cell(row, 0).Bytes, std::to_string(row + 1));
+    EXPECT_FALSE(query.Truncated());
+}

@@ -1,0 +1,199 @@
+#include "ConsoleFixture.h"
+#include "DBGrid.h"
+#include "DataSetModel.h"
+#include "Eventually.h"
+#include "MemoLines.h"
+#include "PgTestCluster.h"
+#include "WindowWatch.h"
+
+#include <QLabel>
+#include <QTabWidget>
+
+#include <libpq-fe.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+const QString kRunning = "Izvajanje";
+const QString kError = "VEDRUN";
+
+// A connection of the test's own, straight through libpq, to look at the server from outside.
+class TOutside {
+public:
+    TOutside()
+        : conn_(PQconnectdb(
+              (Cluster().ConnectString("vedrun") + " user=drovik password=" + DrovikPassword())
+                  .c_str())) {}
+    ~TOutside() { PQfinish(conn_); }
+    TOutside(const TOutside&) = delete;
+    TOutside& operator=(const TOutside&) = delete;
+
+    // The first value of the result, or the server's error.
+    std::string Value(const std::string& sql) {
+        PGresult* result = PQexec(conn_, sql.c_str());
+        const ExecStatusType status = PQresultStatus(result);
+        std::string value = status == PGRES_TUPLES_OK    ? PQgetvalue(result, 0, 0)
+                            : status == PGRES_COMMAND_OK ? "done"
+                                                         : PQresultErrorMessage(result);
+        PQclear(result);
+        return value;
+    }
+
+private:
+    PGconn* conn_;
+};
+
+// A loopback port that takes connections and never says a word.
+class TSilentListener {
+public:
+    TSilentListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(listen(fd_, 4), 0);
+        EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        port_ = ntohs(address.sin_port);
+    }
+    ~TSilentListener() { close(fd_); }
+    TSilentListener(const TSilentListener&) = delete;
+    TSilentListener& operator=(const TSilentListener&) = delete;
+    int Port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+class LongCallOnServer : public Console {
+protected:
+    LongCallOnServer() { WritePgAlias(home); }
+
+    // Connects with "Start" of the text.
+    void Prepare(const QString& sql) {
+        Type(sql);
+        TModalScript script;
+        script.Then("Database connection", Answer("PGTEST"))
+            .Then("Database Login", Answer(QString::fromStdString(DrovikPassword())))
+            .Then("Informacija", Answer(""));
+        Click(form->BitBtn2, script);
+    }
+    QString OpenValue(const QString& sql) {
+        Type(sql);
+        TModalScript script;
+        Click(form->BitBtn3, script);
+        TDataSetModel* model = form->DBGrid1->Model();
+        return model->rowCount() > 0 ? model->index(0, 0).data().toString() : QString();
+    }
+    TOutside outside;
+};
+} // namespace
+
+TEST_F(LongCallOnServer, ASleepIsCancelledOnTheServerAndTheConnectionGoesOn) {
+    Prepare("create table k(x int); insert into k values (1)");
+    const struct {
+        const char* how;
+        QWidget* button;
+        std::function<void(QWidget*)> press;
+    } cases[] = {
+        {"Start, Esc", form->BitBtn2, [](QWidget* window) { PressKey(window, Qt::Key_Escape); }},
+        {"Open, the button", form->BitBtn3, [](QWidget* window) { ClickButton(window, "Cancel"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const auto history = MemoLines(form->MStavki).Lines();
+        Type("SELECT pg_sleep(3600)");
+        std::string runningMeanwhile;
+        QString error;
+        TModalScript script;
+        script
+            .Then(kRunning,
+                  [&](QWidget* window) {
+                      runningMeanwhile = outside.Value(
+                          "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                          "query = 'SELECT pg_sleep(3600)'");
+                      c.press(window);
+                  })
+            .Then(kError, ReadAndClose(error));
+        Click(c.button, script);
+        EXPECT_EQ(runningMeanwhile, "1");
+        EXPECT_TRUE(error.startsWith("canceling statement due to user request"))
+            << error.toStdString();
+        EXPECT_EQ(outside.Value("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
+                                "query = 'SELECT pg_sleep(3600)'"),
+                  "0");
+        EXPECT_EQ(MemoLines(form->MStavki).Lines(), history);
+        EXPECT_EQ(OpenValue("select x from k"), "1");
+    }
+}
+
+TEST_F(LongCallOnServer, AConnectToAServerThatNeverAnswersIsAbandoned) {
+    const TSilentListener silent;
+    home.Write(".config/vedrun/aliases.ini",
+               "[SILENT]\nDRIVER=POSTGRES\nCONNECT=host=127.0.0.1 port=" +
+                   std::to_string(silent.Port()) + " dbname=vedrun\n");
+    Type("select 1");
+    QString shown;
+    QString error;
+    TModalScript script;
+    script.Then("Database connection", Answer("SILENT"))
+        .Then("Database Login", Answer("secret"))
+        .Then(kRunning,
+              [&](QWidget* window) {
+                  shown = window->findChild<QLabel*>("Activity")->text();
+                  ClickButton(window, "Cancel");
+              })
+        .Then(kError, ReadAndClose(error));
+    Click(form->BitBtn2, script);
+    EXPECT_EQ(shown, "Povezujem se z bazo");
+    EXPECT_TRUE(error.contains("cancelled")) << error.toStdString();
+    EXPECT_FALSE(module->DB.Connected());
+    EXPECT_EQ(MemoLines(form->MStavki).Count(), 0);
+}
+
+TEST_F(LongCallOnServer, AFailingRowFailsTheOpenInTheFirstBlockAndStopsTheReadingLater) {
+    Prepare("select 1");
+    const auto history = MemoLines(form->MStavki).Lines();
+    const TWindowWatch watch;
+    QString error;
+    TModalScript first;
+    first.Then(kError, ReadAndClose(error));
+    Type("SELECT 1/(5-g) FROM generate_series(1,10) g");
+    Click(form->BitBtn3, first);
+    EXPECT_EQ(error, "division by zero.");
+    EXPECT_EQ(MemoLines(form->MStavki).Lines(), history);
+    EXPECT_EQ(form->PC->currentIndex(), 0);
+    EXPECT_FALSE(form->Iq.Active());
+    EXPECT_EQ(form->DBGrid1->Model()->rowCount(), 0);
+
+    error.clear();
+    TModalScript later;
+    later.Then(kError, ReadAndClose(error));
+    Type("SELECT 1/(300-g) AS x, g FROM generate_series(1,1000) g");
+    QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(form->PC->currentIndex(), 1);
+    EXPECT_EVENTUALLY(later.Done());
+    EXPECT_EQ(error, "division by zero.");
+    TDataSetModel* model = form->DBGrid1->Model();
+    EXPECT_EQ(model->rowCount(), 299);
+    EXPECT_EQ(model->index(298, 1).data().toString(), "299");
+    EXPECT_FALSE(model->canFetchMore({}));
+    EXPECT_EQ(OpenValue("select 5"), "5");
+    EXPECT_EQ(watch.Shown(kError), 2);
+}
+
+TEST_F(LongCallOnServer, AResultReadThroughHoldsNoLock) {
+    constexpr int kMillion = 1000000;
+    Prepare("create table big as select generate_series(1, 1000000) as g");
+    Type("select g from big");
+    TModalScript script;
+    Click(form->BitBtn3, script);
+    TDataSetModel* model = form->DBGrid1->Model();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == kMillion; }, 60000));
+    EXPECT_EQ(outside.Value("SET lock_timeout = '5s'"), "done");
+    EXPECT_EQ(outside.Value("TRUNCATE big"), "done");
+    EXPECT_EQ(model->index(kMillion - 1, 0).data().toString(), QString::number(kMillion));
+}
