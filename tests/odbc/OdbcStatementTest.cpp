@@ -1,5 +1,7 @@
 #include "OdbcQueryFixture.h"
 
+#include "RunningCall.h"
+
 #include <chrono>
 #include <thread>
 
@@ -166,4 +168,25 @@ TEST_F(OdbcStatement, CancelFromAnotherThreadStopsTheRunningStatement) {
     EXPECT_NE(error.Message().find("interrupted"), std::string::npos) << error.Message();
     EXPECT_TRUE(db.Connected());
     EXPECT_EQ(Value("SELECT 'next'"), "next");
+}
+
+// Split into statements, a script says which one runs, and stops there when cancelled.
+TEST_F(OdbcStatement, AScriptReportsItsStatementsAndACancelStopsItThere) {
+    Use("MARIADB1");
+    Exec("CREATE TEMPORARY TABLE k (x INTEGER)");
+    TStatementProgress seen;
+    SetWaitHook([&](TRunningCall& call) {
+        while (!call.WaitEnded(std::chrono::milliseconds(20))) {
+            seen = call.Progress();
+            if (seen.Statement == 2)
+                call.Cancel();
+        }
+    });
+    const EDatabaseError error = ErrorOf(
+        [&] { Exec("INSERT INTO k VALUES (1);\nSELECT SLEEP(120);\nINSERT INTO k VALUES (3)"); });
+    SetWaitHook(nullptr);
+    EXPECT_EQ(seen.Statement, 2);
+    EXPECT_EQ(seen.Statements, 3);
+    EXPECT_NE(error.Message().find("cancelled by the user"), std::string::npos) << error.Message();
+    EXPECT_EQ(Value("SELECT group_concat(x) FROM k"), "1");
 }

@@ -64,9 +64,14 @@ bool TOdbcConnection::TakesBatches() {
 long long TOdbcConnection::Execute(const std::string& sql) {
     if (batches_)
         return RunText(link_, sql);
+    const std::vector<TSqlStatement> statements = SplitStatements(sql, Dialect());
+    const int count = static_cast<int>(statements.size());
     long long changed = -1;
-    for (const TSqlStatement& statement : SplitStatements(sql, Dialect()))
+    for (int number = 1; number <= count; ++number) {
+        StatementStarts(number, count);
+        const TSqlStatement& statement = statements[static_cast<std::size_t>(number - 1)];
         AddChanged(changed, RunText(link_, StatementText(sql, statement, Dialect())));
+    }
     return changed;
 }
 
@@ -75,7 +80,9 @@ std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
     const std::vector<TSqlStatement> statements = SplitStatements(sql, Dialect());
     if (statements.empty())
         throw EDatabaseError("No SQL statement available");
-    if (statements.size() > 1)
+    const int count = static_cast<int>(statements.size());
+    if (count > 1)
         Execute(sql.substr(0, statements.back().Begin));
+    StatementStarts(count, count);
     return std::make_unique<TOdbcCursor>(link_, StatementText(sql, statements.back(), Dialect()));
 }
