@@ -38,15 +38,15 @@ void ExpectLinesReadAsTheWhole(const std::string& sql, const TSqlDialect& dialec
 } // namespace
 
 // Every byte string scans and splits without fault in every dialect; a text without statement has
-// no parameters, and the statements lie in order inside the text. Lexed line by line it reads as
-// it does whole.
+// no parameters, the scan counts the statements the split gives, and the statements lie in order
+// inside the text. Lexed line by line it reads as it does whole.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string sql(reinterpret_cast<const char*>(data), size);
     const TSqlDialect mariaDb{
         .BackslashEscapes = true, .HashComments = true, .BacktickNames = true};
     for (const TSqlDialect* dialect : {&SqliteDialect(), &PostgresDialect(), &mariaDb}) {
         const TSqlScan scan = ScanSql(sql, *dialect);
-        if (!scan.HasStatement && !scan.Params.empty())
+        if (scan.Statements == 0 && !scan.Params.empty())
             __builtin_trap();
         for (const std::string& name : scan.Params)
             if (name.empty() || sql.find(":" + name) == std::string::npos)
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
             end = statement.End;
         }
-        if (SplitStatements(sql, *dialect).empty() == scan.HasStatement)
+        if (SplitStatements(sql, *dialect).size() != static_cast<std::size_t>(scan.Statements))
             __builtin_trap();
         ExpectLinesReadAsTheWhole(sql, *dialect);
     }

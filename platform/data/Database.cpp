@@ -125,9 +125,9 @@ const TSqlDialect& TDatabase::Dialect() const {
     }
 }
 
-void TDatabase::Run(TCallKind kind, const std::function<void()>& work) {
+void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int statements) {
     TDriverConnection& connection = Connection();
-    connection.BeginCall();
+    connection.BeginCall(statements);
     calls_.Call(
         kind, work, [&connection] { connection.RequestCancel(); }, &connection);
 }

@@ -49,8 +49,9 @@ public:
     // Called after the alias changes and after a connection opens or closes, so that whatever
     // follows the dialect can follow it; never from the destructor.
     std::function<void()> OnChange;
-    // Runs work (which uses Connection) on the call thread, cancellable, and waits for it.
-    void Run(TCallKind kind, const std::function<void()>& work);
+    // Runs work (which uses Connection) on the call thread, cancellable, and waits for it;
+    // statements: how many the text it runs holds.
+    void Run(TCallKind kind, const std::function<void()>& work, int statements = 0);
     TCallThread& Calls() { return calls_; }
     // The bytes a result's rows may take in memory: the alias's RESULT MEMORY MB, else a
     // quarter of the machine's memory. Known once connected.

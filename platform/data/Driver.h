@@ -48,16 +48,19 @@ public:
     // while a call runs; does nothing when none runs.
     virtual void Cancel() = 0;
 
-    // The layer's side of a call: reset before it, read and cancelled from the waiting thread.
-    void BeginCall();
+    // The layer's side of a call: reset before it, with the statements of its text as the
+    // layer counted them (0 for a call without one); read and cancelled from the waiting thread.
+    void BeginCall(int statements);
     TStatementProgress Progress() const { return {statement_, statements_}; }
     // Cancels the running statement and refuses to start another in this call.
     void RequestCancel();
 
 protected:
-    // A driver tells as each statement of a text starts (count 0 when it does not know);
-    // raises once the call was cancelled, so a script stops between statements too.
-    void StatementStarts(int number, int count);
+    // A driver tells as each statement of a text starts, counted from 1; raises once the call
+    // was cancelled, so a script stops between statements too.
+    void StatementStarts(int number);
+    // The statements of the call's text, as the layer counted them.
+    int CallStatements() const { return statements_; }
 
 private:
     std::atomic<int> statement_{0};

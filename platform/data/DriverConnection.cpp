@@ -1,9 +1,11 @@
 #include "DatabaseError.h"
 #include "Driver.h"
 
-void TDriverConnection::BeginCall() {
+#include <algorithm>
+
+void TDriverConnection::BeginCall(int statements) {
     statement_ = 0;
-    statements_ = 0;
+    statements_ = statements;
     cancelRequested_ = false;
 }
 
@@ -12,9 +14,9 @@ void TDriverConnection::RequestCancel() {
     Cancel();
 }
 
-void TDriverConnection::StatementStarts(int number, int count) {
+// An engine may take as one statement what the layer counted as several (a trigger's body).
+void TDriverConnection::StatementStarts(int number) {
     if (cancelRequested_)
         throw EDatabaseError("The statement was not started: the command was cancelled");
-    statements_ = count;
-    statement_ = number;
+    statement_ = std::min(number, statements_.load());
 }

@@ -39,34 +39,36 @@ void TQuery::SetDatabaseName(const std::string& name) {
     databaseName_ = name;
 }
 
-TDatabase& TQuery::Prepare(std::string& text) {
+TQuery::TPrepared TQuery::Prepare() {
     TDatabase& database = Session().OpenDatabase(databaseName_);
-    text = SQL.Text();
+    std::string text = SQL.Text();
     const TSqlScan scan = ScanSql(text, database.Connection().Dialect());
-    if (!scan.HasStatement)
+    if (scan.Statements == 0)
         throw EDatabaseError((Name.empty() ? "" : Name + ": ") + "No SQL statement available");
     RefuseNulCharacter(text);
     if (ParamCheck && !scan.Params.empty())
         throw EDatabaseError("No value for parameter '" + scan.Params.front() + "'");
-    return database;
+    return {database, std::move(text), scan.Statements};
 }
 
 void TQuery::Open() {
     if (Active())
         return;
-    std::string text;
-    TDatabase& database = Prepare(text);
+    auto [database, text, statements] = Prepare();
     std::unique_ptr<TCursor> cursor;
     std::vector<TFieldDef> fields;
     TResultStore rows;
     // A result that ends in its first block ends its statement at once.
-    database.Run(TCallKind::Open, [&] {
-        auto opened = database.Connection().Open(text);
-        fields = opened->Fields();
-        rows = TResultStore(static_cast<int>(fields.size()));
-        if (opened->Fetch(BlockRows, rows) == BlockRows)
-            cursor = std::move(opened);
-    });
+    database.Run(
+        TCallKind::Open,
+        [&] {
+            auto opened = database.Connection().Open(text);
+            fields = opened->Fields();
+            rows = TResultStore(static_cast<int>(fields.size()));
+            if (opened->Fetch(BlockRows, rows) == BlockRows)
+                cursor = std::move(opened);
+        },
+        statements);
     fields_ = std::move(fields);
     if (cursor)
         reader_ = std::make_unique<TResultReader>(std::move(cursor), rows.RowCount(),
@@ -102,9 +104,10 @@ void TQuery::Close() {
 
 void TQuery::ExecSQL() {
     Close();
-    std::string text;
-    TDatabase& database = Prepare(text);
-    database.Run(TCallKind::Execute, [&] { rowsAffected_ = database.Connection().Execute(text); });
+    auto [database, text, statements] = Prepare();
+    database.Run(
+        TCallKind::Execute, [&] { rowsAffected_ = database.Connection().Execute(text); },
+        statements);
     database.ReleaseUnused();
 }
 

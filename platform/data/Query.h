@@ -62,8 +62,14 @@ public:
     void DetachDataSource(TDataSource* source);
 
 private:
-    // The database, connected, and the text checked: what both Open and ExecSQL do first.
-    TDatabase& Prepare(std::string& text);
+    // The database, connected, and the text checked, with the statements it holds: what both
+    // Open and ExecSQL do first.
+    struct TPrepared {
+        TDatabase& Database;
+        std::string Text;
+        int Statements;
+    };
+    TPrepared Prepare();
     void NotifyDataSources();
 
     std::string databaseName_;

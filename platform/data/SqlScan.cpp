@@ -3,12 +3,33 @@
 #include "SqlLexer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 bool IsContent(TSqlTokenKind kind) {
     return kind != TSqlTokenKind::Blank && kind != TSqlTokenKind::Comment &&
            kind != TSqlTokenKind::Semicolon;
 }
+
+// Where a text's statements start and end, token by token: a semicolon outside parentheses (a
+// rule's action list) ends one, the next content token starts the next.
+class TStatementCuts {
+public:
+    enum class TCut { None, Starts, Ends, EndsNothing };
+
+    TCut Take(const TSqlToken& token, char first) {
+        if (token.Kind == TSqlTokenKind::Semicolon && depth_ == 0)
+            return std::exchange(content_, false) ? TCut::Ends : TCut::EndsNothing;
+        if (!IsContent(token.Kind))
+            return TCut::None;
+        depth_ += first == '(' ? 1 : (first == ')' && depth_ > 0 ? -1 : 0);
+        return std::exchange(content_, true) ? TCut::None : TCut::Starts;
+    }
+
+private:
+    int depth_ = 0;
+    bool content_ = false;
+};
 } // namespace
 
 const TSqlDialect& SqliteDialect() {
@@ -24,9 +45,11 @@ const TSqlDialect& PostgresDialect() {
 
 TSqlScan ScanSql(std::string_view sql, const TSqlDialect& dialect) {
     TSqlScan scan;
+    TStatementCuts cuts;
     TSqlLexer lexer(sql, dialect);
     for (TSqlToken token; lexer.Next(token);) {
-        scan.HasStatement = scan.HasStatement || IsContent(token.Kind);
+        if (cuts.Take(token, sql[token.Begin]) == TStatementCuts::TCut::Starts)
+            ++scan.Statements;
         if (token.Kind == TSqlTokenKind::Parameter) {
             const std::size_t skip = sql[token.Begin] == ':' ? 1 : 0;
             const std::string_view name =
@@ -51,24 +74,26 @@ bool HasStatementFrom(std::string_view sql, std::size_t pos, const TSqlDialect& 
 }
 
 std::vector<TSqlStatement> SplitStatements(std::string_view sql, const TSqlDialect& dialect) {
+    using TCut = TStatementCuts::TCut;
     std::vector<TSqlStatement> statements;
     std::size_t start = 0;
     int line = 1;
-    int depth = 0;
-    bool content = false;
+    TStatementCuts cuts;
     TSqlLexer lexer(sql, dialect);
     for (TSqlToken token; lexer.Next(token);) {
-        const char c = sql[token.Begin];
-        if (token.Kind == TSqlTokenKind::Semicolon && depth == 0) {
-            if (content)
-                statements.back().End = token.End;
+        switch (cuts.Take(token, sql[token.Begin])) {
+        case TCut::Starts:
+            statements.push_back({start, sql.size(), line});
+            break;
+        case TCut::Ends:
+            statements.back().End = token.End;
             start = token.End;
-            content = false;
-        } else if (IsContent(token.Kind)) {
-            if (!content)
-                statements.push_back({start, sql.size(), line});
-            content = true;
-            depth += c == '(' ? 1 : (c == ')' && depth > 0 ? -1 : 0);
+            break;
+        case TCut::EndsNothing:
+            start = token.End;
+            break;
+        case TCut::None:
+            break;
         }
         line += static_cast<int>(std::count(sql.begin() + static_cast<std::ptrdiff_t>(token.Begin),
                                             sql.begin() + static_cast<std::ptrdiff_t>(token.End),

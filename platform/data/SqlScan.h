@@ -8,8 +8,8 @@
 
 // What the layer sees in an SQL text before handing it to the engine.
 struct TSqlScan {
-    // Whether anything but blanks, comments and semicolons is there.
-    bool HasStatement = false;
+    // How many statements hold anything but blanks and comments, cut as SplitStatements cuts.
+    int Statements = 0;
     // Parameter names in order of appearance: outside quoted text and comments, as the dialect
     // has them, a colon followed by a name character starts one; "::" is no marker.
     std::vector<std::string> Params;

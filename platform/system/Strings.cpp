@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 void TStrings::Add(std::string line) {
     lines_.push_back(std::move(line));
@@ -10,6 +11,16 @@ void TStrings::Add(std::string line) {
 
 void TStrings::AddStrings(const TStrings& other) {
     lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+    Changed();
+}
+
+void TStrings::AddStrings(TStrings&& other) {
+    if (lines_.empty())
+        lines_ = std::move(other.lines_);
+    else
+        lines_.insert(lines_.end(), std::make_move_iterator(other.lines_.begin()),
+                      std::make_move_iterator(other.lines_.end()));
+    other.lines_.clear();
     Changed();
 }
 
@@ -24,7 +35,11 @@ void TStrings::Clear() {
 }
 
 std::string TStrings::Text() const {
+    std::size_t size = lines_.size();
+    for (const std::string& line : lines_)
+        size += line.size();
     std::string text;
+    text.reserve(size);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (i > 0)
             text += '\n';

@@ -17,6 +17,7 @@ public:
 
     void Add(std::string line);
     void AddStrings(const TStrings& other);
+    void AddStrings(TStrings&& other); // takes the other's lines instead of copying them
     void Assign(const TStrings& other);
     void Clear();
 

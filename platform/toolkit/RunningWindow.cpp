@@ -21,7 +21,7 @@ QString ActivityText(const TRunningCall& call) {
         break;
     }
     const TStatementProgress progress = call.Progress();
-    if (progress.Statements < 2)
+    if (progress.Statement == 0 || progress.Statements < 2)
         return "Izvajam stavek";
     return QString("Izvajam stavek %1 od %2").arg(progress.Statement).arg(progress.Statements);
 }

@@ -19,12 +19,12 @@ bool IsExposed(const QWidget* window) {
     return window->windowHandle() && window->windowHandle()->isExposed();
 }
 
-// The outer size: the real one once the window is on the screen, a guess before.
+// The outer size: by the window's own frame once the window manager has put it on, a guess
+// before. The widget's frame geometry follows the frame only some time after the platform
+// window knows it.
 QSize OuterSize(const QWidget* window) {
-    if (IsExposed(window))
-        return window->frameGeometry().size();
-    const QMargins frame = FrameOfFramedWindows();
-    return window->size().grownBy(frame);
+    const QMargins frame = IsExposed(window) ? window->windowHandle()->frameMargins() : QMargins();
+    return window->size().grownBy(frame.isNull() ? FrameOfFramedWindows() : frame);
 }
 
 // Lives as a child of the window it places, named so a later placement finds it, until the

@@ -5,58 +5,61 @@
 namespace {
 struct TScanCase {
     std::string sql;
-    bool hasStatement;
+    int statements;
     std::vector<std::string> params;
 };
 
 void ExpectScans(const std::vector<TScanCase>& cases, const TSqlDialect& dialect) {
     for (const auto& c : cases) {
         const TSqlScan scan = ScanSql(c.sql, dialect);
-        EXPECT_EQ(scan.HasStatement, c.hasStatement) << c.sql;
+        EXPECT_EQ(scan.Statements, c.statements) << c.sql;
         EXPECT_EQ(scan.Params, c.params) << c.sql;
     }
 }
 
 // What every dialect of the built-in drivers agrees on.
 const std::vector<TScanCase> kCommonCases = {
-    {"", false, {}},
-    {"  \n\t ;; ", false, {}},
-    {"-- only a comment\n/* and\nanother */", false, {}},
-    {"select 1", true, {}},
-    {"select * from t where id = :id and name = :Name_2", true, {"id", "Name_2"}},
-    {"select '12:30', \"a:b\" from t", true, {}},
-    {"select 'it''s :not' from t", true, {}},
-    {"select x::int, '1'::text", true, {}},
-    {"select 1 -- where :a\n", true, {}},
-    {"select /* :a */ 2", true, {}},
-    {"select :1", true, {"1"}},
-    {"select a : b", true, {}},
-    {"select :šifra", true, {"šifra"}},
-    {"'unterminated :x", true, {}},
-    {"select 1 -- :a\nwhere :b", true, {"b"}},
+    {"", 0, {}},
+    {"  \n\t ;; ", 0, {}},
+    {"-- only a comment\n/* and\nanother */", 0, {}},
+    {"select 1", 1, {}},
+    {"select * from t where id = :id and name = :Name_2", 1, {"id", "Name_2"}},
+    {"select '12:30', \"a:b\" from t", 1, {}},
+    {"select 'it''s :not' from t", 1, {}},
+    {"select x::int, '1'::text", 1, {}},
+    {"select 1 -- where :a\n", 1, {}},
+    {"select /* :a */ 2", 1, {}},
+    {"select :1", 1, {"1"}},
+    {"select a : b", 1, {}},
+    {"select :šifra", 1, {"šifra"}},
+    {"'unterminated :x", 1, {}},
+    {"select 1 -- :a\nwhere :b", 1, {"b"}},
+    {"select 1; select ';' ; -- x;\n;", 2, {}},
+    {"create rule r as on insert to t do (insert into a values (1); delete from b); select 1", 2,
+     {}},
 };
 } // namespace
 
 TEST(ScanSql, SqliteQuotesNamesInBracketsAndBackticks) {
     ExpectScans(kCommonCases, SqliteDialect());
-    ExpectScans({{"select [a:b], `c:d` from t", true, {}},
-                 {"select `it``s :x`", true, {}},
-                 {"select 'a\\' :x", true, {"x"}},           // no backslash escapes
-                 {"select /* a /* b */ :x */", true, {"x"}}, // comments do not nest
-                 {"select $$ :a $$", true, {"a"}}},          // no dollar quoting
+    ExpectScans({{"select [a:b], `c:d` from t", 1, {}},
+                 {"select `it``s :x`", 1, {}},
+                 {"select 'a\\' :x", 1, {"x"}},           // no backslash escapes
+                 {"select /* a /* b */ :x */", 1, {"x"}}, // comments do not nest
+                 {"select $$ :a $$", 1, {"a"}}},          // no dollar quoting
                 SqliteDialect());
 }
 
 TEST(ScanSql, PostgresEscapesDollarQuotesAndNestedComments) {
     ExpectScans(kCommonCases, PostgresDialect());
-    ExpectScans({{"SELECT E'it\\'s 12:30'", true, {}},
-                 {"SELECT e'\\\\' || :x", true, {"x"}},
-                 {"SELECT 'a\\' :x", true, {"x"}}, // a plain string takes no escapes
-                 {"select /* a /* b */ :x */ 1", true, {}},
-                 {"create function f() returns int as $$ select :a $$ language sql", true, {}},
-                 {"do $body$ begin x := :y; end $body$; select :z", true, {"z"}},
-                 {"select $1, a$b$ :c", true, {"c"}},
-                 {"select [a:b]", true, {"b"}}},
+    ExpectScans({{"SELECT E'it\\'s 12:30'", 1, {}},
+                 {"SELECT e'\\\\' || :x", 1, {"x"}},
+                 {"SELECT 'a\\' :x", 1, {"x"}}, // a plain string takes no escapes
+                 {"select /* a /* b */ :x */ 1", 1, {}},
+                 {"create function f() returns int as $$ select :a $$ language sql", 1, {}},
+                 {"do $body$ begin x := :y; end $body$; select :z", 2, {"z"}},
+                 {"select $1, a$b$ :c", 1, {"c"}},
+                 {"select [a:b]", 1, {"b"}}},
                 PostgresDialect());
 }
 
@@ -65,11 +68,11 @@ TEST(ScanSql, AnOdbcDialectRefusesQuestionMarkersAndSkipsHashComments) {
                               .HashComments = true,
                               .BacktickNames = true,
                               .QuestionMarkers = true};
-    ExpectScans({{"select 'it\\'s :x'", true, {}},
-                 {"select \"a\\\" :b\"", true, {}},
-                 {"select 1 # :c\n", true, {}},
-                 {"select * from t where a = ?", true, {"?"}},
-                 {"select '?' from `a?b`", true, {}}},
+    ExpectScans({{"select 'it\\'s :x'", 1, {}},
+                 {"select \"a\\\" :b\"", 1, {}},
+                 {"select 1 # :c\n", 1, {}},
+                 {"select * from t where a = ?", 1, {"?"}},
+                 {"select '?' from `a?b`", 1, {}}},
                 mariaDb);
 }
 

@@ -68,7 +68,7 @@ long long TOdbcConnection::Execute(const std::string& sql) {
     const int count = static_cast<int>(statements.size());
     long long changed = -1;
     for (int number = 1; number <= count; ++number) {
-        StatementStarts(number, count);
+        StatementStarts(number);
         const TSqlStatement& statement = statements[static_cast<std::size_t>(number - 1)];
         AddChanged(changed, RunText(link_, StatementText(sql, statement, Dialect())));
     }
@@ -83,6 +83,6 @@ std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
     const int count = static_cast<int>(statements.size());
     if (count > 1)
         Execute(sql.substr(0, statements.back().Begin));
-    StatementStarts(count, count);
+    StatementStarts(count);
     return std::make_unique<TOdbcCursor>(link_, StatementText(sql, statements.back(), Dialect()));
 }

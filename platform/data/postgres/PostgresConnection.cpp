@@ -43,15 +43,15 @@ EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql
 } // namespace
 
 long long TPostgresConnection::Execute(const std::string& sql) {
-    const int statements = static_cast<int>(SplitStatements(sql, PostgresDialect()).size());
     int number = 1;
-    StatementStarts(number, statements);
+    StatementStarts(number);
     TPostgresStream stream(conn_.get(), sql);
     long long changed = -1; // unknown until a statement's command status tells
     try {
         while (const TPgResult result = stream.Next()) {
-            if (stream.Done() == number && number < statements)
-                StatementStarts(++number, statements);
+            // Once the last has ended there is none to stop: the text has done its work.
+            if (stream.Done() == number && number < CallStatements())
+                StatementStarts(++number);
             const std::string count = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
             if (!count.empty())
                 changed = (changed < 0 ? 0 : changed) + std::stoll(count);
@@ -83,7 +83,7 @@ std::unique_ptr<TPostgresCursor> TPostgresConnection::OpenLast(const std::string
         return std::make_unique<TPostgresCursor>(conn_.get(), sql, 1);
     const std::size_t lastBegin = statements.back().Begin;
     Execute(sql.substr(0, lastBegin));
-    StatementStarts(static_cast<int>(statements.size()), static_cast<int>(statements.size()));
+    StatementStarts(static_cast<int>(statements.size()));
     try {
         return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin),
                                                  LineAt(sql, lastBegin));

@@ -69,13 +69,11 @@ private:
     // before it.
     struct TextReader {
         explicit TextReader(const std::string& sql)
-            : text(sql), next(sql.data()), end(sql.data() + sql.size()),
-              count(static_cast<int>(SplitStatements(sql, SqliteDialect()).size())) {}
+            : text(sql), next(sql.data()), end(sql.data() + sql.size()) {}
         std::size_t Offset() const { return static_cast<std::size_t>(next - text.data()); }
         const std::string& text;
         const char* next;
         const char* end;
-        const int count;
         const char* current = nullptr; // where the statement in hand was compiled from
         int compiled = 0;
     };
@@ -97,7 +95,7 @@ private:
             if (statement) {
                 ++reader.compiled;
                 RefuseParameters(statement.get());
-                StatementStarts(reader.compiled, reader.count);
+                StatementStarts(reader.compiled);
                 return statement;
             }
         }
