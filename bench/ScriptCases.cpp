@@ -65,7 +65,9 @@ void ScriptStart(TCaseArgs& args) {
     double shownAt = 0;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (QWidget* message = QApplication::activeModalWidget()) {
+        // Only the message: the "Izvajanje" window a long run shows is left alone.
+        QWidget* message = QApplication::activeModalWidget();
+        if (message && message->windowTitle() == "Informacija") {
             shownAt = Now();
             message->close();
         }

@@ -42,6 +42,17 @@ bool IsInput(QEvent::Type type) {
     }
 }
 
+constexpr int kCloseRetryMs = 50;
+
+void CloseWhenNoBoxIsUp(const QPointer<QWidget>& widget) {
+    QTimer::singleShot(0, widget, [widget] {
+        if (!QApplication::activeModalWidget())
+            widget->close();
+        else
+            QTimer::singleShot(kCloseRetryMs, widget, [widget] { CloseWhenNoBoxIsUp(widget); });
+    });
+}
+
 // While a call runs: input reaches only the "Izvajanje" window; a window's close cancels the
 // call and waits for its end.
 class TWaitFilter : public QObject {
@@ -52,11 +63,11 @@ public:
     TWaitFilter& operator=(const TWaitFilter&) = delete;
 
     void SetWindow(QWidget* window) { window_ = window; }
-    // Carries out the closes asked for meanwhile.
+    // Carries out the closes asked for meanwhile, once the failure of the cancelled call has
+    // been shown: closing the console ends the program, and with it any box still up.
     void CloseLater() {
         for (const QPointer<QWidget>& widget : closing_)
-            if (widget)
-                QTimer::singleShot(0, widget, [widget] { widget->close(); });
+            CloseWhenNoBoxIsUp(widget);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {

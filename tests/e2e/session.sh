@@ -25,3 +25,28 @@ start_manager() {
   for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0; sleep 0.1; done
   fail "$1 did not start"
 }
+root=$(xwininfo -root | awk '/Window id/{print $4}')
+geometry() { # X Y WIDTH HEIGHT of a window as xwininfo reports it
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+outer() { # the outermost window holding a client: the frame a window manager put around it
+  local id=$1 parent
+  while parent=$(xwininfo -tree -id "$id" | awk '/Parent window id/{print $4}') &&
+        [ "$(printf '%d' "$parent")" != "$(printf '%d' "$root")" ]; do id=$parent; done
+  geometry "$id"
+}
+centred() { # waits until the window's outer rectangle is centred on the 1280 x 800 screen
+  local x y w h
+  for _ in $(seq 50); do
+    read -r x y w h < <(outer "$2")
+    [ "$x" -eq $((640 - w / 2)) ] && [ "$y" -eq $((400 - h / 2)) ] && { echo "$1: ${w}x$h at $x,$y"; return 0; }
+    sleep 0.1
+  done
+  fail "$1 is ${w}x$h at $x,$y, not centred at $((640 - w / 2)),$((400 - h / 2))"
+}
+framed() { # under a window manager a dialog has a frame wider than its client
+  [ -z "$manager" ] && return 0
+  local cw ow
+  read -r _ _ cw _ < <(geometry "$1"); read -r _ _ ow _ < <(outer "$1")
+  [ "$ow" -gt "$cw" ] || fail "no frame around window $1"
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# A statement that never ends, in the real program with no window manager (second argument
+# "none") or under one ("openbox"): after half a second the "Izvajanje" window shows, centred,
+# and keeps drawing; Esc cancels the statement and the error box follows; the console then runs
+# the next command on the same connection. Under the window manager, closing the console while
+# the statement runs cancels it, then ends the program, and the log holds both batches. Runs
+# inside a virtual screen of 1280 x 800 (xvfb-run).
+set -euo pipefail
+program=$1
+manager=${2:-none}
+[ "$manager" = none ] && manager=
+source "$(dirname "$0")/session.sh"
+printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\nCREATE = YES\n' > "$HOME/.config/vedrun/aliases.ini"
+never='WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c'
+picture() { import -window "$1" rgb:- | md5sum; }
+
+[ -n "$manager" ] && start_manager "$manager"
+"$program" & pid=$!
+main=$(window 'Podatkovna baza') || fail "the console window did not open"
+xdotool windowfocus --sync "$main"
+click 200 150
+xdotool type --delay 10 "$never"
+xdotool key F9
+prompt=$(window 'Database connection') || fail "no alias prompt"
+xdotool windowfocus --sync "$prompt"; xdotool type --delay 20 'SHOP'; xdotool key Return
+
+running=$(window 'Izvajanje') || fail "no Izvajanje window while the statement runs"
+centred "the Izvajanje window" "$running"; framed "$running"
+before=$(picture "$running"); sleep 1.5
+[ "$(picture "$running")" != "$before" ] || fail "the Izvajanje window did not redraw its time"
+xdotool windowfocus --sync "$running"; xdotool key Escape
+box=$(window 'VEDRUN') || fail "no error box after the cancel"
+xdotool windowfocus --sync "$box"; xdotool key Return
+gone VEDRUN
+visible Izvajanje && fail "the Izvajanje window stayed after the cancel"
+
+# The same connection runs the next command at once: no alias prompt, no Izvajanje.
+xdotool windowfocus --sync "$main"
+click 200 150; xdotool key ctrl+a; xdotool type --delay 10 'create table t(x integer)'
+xdotool key F9
+info=$(window 'Informacija') || fail "no message after the next command"
+xdotool windowfocus --sync "$info"; xdotool key Return
+gone Informacija
+log="$HOME/Temp/Modify.Sql"
+[ "$(grep -c '^Go' "$log")" -eq 2 ] || fail "the log does not hold both batches"
+
+if [ -n "$manager" ]; then
+  xdotool windowfocus --sync "$main"
+  click 200 150; xdotool key ctrl+a; xdotool type --delay 10 "$never"
+  xdotool key F9
+  window 'Izvajanje' >/dev/null || fail "no Izvajanje window for the second run"
+  wmctrl -c 'Podatkovna baza' # the console's close box, through the window manager
+  box=$(window 'VEDRUN') || fail "no error box after closing the console while it ran"
+  xdotool windowfocus --sync "$box"; xdotool key Return
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not end after the cancelled run"
+  wait "$pid" || fail "the program ended with an error"
+  pid=
+  [ "$(grep -c '^Go' "$log")" -eq 3 ] || fail "the log lost the batch that was running"
+fi
+echo "1 passed, 0 failed"
