@@ -5,7 +5,9 @@
 #include "ConsoleWindow.h"
 #include "Harness.h"
 
+#include "DBGrid.h"
 #include "Data.h"
+#include "DataSetModel.h"
 #include "MemoLines.h"
 #include "Splitter.h"
 #include "TextFileReader.h"
@@ -91,8 +93,9 @@ void ScriptOpen(TCaseArgs& args) {
                console.form->Iq.Close();
                QCoreApplication::processEvents();
                const double start = Now();
-               console.form->BitBtn3Click();
-               QCoreApplication::processEvents();
+               console.form->BitBtn3Click(); // returns with the first block in the grid's model
+               if (console.form->DBGrid1->Model()->rowCount() == 0)
+                   throw std::runtime_error("Open showed no rows");
                return Now() - start;
            }));
 }

@@ -159,6 +159,7 @@ TEST_F(DBGrid, CtrlEndGoesToTheLastRowOfTheResult) {
 TEST_F(DBGrid, TheScrollBarDroppedAtItsEndShowsTheLastRow) {
     Open(Numbers(10000));
     QScrollBar* bar = grid.verticalScrollBar();
+    EXPECT_EVENTUALLY(bar->maximum() > 0); // laid out: the handle stands where it is drawn
     QStyleOptionSlider option;
     option.initFrom(bar);
     option.orientation = Qt::Vertical;
