@@ -1,8 +1,11 @@
 #include "CallThread.h"
 
 #include "DatabaseError.h"
+#include "Spin.h"
 
 namespace {
+constexpr std::chrono::microseconds kLinger{1000};
+
 // A cancelled call fails with the engine's text; the message adds what that means for the data.
 [[noreturn]] void RaiseCancelled(const std::exception_ptr& failure) {
     try {
@@ -49,6 +52,7 @@ void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
     WaitForCall(call);
     {
         // The call is ended, but this thread may still be on its way out of it.
+        SpinUntil([this, ticket] { return tasksDone_ >= ticket; }, kLinger);
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this, ticket] { return tasksDone_ >= ticket; });
     }
@@ -85,5 +89,12 @@ void TCallThread::Loop() {
         if (!more && generation == idleGeneration_)
             idle_ = nullptr;
         wake_.notify_all();
+        // Calls come in runs (a result's close, then the next open), and waking a sleeping
+        // thread costs more than a short call: the next one is awaited a moment awake.
+        if (isTask) {
+            lock.unlock();
+            SpinUntil([this] { return tasksGiven_ != tasksDone_; }, kLinger);
+            lock.lock();
+        }
     }
 }

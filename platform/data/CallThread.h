@@ -1,6 +1,7 @@
 #pragma once
 #include "RunningCall.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -35,8 +36,8 @@ private:
     std::function<bool()> idle_;
     unsigned idleGeneration_ = 0; // tells a finished piece whether its work is still the current
     // Calls handed over and calls done: the caller waits for its own to be done.
-    unsigned long tasksGiven_ = 0;
-    unsigned long tasksDone_ = 0;
+    std::atomic<unsigned long> tasksGiven_{0}; // read unlocked while the thread lingers
+    std::atomic<unsigned long> tasksDone_{0};
     bool stopping_ = false;
     std::thread thread_;
 };

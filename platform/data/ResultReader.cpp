@@ -1,5 +1,6 @@
 #include "ResultReader.h"
 
+#include <algorithm>
 #include <utility>
 
 TResultReader::TResultReader(std::unique_ptr<TCursor> cursor, int rowsRead, std::size_t bytesRead,
@@ -18,7 +19,7 @@ bool TResultReader::Piece() {
     }
     // Pieces end on the store's block boundaries, so taking them moves blocks instead of cells.
     const int rows = TResultStore::BlockRows - rowsRead_ % TResultStore::BlockRows;
-    TResultStore piece(static_cast<int>(cursor_->Fields().size()));
+    TResultStore piece(static_cast<int>(cursor_->Fields().size()), lastBlockBytes_);
     std::exception_ptr failure;
     int fetched = 0;
     try {
@@ -28,11 +29,13 @@ bool TResultReader::Piece() {
     }
     rowsRead_ += piece.RowCount();
     lastPieceBytes_ = piece.ByteSize();
+    lastBlockBytes_ = std::max(lastBlockBytes_, piece.LastBlockBytes());
     bytesRead_ += lastPieceBytes_;
     const std::lock_guard lock(mutex_);
     if (piece.RowCount() > 0)
         pieces_.push_back(std::move(piece));
     failure_ = failure;
+    pending_ = !pieces_.empty() || failure_;
     if (failure || fetched < rows)
         Finish();
     return !ended_;
@@ -44,12 +47,15 @@ void TResultReader::Finish() {
 }
 
 void TResultReader::Take(TResultStore& rows) {
+    if (!pending_)
+        return;
     std::deque<TResultStore> pieces;
     std::exception_ptr failure;
     {
         const std::lock_guard lock(mutex_);
         pieces.swap(pieces_);
         failure = std::exchange(failure_, nullptr);
+        pending_ = false;
     }
     for (TResultStore& piece : pieces)
         rows.Append(std::move(piece));
@@ -57,9 +63,9 @@ void TResultReader::Take(TResultStore& rows) {
         std::rethrow_exception(failure);
 }
 
+// Ended is set after the last piece is pending, so it is read first.
 bool TResultReader::Ended() const {
-    const std::lock_guard lock(mutex_);
-    return ended_ && pieces_.empty() && !failure_;
+    return ended_ && !pending_;
 }
 
 bool TResultReader::Stopped() const {

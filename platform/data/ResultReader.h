@@ -2,6 +2,7 @@
 #include "Driver.h"
 #include "ResultStore.h"
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -37,10 +38,14 @@ private:
     std::size_t bytesRead_;
     std::size_t ceiling_;
     std::size_t lastPieceBytes_ = 0;
+    std::size_t lastBlockBytes_ = 0; // the fullest block read yet, to size the next piece's
     // Shared, under the lock.
     mutable std::mutex mutex_;
     std::deque<TResultStore> pieces_;
     std::exception_ptr failure_;
-    bool ended_ = false;
     bool stopped_ = false;
+    // Also read without the lock, so a thread that looks for rows often takes the lock only
+    // when some came: pieces or a failure are waiting; nothing more will be read.
+    std::atomic<bool> pending_{false};
+    std::atomic<bool> ended_{false};
 };

@@ -36,7 +36,8 @@ std::string TCell::Text() const {
     return Real ? std::string(RealText(*Real, false, buffer)) : std::string(Bytes);
 }
 
-TResultStore::TResultStore(int columnCount) : columns_(columnCount) {}
+TResultStore::TResultStore(int columnCount, std::size_t blockBytes)
+    : columns_(columnCount), firstBlockBytes_(blockBytes) {}
 
 TCell TResultStore::Cell(int row, int column) const {
     const Block& block = blocks_.at(static_cast<std::size_t>(row / BlockRows));
@@ -99,7 +100,7 @@ void TResultStore::Append(TResultStore&& other) {
 void TResultStore::StartBlock() {
     // Blocks of one result are much alike: room for the last one's bytes and a quarter more
     // spares the new one regrowing, and room never written to takes no memory.
-    const std::size_t lastSize = blocks_.empty() ? 0 : blocks_.back().size;
+    const std::size_t lastSize = blocks_.empty() ? firstBlockBytes_ : blocks_.back().size;
     blocks_.emplace_back();
     Grow(blocks_.back(), lastSize + lastSize / 4);
     blocks_.back().cells.reserve(static_cast<std::size_t>(BlockRows * columns_));

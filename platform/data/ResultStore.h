@@ -29,7 +29,9 @@ std::string_view RealText(double value, bool exact, char (&buffer)[32]);
 // cells' bytes in one buffer, so storing a cell allocates nothing of its own.
 class TResultStore {
 public:
-    explicit TResultStore(int columnCount = 0);
+    // blockBytes: what the first block's cells are likely to take (the last block of the rows
+    // read before), so it need not regrow.
+    explicit TResultStore(int columnCount = 0, std::size_t blockBytes = 0);
 
     // Rows per block of storage.
     static constexpr int BlockRows = 512;
@@ -48,6 +50,8 @@ public:
 
     // Bytes held for the fetched cells, for memory accounting.
     std::size_t ByteSize() const;
+    // Bytes the cells of the last block take.
+    std::size_t LastBlockBytes() const { return blocks_.empty() ? 0 : blocks_.back().size; }
 
 private:
     // A cell is one word: where its bytes end in its block, and a tag in the low bits, its kind
@@ -70,6 +74,7 @@ private:
     static void Grow(Block& block, std::size_t more);
 
     int columns_;
+    std::size_t firstBlockBytes_;
     int rows_ = 0;
     int cellsInRow_ = 0;
     std::vector<Block> blocks_;

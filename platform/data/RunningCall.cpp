@@ -1,8 +1,12 @@
 #include "RunningCall.h"
 
 #include "Driver.h"
+#include "Spin.h"
 
 namespace {
+// Most calls end within this: the waiting thread then never sleeps.
+constexpr std::chrono::microseconds kEndSpin{200};
+
 TWaitHook& Hook() {
     static TWaitHook hook;
     return hook;
@@ -19,6 +23,9 @@ bool TRunningCall::Ended() const {
 }
 
 bool TRunningCall::WaitEnded(std::chrono::milliseconds time) const {
+    const auto spin = std::min<std::chrono::microseconds>(time, kEndSpin);
+    if (SpinUntil([this] { return endedSoon_.load(); }, spin))
+        return true;
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, time, [this] { return hasEnded_; });
 }
@@ -49,6 +56,7 @@ void TRunningCall::End() {
     {
         const std::lock_guard lock(mutex_);
         hasEnded_ = true;
+        endedSoon_ = true;
         ended_.notify_all();
         wake = std::move(wake_);
     }

@@ -46,6 +46,7 @@ private:
     std::function<void()> cancel_;
     const TDriverConnection* progress_;
     std::atomic<bool> cancelled_{false};
+    std::atomic<bool> endedSoon_{false}; // hasEnded_, for the short spin before a wait
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     bool hasEnded_ = false;
