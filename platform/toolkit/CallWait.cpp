@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,9 +95,49 @@ private:
     std::vector<QPointer<QWidget>> closing_;
 };
 
-// What the call's own thread touches when the call ends: only this, and the application object.
-struct TWake {
-    QEventLoop* loop = nullptr;
+// The loops waiting for calls, innermost last; the window's thread alone changes them. The call's
+// thread only posts an event that the window's thread made, so everything the wake-up reads was
+// written on this thread or under this lock: Qt's event queue locks in ways a race checker cannot
+// follow.
+std::mutex waitingMutex;
+std::vector<std::pair<const TRunningCall*, QEventLoop*>> waiting;
+
+// Ends the loops whose calls have ended; on the window's thread.
+void WakeEndedWaits() {
+    const std::lock_guard lock(waitingMutex);
+    for (const auto& [call, loop] : waiting)
+        if (call->Ended())
+            loop->quit();
+}
+
+// Receives the events the call threads post when a call ends, on the window's thread; it looks
+// at no event, so any event only makes it look for ended calls.
+class TWaker : public QObject {
+public:
+    bool event(QEvent*) override {
+        WakeEndedWaits();
+        return true;
+    }
+};
+
+TWaker* waker = nullptr;
+
+// Registers a loop as waiting for its call while it lives.
+class TWaiting {
+public:
+    TWaiting(const TRunningCall& call, QEventLoop& loop) : call_(call) {
+        const std::lock_guard lock(waitingMutex);
+        waiting.emplace_back(&call, &loop);
+    }
+    ~TWaiting() {
+        const std::lock_guard lock(waitingMutex);
+        std::erase_if(waiting, [this](const auto& entry) { return entry.first == &call_; });
+    }
+    TWaiting(const TWaiting&) = delete;
+    TWaiting& operator=(const TWaiting&) = delete;
+
+private:
+    const TRunningCall& call_;
 };
 
 void WaitInEventLoop(TRunningCall& call) {
@@ -106,16 +148,10 @@ void WaitInEventLoop(TRunningCall& call) {
     if (!qApp || QThread::currentThread() != qApp->thread())
         return call.WaitEnded();
     QEventLoop loop;
-    auto wake = std::make_shared<TWake>(TWake{&loop});
-    call.OnEnd([wake] {
-        QMetaObject::invokeMethod(
-            qApp,
-            [wake] {
-                if (wake->loop)
-                    wake->loop->quit();
-            },
-            Qt::QueuedConnection);
-    });
+    const TWaiting registered(call, loop);
+    // Made here, so the call's thread only hands it on.
+    QEvent* const wakeUp = new QEvent(QEvent::User);
+    call.OnEnd([wakeUp] { QCoreApplication::postEvent(waker, wakeUp); });
     TWaitFilter filter(call);
     std::unique_ptr<TRunningWindow> window;
     QTimer showing;
@@ -135,11 +171,12 @@ void WaitInEventLoop(TRunningCall& call) {
             call.WaitEnded();
         }
     }
-    wake->loop = nullptr;
     filter.CloseLater();
 }
 } // namespace
 
 void InstallCallWait() {
+    waker = new TWaker;
+    waker->setParent(qApp);
     SetWaitHook(WaitInEventLoop);
 }
