@@ -1,5 +1,7 @@
 #include "ConsoleFixture.h"
 
+#include "DBGrid.h"
+#include "DataSetModel.h"
 #include "Database.h"
 #include "Query.h"
 
@@ -37,6 +39,14 @@ void Console::Activate() {
 void Console::Click(QWidget* button, TModalScript& script) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+}
+
+QString Console::OpenValue(const QString& sql) {
+    Type(sql);
+    TModalScript script;
+    Click(form->BitBtn3, script);
+    TDataSetModel* model = form->DBGrid1->Model();
+    return model->rowCount() > 0 ? model->index(0, 0).data().toString() : QString();
 }
 
 std::string Console::Scalar(const std::string& sql) {

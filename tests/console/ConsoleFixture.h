@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <memory>
 
 // The console window and the connection module as start-up makes them, on a throwaway home
@@ -21,6 +23,8 @@ protected:
     void Activate();
     // Clicks a button while the script answers the windows it opens; fails the test on trouble.
     void Click(QWidget* button, TModalScript& script);
+    // "Open" of a query that returns one value; that value as the grid shows it.
+    QString OpenValue(const QString& sql);
     // Runs SQL on the alias's file directly, outside the console.
     std::string Scalar(const std::string& sql);
 

@@ -40,14 +40,6 @@ protected:
         script.Then("Informacija", Answer(""));
         Click(form->BitBtn2, script);
     }
-    // "Open" of a query that returns one value; that value as the grid shows it.
-    QString OpenValue(const QString& sql) {
-        Type(sql);
-        TModalScript script;
-        Click(form->BitBtn3, script);
-        TDataSetModel* model = form->DBGrid1->Model();
-        return model->rowCount() > 0 ? model->index(0, 0).data().toString() : QString();
-    }
 };
 
 // Ctrl+A, Ctrl+C on the grid while the script answers the windows the copy opens.

@@ -81,13 +81,6 @@ protected:
             .Then("Informacija", Answer(""));
         Click(form->BitBtn2, script);
     }
-    QString OpenValue(const QString& sql) {
-        Type(sql);
-        TModalScript script;
-        Click(form->BitBtn3, script);
-        TDataSetModel* model = form->DBGrid1->Model();
-        return model->rowCount() > 0 ? model->index(0, 0).data().toString() : QString();
-    }
     TOutside outside;
 };
 } // namespace
