@@ -53,6 +53,9 @@ TLoginDialog::TLoginDialog(QWidget* owner, const std::string& databaseName,
     form->addRow("User Name:", userName_);
     form->addRow("Password:", password_);
     form->addRow(buttons);
+    // Fixed at its size, as every other dialog here: a window manager that maps it at a stale
+    // size would otherwise shrink it to its minimum after it was centred.
+    form->setSizeConstraint(QLayout::SetFixedSize);
     (userName.empty() ? userName_ : password_)->setFocus();
     CentreOnScreen(this);
 }

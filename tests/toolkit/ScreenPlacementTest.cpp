@@ -11,7 +11,8 @@
 #include <functional>
 
 // The platform's dialogs sit centred on the screen by their outer size, frame included, whatever
-// their owner: the application's hidden owner widget lies in the screen's upper-left part.
+// their owner: the application's hidden owner widget lies in the screen's upper-left part. A
+// window manager that shrinks one after placing it leaves it centred: their size is fixed.
 TEST(ScreenPlacement, ThePlatformDialogsAreCentredByTheirOuterSize) {
     QWidget main; // a framed window already on the screen, as the console is
     main.resize(485, 416);
@@ -32,6 +33,9 @@ TEST(ScreenPlacement, ThePlatformDialogsAreCentredByTheirOuterSize) {
         script.Then(c.title, [&](QWidget* dialog) {
             EXPECT_EVENTUALLY(dialog->frameGeometry().topLeft() == CentredFrameCorner(dialog))
                 << c.title.toStdString();
+            dialog->resize(dialog->size() - QSize(30, 0));
+            EXPECT_EQ(dialog->frameGeometry().topLeft(), CentredFrameCorner(dialog))
+                << c.title.toStdString() << " shrunk";
             PressKey(dialog, Qt::Key_Escape);
         });
         c.show();
