@@ -88,7 +88,7 @@ void LoadSql(TCaseArgs& args) {
     TSamples samples;
     for (long long run = 0; run <= args.Number(1); ++run) {
         const double took =
-            Timed([&] { SetMemoLines(console.form->MSql, SplitLines(ReadTextFile(path))); });
+            Timed([&] { SetMemoText(console.form->MSql, ReadTextFile(path)); });
         if (run > 0)
             samples.Add(took);
         console.form->MSql->clear();
@@ -129,7 +129,7 @@ void TypeAtEnd(TCaseArgs& args) {
     TConsole console(args.argc, args.argv);
     TakePlain(args, 2, *console.form);
     QPlainTextEdit* editor = console.form->MSql;
-    SetMemoLines(editor, SplitLines(ReadTextFile(args.Param(0))));
+    SetMemoText(editor, ReadTextFile(args.Param(0)));
     editor->setFocus();
     editor->moveCursor(QTextCursor::End);
     QCoreApplication::processEvents();

@@ -36,7 +36,7 @@ struct TScriptConsole : TConsole {
         D->DB.LoginPrompt = false; // libpq takes the password from PGPASSWORD
         D->DB.Params.Clear();       // and the user from the alias, as the other cases do
         D->DB.Open();
-        SetMemoLines(form->MSql, SplitLines(ReadTextFile(args.Param(1))));
+        SetMemoText(form->MSql, ReadTextFile(args.Param(1)));
         QCoreApplication::processEvents();
     }
 

@@ -205,8 +205,7 @@ void TFSql::FormDestroy() {
 void TFSql::Button1Click() {
     if (!OD.Execute())
         return;
-    const std::string text = ReadTextFile(OD.FileName.toStdString());
-    SetMemoLines(MSql, SplitLines(text));
+    SetMemoText(MSql, ReadTextFile(OD.FileName.toStdString()));
 }
 
 void TFSql::BitBtn2Click() {

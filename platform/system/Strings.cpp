@@ -78,6 +78,21 @@ TStrings SplitLines(const std::string& text) {
     return TStrings(std::move(lines));
 }
 
+std::string WithLineFeeds(std::string text) {
+    std::size_t out = text.find('\r');
+    if (out != std::string::npos) {
+        for (std::size_t in = out; in < text.size(); ++in) {
+            const bool pair = text[in] == '\r' && in + 1 < text.size() && text[in + 1] == '\n';
+            text[out++] = text[in] == '\r' ? '\n' : text[in];
+            in += pair ? 1 : 0;
+        }
+        text.resize(out);
+    }
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    return text;
+}
+
 bool SameText(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
         return std::tolower(x) == std::tolower(y);

@@ -38,6 +38,9 @@ private:
 
 // Splits text into lines: CR LF, LF and CR each end a line, and a final break adds no empty line.
 TStrings SplitLines(const std::string& text);
+// The same lines as one text, each ended by a line feed; one pass, with no copy of a text that
+// holds no carriage return.
+std::string WithLineFeeds(std::string text);
 
 // Case-insensitive comparison of ASCII names (aliases, database names, parameter names).
 bool SameText(const std::string& a, const std::string& b);

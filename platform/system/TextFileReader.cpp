@@ -3,6 +3,8 @@
 #include "InOutError.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <iconv.h>
 #include <memory>
@@ -31,6 +33,7 @@ std::string ReadAll(const std::filesystem::path& path) {
     if (info.st_size > kMaxTextBytes)
         throw Exception("File " + fullPath + " is too large for the editor (over 256 MB)");
     std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size)); // grown once, not copied as it grows
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -74,6 +77,12 @@ bool IsValidUtf8(const std::string& bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        // Eight ASCII bytes at a time: a script is mostly ASCII.
+        std::uint64_t eight = 0;
+        if (end - p >= 8 && (std::memcpy(&eight, p, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            continue;
+        }
         const unsigned char c = *p++;
         int extra = 0;
         unsigned int code = 0;

@@ -49,6 +49,10 @@ void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
     memo->setPlainText(QString::fromStdString(text));
 }
 
+void SetMemoText(QPlainTextEdit* memo, std::string text) {
+    memo->setPlainText(QString::fromStdString(WithLineFeeds(std::move(text))));
+}
+
 void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
     if (lines.Count() == 0)
         return;

@@ -52,6 +52,21 @@ TEST(ReadTextFile, KeepsUtf8AndReadsWindows1250) {
     EXPECT_EQ(ReadTextFile(home / "cp1250.sql"), "select 'čšžČŠŽ'");
 }
 
+// Faults anywhere in a long ASCII run are found, whatever their place within eight bytes.
+TEST(IsValidUtf8, FindsAFaultAtAnyPlaceInALongText) {
+    const std::string ascii(21, 'a');
+    for (std::size_t at = 0; at <= ascii.size(); ++at) {
+        const auto with = [&](const std::string& bytes) {
+            return ascii.substr(0, at) + bytes + ascii.substr(at);
+        };
+        EXPECT_TRUE(IsValidUtf8(with("\xc4\x8d"))) << at;          // č
+        EXPECT_TRUE(IsValidUtf8(with("\xf0\x9f\x98\x80"))) << at; // U+1F600
+        EXPECT_FALSE(IsValidUtf8(with("\xe8"))) << at;              // č in Windows-1250
+        EXPECT_FALSE(IsValidUtf8(with("\xc0\xaf"))) << at;          // an overlong '/'
+        EXPECT_FALSE(IsValidUtf8(ascii.substr(0, at) + "\xc4")) << at; // cut at the end
+    }
+}
+
 TEST(ReadTextFile, RefusesWhatIsNoText) {
     const TTempHome home;
     try {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+// SplitLines gives the lines; WithLineFeeds the same lines as one text, each ended by a line feed.
 TEST(SplitLines, EveryBreakEndsALineAndAFinalBreakAddsNone) {
     const struct {
         std::string text;
@@ -16,9 +17,14 @@ TEST(SplitLines, EveryBreakEndsALineAndAFinalBreakAddsNone) {
         {"a\r\rb", {"a", "", "b"}},
         {"a\n\r\nb\r", {"a", "", "b"}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(SplitLines(c.text).Lines(), c.lines)
             << "text: " << testing::PrintToString(c.text);
+        std::string fed;
+        for (const std::string& line : c.lines)
+            fed += line + "\n";
+        EXPECT_EQ(WithLineFeeds(c.text), fed) << "text: " << testing::PrintToString(c.text);
+    }
 }
 
 TEST(TStrings, TextJoinsWithLineFeedsAndChangesAreHeard) {
