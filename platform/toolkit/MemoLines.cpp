@@ -22,18 +22,19 @@ bool BreakAt(std::string_view text, std::size_t i) {
 } // namespace
 
 TStrings MemoLines(const QPlainTextEdit* memo) {
-    const std::string text = memo->document()->toRawText().toStdString();
+    const QByteArray utf8 = memo->document()->toRawText().toUtf8();
+    const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t i = text.find('\xE2'); i != std::string::npos; i = text.find('\xE2', i + 1)) {
         if (!BreakAt(text, i))
             continue;
-        lines.emplace_back(text, start, i - start);
+        lines.emplace_back(text.substr(start, i - start));
         start = i + 3;
         i += 2;
     }
     if (start < text.size())
-        lines.emplace_back(text, start);
+        lines.emplace_back(text.substr(start));
     return TStrings(std::move(lines));
 }
 
@@ -57,6 +58,10 @@ void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
     if (lines.Count() == 0)
         return;
     std::string text;
+    std::size_t size = 0;
+    for (const std::string& line : lines.Lines())
+        size += line.size() + kLineBreak.size();
+    text.reserve(size);
     for (int i = 0; i < lines.Count(); ++i) {
         text += lines[i];
         text += (i + 1) % kLinesPerParagraph == 0 || i + 1 == lines.Count() ? "\n" : kLineBreak;
