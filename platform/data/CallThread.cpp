@@ -45,6 +45,7 @@ void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
             } catch (...) {
                 failure = std::current_exception();
             }
+            linger_ = call.WaiterSpins(); // read first: the call is gone once ended
             call.End();
         };
     }
@@ -90,8 +91,10 @@ void TCallThread::Loop() {
             idle_ = nullptr;
         wake_.notify_all();
         // Calls come in runs (a result's close, then the next open), and waking a sleeping
-        // thread costs more than a short call: the next one is awaited a moment awake.
-        if (isTask) {
+        // thread costs more than a short call: the next one is awaited a moment awake. Only when
+        // the caller is awake too: one that sleeps, or waits for a core, would have this thread
+        // keep a core from it, or from the server, on a machine of few.
+        if (isTask && linger_) {
             lock.unlock();
             SpinUntil([this] { return tasksGiven_ != tasksDone_; }, kLinger);
             lock.lock();

@@ -39,5 +39,6 @@ private:
     std::atomic<unsigned long> tasksGiven_{0}; // read unlocked while the thread lingers
     std::atomic<unsigned long> tasksDone_{0};
     bool stopping_ = false;
+    bool linger_ = false; // whether to await the next call awake; the thread's own
     std::thread thread_;
 };

@@ -24,7 +24,10 @@ bool TRunningCall::Ended() const {
 
 bool TRunningCall::WaitEnded(std::chrono::milliseconds time) const {
     const auto spin = std::min<std::chrono::microseconds>(time, kEndSpin);
-    if (SpinUntil([this] { return endedSoon_.load(); }, spin))
+    spinning_ = true;
+    const bool ended = SpinUntil([this] { return endedSoon_.load(); }, spin);
+    spinning_ = false;
+    if (ended)
         return true;
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, time, [this] { return hasEnded_; });

@@ -37,6 +37,9 @@ public:
     // Asks the engine to stop the call; it then ends with the engine's error.
     void Cancel();
     bool Cancelled() const { return cancelled_; }
+    // Whether the waiting thread spins for the call's end right now, so it holds a core: one that
+    // sleeps, or waits for a core to run on, needs one to go on.
+    bool WaiterSpins() const { return spinning_; }
 
     // From the call's thread, last.
     void End();
@@ -47,6 +50,7 @@ private:
     const TDriverConnection* progress_;
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> endedSoon_{false}; // hasEnded_, for the short spin before a wait
+    mutable std::atomic<bool> spinning_{false};
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     bool hasEnded_ = false;
