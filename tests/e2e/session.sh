@@ -19,10 +19,21 @@ window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head 
 visible() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
 gone() { for _ in $(seq 100); do visible "$1" || return 0; sleep 0.1; done; fail "window '$1' stayed open"; }
 click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
-# Starts a window manager on the virtual screen and waits until it manages windows.
+# Starts a window manager on the virtual screen and waits until it manages windows. One that
+# ends before it does is started again, twice at most; what it said is shown if it never does.
 start_manager() {
-  "$1" >/dev/null 2>&1 & wm=$!
-  for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0; sleep 0.1; done
+  local log=$work/${1##*/}.log
+  for attempt in 1 2 3; do
+    "$1" >>"$log" 2>&1 & wm=$!
+    for _ in $(seq 300); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$wm" 2>/dev/null && break
+    [ "$attempt" -lt 3 ] && echo "$1 ended before it managed the screen; starting it again" >&2
+  done
+  cat "$log" >&2
   fail "$1 did not start"
 }
 root=$(xwininfo -root | awk '/Window id/{print $4}')
