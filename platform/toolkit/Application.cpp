@@ -3,6 +3,7 @@
 #include "CallWait.h"
 #include "ErrorBox.h"
 #include "EventHandler.h"
+#include "HeapReuse.h"
 #include "LoginDialog.h"
 #include "SlovenianTexts.h"
 
@@ -44,6 +45,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+    KeepFreedMemoryForReuse();
     QFont font("MS Sans Serif");
     font.setPixelSize(11);
     QApplication::setFont(font);
