@@ -39,13 +39,6 @@ void GridCopy(TCaseArgs& args);   // alias runs: also "chars"
 void SqliteCopy(TCaseArgs& args); // file runs: also "chars"
 void GridCsv(TCaseArgs& args);    // alias csv-path runs: also "rss_before"
 void Sqlite3Csv(TCaseArgs& args); // file csv-path runs: also "child_rss"
-void StartLog(TCaseArgs& args);  // alias runs: "raw_seconds", "exec_seconds", "logged_seconds"
-void StartUp(TCaseArgs& args);   // "shown_at"
-void StartUpQt(TCaseArgs& args); // "shown_at"
-void LoadSql(TCaseArgs& args);   // file runs [plain]
-void TypeAtEnd(TCaseArgs& args); // file runs [plain]
-void LoadSqlQt(TCaseArgs& args); // file runs
-void History(TCaseArgs& args);   // lines runs
 void ScriptStart(TCaseArgs& args);     // alias script runs
 void ScriptOpen(TCaseArgs& args);      // alias script runs
 void RawSqliteScript(TCaseArgs& args); // file script runs

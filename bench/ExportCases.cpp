@@ -3,9 +3,9 @@
 
 #include "Cases.h"
 #include "Harness.h"
+#include "RawSqlite.h"
 #include "Tables.h"
 
-#include "sqlite/SqliteHandles.h"
 
 #include "Application.h"
 #include "DBGrid.h"
@@ -71,10 +71,7 @@ void GridCopy(TCaseArgs& args) {
 // breaks, onto the clipboard.
 void SqliteCopy(TCaseArgs& args) {
     QApplication application(args.argc, args.argv);
-    sqlite3* raw = nullptr;
-    sqlite3_open_v2(args.Param(0).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                    nullptr);
-    const TSqliteHandle db(raw);
+    const TSqliteHandle db = OpenRawSqlite(args.Param(0), SQLITE_OPEN_READONLY);
     TSamples samples;
     for (long long run = 0; run < args.Number(1); ++run) {
         const double start = Now();

@@ -4,7 +4,9 @@
 #include "Harness.h"
 #include "Tables.h"
 
-#include "sqlite/SqliteHandles.h"
+#include "RawSqlite.h"
+
+#include "sqlite/SqliteEngine.h"
 
 #include <sqlite3.h>
 
@@ -12,18 +14,17 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
-// Without the engine's locking, as the driver opens its connections: the baseline keeps every
-// saving the driver has.
-TSqliteHandle OpenReadOnly(const std::string& path) {
+TSqliteHandle OpenRawSqlite(const std::string& path, int flags) {
+    SetUpSqliteEngine();
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     TSqliteHandle owned(db);
     if (rc != SQLITE_OK)
         throw std::runtime_error("cannot open " + path);
     return owned;
 }
+
+namespace {
 
 TStatementHandle Prepare(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
@@ -80,7 +81,7 @@ TRead StepAndRead(sqlite3* db, long long maxRows, bool asText, double& checksum)
 
 // Prepare, then step and read the rows of the grid's first block.
 void SqliteFirstBlock(TCaseArgs& args) {
-    const TSqliteHandle db = OpenReadOnly(args.Param(0));
+    const TSqliteHandle db = OpenRawSqlite(args.Param(0), SQLITE_OPEN_READONLY);
     const long long rows = args.Number(1);
     TSamples samples;
     double checksum = 0;
@@ -96,7 +97,7 @@ void SqliteFirstBlock(TCaseArgs& args) {
 
 // Prepare, then step and read every row to the end.
 void SqliteScroll(TCaseArgs& args) {
-    const TSqliteHandle db = OpenReadOnly(args.Param(0));
+    const TSqliteHandle db = OpenRawSqlite(args.Param(0), SQLITE_OPEN_READONLY);
     const bool asText = args.Params.size() > 2 && args.Param(2) == "text";
     TSamples samples;
     double checksum = 0;

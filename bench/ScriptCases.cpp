@@ -4,6 +4,7 @@
 #include "Cases.h"
 #include "ConsoleWindow.h"
 #include "Harness.h"
+#include "RawSqlite.h"
 
 #include "DBGrid.h"
 #include "Data.h"
@@ -11,7 +12,6 @@
 #include "MemoLines.h"
 #include "Splitter.h"
 #include "TextFileReader.h"
-#include "sqlite/SqliteHandles.h"
 #include "uSql.h"
 
 #include "Application.h"
@@ -105,13 +105,8 @@ void ScriptOpen(TCaseArgs& args) {
 // last one's first block of rows read.
 void RawSqliteScript(TCaseArgs& args) {
     const std::string sql = ReadTextFile(args.Param(1));
-    sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(args.Param(0).c_str(), &raw,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    const TSqliteHandle db(raw);
-    if (rc != SQLITE_OK)
-        throw std::runtime_error("cannot open " + args.Param(0));
+    const TSqliteHandle db =
+        OpenRawSqlite(args.Param(0), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     Report("seconds", MedianOfRuns(args.Number(2), [&] {
                const double start = Now();
                const char* next = sql.data();

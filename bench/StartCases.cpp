@@ -2,6 +2,7 @@
 
 #include "Cases.h"
 #include "Harness.h"
+#include "RawSqlite.h"
 
 #include "AliasFile.h"
 #include "Database.h"
@@ -23,22 +24,16 @@ void SetText(TQuery& query, const std::string& sql) {
 // The engine alone: sqlite3_exec of the text on a connection of its own to the same file.
 class TRawExec {
 public:
-    explicit TRawExec(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open " + path);
-    }
-    ~TRawExec() { sqlite3_close_v2(db_); }
-    TRawExec(const TRawExec&) = delete;
-    TRawExec& operator=(const TRawExec&) = delete;
+    explicit TRawExec(const std::string& path)
+        : db_(OpenRawSqlite(path, SQLITE_OPEN_READWRITE)) {}
 
     void Exec(const std::string& sql) {
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db_));
+        if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_.get()));
     }
 
 private:
-    sqlite3* db_ = nullptr;
+    TSqliteHandle db_;
 };
 
 double Timed(const std::function<void()>& work) {

@@ -4,6 +4,7 @@
 #include "EngineMessage.h"
 #include "SqlScan.h"
 #include "SqliteCursor.h"
+#include "SqliteEngine.h"
 #include "SqliteHandles.h"
 #include "StatementError.h"
 #include "Strings.h"
@@ -156,6 +157,7 @@ std::unique_ptr<TDriverConnection> TSqliteDriver::Connect(const TAliasDef& alias
         throw EDatabaseError("The database file " + path + " of alias '" + alias.Name +
                              "' does not exist; mend the alias's PATH, or add CREATE = YES to "
                              "make a new database there");
+    SetUpSqliteEngine();
     sqlite3* raw = nullptr;
     // One thread uses a connection at a time (the layer's contract), so the engine need not lock.
     const int flags =
