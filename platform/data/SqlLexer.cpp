@@ -1,16 +1,6 @@
 #include "SqlLexer.h"
 
-#include <cctype>
 #include <utility>
-
-bool IsSqlNameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return std::isalpha(u) || c == '_' || u >= 0x80;
-}
-
-bool IsSqlNameChar(char c) {
-    return IsSqlNameStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$';
-}
 
 bool TSqlLexer::Next(TSqlToken& token) {
     if (pos_ >= sql_.size())
@@ -26,16 +16,16 @@ TSqlTokenKind TSqlLexer::Scan() {
         return Resume();
     const char c = sql_[pos_];
     const char next = pos_ + 1 < sql_.size() ? sql_[pos_ + 1] : '\0';
-    if (std::isspace(static_cast<unsigned char>(c))) {
-        while (pos_ < sql_.size() && std::isspace(static_cast<unsigned char>(sql_[pos_])))
+    if (IsSqlBlank(c)) {
+        while (pos_ < sql_.size() && IsSqlBlank(sql_[pos_]))
             ++pos_;
         return TSqlTokenKind::Blank;
     }
-    if (At("--") || (c == '#' && dialect_.HashComments)) {
+    if ((c == '-' && next == '-') || (c == '#' && dialect_.HashComments)) {
         SkipToLineEnd();
         return TSqlTokenKind::Comment;
     }
-    if (At("/*")) {
+    if (c == '/' && next == '*') {
         pos_ += 2;
         SkipBlockComment(1);
         return TSqlTokenKind::Comment;
@@ -58,8 +48,7 @@ TSqlTokenKind TSqlLexer::Scan() {
     }
     if (c == '$' && dialect_.DollarQuotes && SkipDollarQuote())
         return TSqlTokenKind::String;
-    if (std::isdigit(static_cast<unsigned char>(c)) ||
-        (c == '.' && std::isdigit(static_cast<unsigned char>(next)))) {
+    if (IsSqlDigit(c) || (c == '.' && IsSqlDigit(next))) {
         SkipNumber();
         return TSqlTokenKind::Number;
     }
@@ -173,7 +162,7 @@ void TSqlLexer::SkipNumber() {
         const char c = sql_[pos_];
         const bool sign =
             (c == '+' || c == '-') && (sql_[pos_ - 1] == 'e' || sql_[pos_ - 1] == 'E');
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && !sign)
+        if (!IsSqlDigit(c) && !IsSqlLetter(c) && c != '.' && c != '_' && !sign)
             return;
         ++pos_;
     }
