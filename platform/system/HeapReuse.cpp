@@ -4,12 +4,12 @@
 
 namespace {
 constexpr int kMiB = 1 << 20;
-// Blocks below this come from the heap, whose freed space is reused. A script's texts and a
-// result's blocks run to megabytes, and on their own glibc maps each such block afresh until one
-// of that size has been freed; the kernel then maps its pages again on every command, which
-// costs more than the copy into them.
+// Left to itself, glibc hands a large block back to the kernel as soon as it is freed: it unmaps
+// it, or cuts it off the top of its heap. A script's texts and a result's blocks run to
+// megabytes, so every command had the kernel map their pages again, which cost more than the
+// copies into them.
 constexpr int kLargestHeapBlock = 32 * kMiB; // the most glibc takes
-// The free space a heap keeps at its top, ready for the next command's texts.
+// The free space a heap keeps at its top, ready for the next command.
 constexpr int kKeptFree = 64 * kMiB;
 } // namespace
 
