@@ -34,8 +34,8 @@ constexpr long long kBigSqlFileBytes = 100 * 1000 * 1000;
 constexpr long long kScriptStatements = 200000; // a dump's shape: INSERTs in one transaction
 constexpr long long kSmallScriptStatements = 20000;
 constexpr long long kOpenScriptStatements = 10000;
-constexpr int kScriptRuns = 2;   // runs of a script in each process, after its warm-up
-constexpr int kScriptRounds = 3; // processes of a script figure, each in turn with its baseline's
+constexpr int kScriptRuns = 2;   // runs of "Start" on a dump in each process, after its warm-up
+constexpr int kScriptRounds = 3; // processes of a "Start" figure, each in turn with its baseline's
 const int kPowers[] = {4, 5, 6, 7};
 
 long long Rows(int power) {
@@ -391,9 +391,10 @@ void TSuite::ScriptFigures() {
          Mebibytes(large.PeakRss), Mebibytes(small.PeakRss)});
 
     const std::string open = Script(kOpenScriptStatements, true);
+    const std::string quick = std::to_string(kQuickRuns); // an "Open" takes a fraction of a second
     const auto [ours, raw] =
-        Pair({"script-open", "SCRIPT", open, runs},
-             {"raw-sqlite-script", (run_ / "home/raw.sqlite").string(), open, runs}, kScriptRounds);
+        Pair({"script-open", "SCRIPT", open, quick},
+             {"raw-sqlite-script", (run_ / "home/raw.sqlite").string(), open, quick});
     const double openRatio = ours.Figure("seconds") / raw.Figure("seconds");
     Add({"Open on 10,000 INSERTs ending in a SELECT, SQLite, vs the raw prepare + step loop",
          Duration(ours.Figure("seconds")), Duration(raw.Figure("seconds")), Ratio(openRatio),
