@@ -20,7 +20,8 @@ visible() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ];
 gone() { for _ in $(seq 100); do visible "$1" || return 0; sleep 0.1; done; fail "window '$1' stayed open"; }
 click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
 # Starts a window manager on the virtual screen and waits until it manages windows. One that
-# ends before it does is started again, twice at most; what it said is shown if it never does.
+# ends before it does is started again, twice at most, half a second later; if it never does,
+# what it said is shown, and whether the screen still answers.
 start_manager() {
   local log=$work/${1##*/}.log
   for attempt in 1 2 3; do
@@ -32,8 +33,11 @@ start_manager() {
     done
     kill -0 "$wm" 2>/dev/null && break
     [ "$attempt" -lt 3 ] && echo "$1 ended before it managed the screen; starting it again" >&2
+    sleep 0.5
   done
   cat "$log" >&2
+  xwininfo -root >/dev/null 2>&1 && echo "display $DISPLAY still answers" >&2 ||
+    echo "display $DISPLAY no longer answers" >&2
   fail "$1 did not start"
 }
 root=$(xwininfo -root | awk '/Window id/{print $4}')
