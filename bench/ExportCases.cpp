@@ -6,7 +6,6 @@
 #include "RawSqlite.h"
 #include "Tables.h"
 
-
 #include "Application.h"
 #include "DBGrid.h"
 #include "DataSetModel.h"

@@ -25,7 +25,6 @@ TSqliteHandle OpenRawSqlite(const std::string& path, int flags) {
 }
 
 namespace {
-
 TStatementHandle Prepare(sqlite3* db, const std::string& sql) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)

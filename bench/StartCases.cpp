@@ -24,8 +24,7 @@ void SetText(TQuery& query, const std::string& sql) {
 // The engine alone: sqlite3_exec of the text on a connection of its own to the same file.
 class TRawExec {
 public:
-    explicit TRawExec(const std::string& path)
-        : db_(OpenRawSqlite(path, SQLITE_OPEN_READWRITE)) {}
+    explicit TRawExec(const std::string& path) : db_(OpenRawSqlite(path, SQLITE_OPEN_READWRITE)) {}
 
     void Exec(const std::string& sql) {
         if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)

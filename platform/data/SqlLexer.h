@@ -68,10 +68,18 @@ private:
 
 // ASCII classes, as SQL reads them: the C library's follow the user's locale, with a call for
 // every byte. A byte beyond ASCII belongs to a letter of a name.
-constexpr bool IsSqlDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsSqlBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr bool IsSqlLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsSqlDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool IsSqlBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+constexpr bool IsSqlLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 constexpr bool IsSqlNameStart(char c) {
     return IsSqlLetter(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
 }
-constexpr bool IsSqlNameChar(char c) { return IsSqlNameStart(c) || IsSqlDigit(c) || c == '$'; }
+constexpr bool IsSqlNameChar(char c) {
+    return IsSqlNameStart(c) || IsSqlDigit(c) || c == '$';
+}
