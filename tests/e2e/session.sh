@@ -32,7 +32,8 @@ start_manager() {
       sleep 0.1
     done
     kill -0 "$wm" 2>/dev/null && break
-    [ "$attempt" -lt 3 ] && echo "$1 ended before it managed the screen; starting it again" >&2
+    [ "$attempt" -eq 3 ] && break
+    echo "$1 ended before it managed the screen; starting it again" >&2
     sleep 0.5
   done
   cat "$log" >&2
