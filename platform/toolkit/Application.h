@@ -35,8 +35,9 @@ public:
     }
     QWidget* MainForm() const { return mainForm_; }
 
-    // The hidden owner of the program's dialogs: what they leave behind ends with the application.
-    QWidget* Owner() const { return owner_.get(); }
+    // The owner of the program's dialogs: the main window while it exists, so a window manager
+    // keeps them above it; else a hidden window. What they leave behind ends with the application.
+    QWidget* Owner() const { return mainForm_ ? mainForm_.data() : owner_.get(); }
 
     // Runs the message loop until the main window closes, then frees what the application owns.
     int Run();

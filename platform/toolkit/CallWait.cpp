@@ -55,8 +55,9 @@ void CloseWhenNoBoxIsUp(const QPointer<QWidget>& widget) {
     });
 }
 
-// While a call runs: input reaches only the "Izvajanje" window; a window's close cancels the
-// call and waits for its end.
+// While a call runs: input reaches only the "Izvajanje" window, which takes the focus back from
+// any other window the user activates, so Esc still cancels; a window's close cancels the call and
+// waits for its end.
 class TWaitFilter : public QObject {
 public:
     explicit TWaitFilter(TRunningCall& call) : call_(call) { qApp->installEventFilter(this); }
@@ -78,6 +79,8 @@ public:
         auto* widget = static_cast<QWidget*>(watched);
         if (window_ && widget->window() == window_)
             return false;
+        if (window_ && event->type() == QEvent::WindowActivate && widget->isWindow())
+            window_->activateWindow();
         // Tool tips and popups close themselves; only a window the user closes cancels the call.
         const Qt::WindowType type = widget->windowType();
         if (event->type() == QEvent::Close && (type == Qt::Window || type == Qt::Dialog)) {

@@ -32,9 +32,9 @@ TRunningWindow::TRunningWindow(QWidget* owner, TRunningCall& call, QElapsedTimer
     setObjectName("Izvajanje");
     setWindowTitle("Izvajanje");
     SetDialogBorder();
-    // Modal to its owner only: the program's own wait keeps input from the other windows, and
-    // their close box still reaches them, so closing the console cancels the call.
-    setWindowModality(Qt::WindowModal);
+    // Not modal to Qt: Qt refuses the close box of a window that a modal one blocks, and closing
+    // the console is to cancel the call. The program's own wait keeps input from the other windows.
+    setWindowModality(Qt::NonModal);
     activity_ = new QLabel(this);
     activity_->setObjectName("Activity");
     elapsed_ = new QLabel(this);

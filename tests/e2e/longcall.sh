@@ -2,9 +2,10 @@
 # A statement that never ends, in the real program with no window manager (second argument
 # "none") or under one ("openbox"): after half a second the "Izvajanje" window shows, centred,
 # and keeps drawing; Esc cancels the statement and the error box follows; the console then runs
-# the next command on the same connection. Under the window manager, closing the console while
-# the statement runs cancels it, then ends the program, and the log holds both batches. Runs
-# inside a virtual screen of 1280 x 800 (xvfb-run).
+# the next command on the same connection. Under the window manager the window is transient for
+# the console and stays above it, with the focus, whatever the user does to the console; closing
+# the console while the statement runs cancels it, then ends the program, and the log holds both
+# batches. Runs inside a virtual screen of 1280 x 800 (xvfb-run).
 set -euo pipefail
 program=$1
 manager=${2:-none}
@@ -28,7 +29,33 @@ running=$(window 'Izvajanje') || fail "no Izvajanje window while the statement r
 centred "the Izvajanje window" "$running"; framed "$running"
 before=$(picture "$running"); sleep 1.5
 [ "$(picture "$running")" != "$before" ] || fail "the Izvajanje window did not redraw its time"
-xdotool windowfocus --sync "$running"; xdotool key Escape
+if [ -n "$manager" ]; then
+  # It belongs to the console: transient for it, above it after the console's title bar is
+  # clicked and after the console is minimised and restored, and it keeps the focus, so Esc
+  # pressed then cancels.
+  hex() { printf '0x%x' "$1"; }
+  xprop -id "$running" WM_TRANSIENT_FOR | grep -q "# $(hex "$main")\$" ||
+    fail "the Izvajanje window is not transient for the console: $(xprop -id "$running" WM_TRANSIENT_FOR)"
+  above() { # waits until the Izvajanje window stacks above the console and has the focus
+    for _ in $(seq 50); do
+      order=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tr '\n' ' ')
+      case "$order" in *"$(hex "$main") "*"$(hex "$running") "*)
+        [ "$(xdotool getwindowfocus)" = "$running" ] && return 0 ;;
+      esac
+      sleep 0.1
+    done
+    fail "after $1 the Izvajanje window is not above the console with the focus: stacking $order, focus $(xdotool getwindowfocus)"
+  }
+  read -r x y w _ < <(outer "$main")
+  xdotool mousemove $((x + w / 2)) $((y + 5)) click 1
+  above "a click on the console's title bar"
+  xdotool windowminimize --sync "$main"
+  xdotool windowactivate "$main"
+  above "the console was minimised and restored"
+else
+  xdotool windowfocus --sync "$running"
+fi
+xdotool key Escape
 box=$(window 'VEDRUN') || fail "no error box after the cancel"
 xdotool windowfocus --sync "$box"; xdotool key Return
 gone VEDRUN

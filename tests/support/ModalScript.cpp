@@ -20,8 +20,15 @@ struct TModalScript::State {
     QPointer<QWidget> seen; // the modal window now up, and how long it has been waiting
     QElapsedTimer seenFor;
 
+    // "Izvajanje" is modal by the program's own wait, not to Qt: the active dialog counts too.
+    static QWidget* ModalWindow() {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return modal;
+        return qobject_cast<QDialog*>(QApplication::activeWindow());
+    }
+
     void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* modal = ModalWindow();
         if (!modal || !modal->isVisible())
             return;
         if (modal != seen) {
