@@ -1,9 +1,12 @@
 #pragma once
 #include <string>
 
-// The message as the error box shows it: a period is added only when the text is not empty and
-// its last character's code is above that of the period.
+// The message as the error box shows it: a period is added only when the text is not empty, its
+// last character's code is above that of the period, and its last line is no engine's caret line
+// (blanks, then "^").
 std::string WithClosingPeriod(const std::string& message);
 
-// The application's error box: titled with the application title, stop icon, one OK button.
+// The application's error box: titled with the application title, stop icon, one OK button; at
+// least as wide as its caption needs. A message that quotes a line of SQL ("LINE 2: ...") with a
+// caret line under it shows in a fixed-width font, so the caret stands under its character.
 void ShowErrorBox(const std::string& message);

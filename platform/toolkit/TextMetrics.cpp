@@ -1,7 +1,10 @@
 #include "TextMetrics.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QRect>
+#include <QStyle>
 
 QSize GetTextExtentPoint(const QFont& font, const QString& text) {
     return QFontMetrics(font).size(Qt::TextSingleLine, text);
@@ -19,4 +22,11 @@ TDialogUnits GetAveCharSize(const QFont& font) {
     const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     const QSize extent = GetTextExtentPoint(font, letters);
     return {extent.width() / 52, extent.height()};
+}
+
+int CaptionWidth(const QString& caption) {
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
+    const int button = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QFontMetrics(title).horizontalAdvance(caption) + 4 * button;
 }

@@ -28,3 +28,8 @@ struct TDialogUnits {
 // The average character size of a font: the 52 letters "A".."Z" then "a".."z" measured as one
 // string, the width divided by 52 (integer division), the height as measured.
 TDialogUnits GetAveCharSize(const QFont& font);
+
+// The width a window needs for its title bar to show the caption whole. The window manager's
+// title font is not known to the program: the title font of the platform, bold as window
+// managers draw titles, and room for the icon and three frame buttons.
+int CaptionWidth(const QString& caption);

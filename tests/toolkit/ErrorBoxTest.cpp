@@ -5,8 +5,13 @@
 #include "Exception.h"
 #include "ModalScript.h"
 
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TEST(WithClosingPeriod, APeriodOnlyAfterACharacterAboveThePeriod) {
@@ -28,6 +33,14 @@ TEST(WithClosingPeriod, APeriodOnlyAfterACharacterAboveThePeriod) {
         {"path/", "path/."},
         {"100%", "100%"},
         {"črka č", "črka č."},
+        // An engine's caret line ends the message or comes before further lines.
+        {"syntax error\nLINE 1: select * from nonexist\n                      ^",
+         "syntax error\nLINE 1: select * from nonexist\n                      ^"},
+        {"x\n^", "x\n^"},
+        {"LINE 2: SELECT * FROM nosuch\n                      ^\nStatement 2, on line 2, failed",
+         "LINE 2: SELECT * FROM nosuch\n                      ^\nStatement 2, on line 2, failed."},
+        {"a ^", "a ^."},
+        {"^ a", "^ a."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithClosingPeriod(c.message), c.shown) << c.message;
@@ -67,4 +80,83 @@ TEST(DefaultHandler, AFailingHandlerShowsTheErrorBoxAndTheLoopGoesOn) {
     QTest::keyClick(button, Qt::Key_Return);
     EXPECT_EVENTUALLY(runs == 2);
     EXPECT_TRUE(again.Done()) << again.Trouble().toStdString();
+}
+
+namespace {
+// The label of a shown error box that holds its message.
+QLabel* MessageLabel(QWidget* box) {
+    for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->text() == qobject_cast<QMessageBox*>(box)->text())
+            return label;
+    return nullptr;
+}
+} // namespace
+
+// The messages as PostgreSQL's libpq and the data layer shape them; the caret points at the word.
+TEST(ErrorBox, TheCaretStandsUnderTheCharacterItPointsAt) {
+    const struct {
+        std::string message;
+        QString pointed;
+    } cases[] = {
+        {"relation \"nonexist\" does not exist\nLINE 1: select * from nonexist\n"
+         "                      ^",
+         "nonexist"},
+        {"relation \"nosuch\" does not exist\nLINE 2: SELECT * FROM nosuch\n"
+         "                      ^\nStatement 2, on line 2, failed; the statement before it was "
+         "carried out",
+         "nosuch"},
+        {"column \"iii\" does not exist\nLINE 1: select iii, x from t\n               ^\n"
+         "HINT:  Perhaps you meant to reference the column \"t.i\".",
+         "iii"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const QStringList lines = QString::fromStdString(c.message).split('\n');
+        const auto at = std::find_if(lines.begin(), lines.end(),
+                                     [](const QString& line) { return line.startsWith("LINE "); });
+        ASSERT_NE(at, lines.end());
+        const QString& sql = *at;
+        const QString& carets = *(at + 1);
+        int caretX = -1;
+        int pointedX = -2;
+        int sqlWidth = 0;
+        int labelWidth = 0;
+        QString shown;
+        TModalScript script;
+        script.Then("VEDRUN", [&](QWidget* box) {
+            shown = qobject_cast<QMessageBox*>(box)->text();
+            if (QLabel* label = MessageLabel(box)) {
+                const QFontMetrics metrics(label->font());
+                caretX = metrics.horizontalAdvance(carets.left(carets.indexOf('^')));
+                pointedX = metrics.horizontalAdvance(sql.left(sql.indexOf(c.pointed)));
+                sqlWidth = metrics.horizontalAdvance(sql);
+                labelWidth = label->contentsRect().width();
+            }
+            PressKey(box, Qt::Key_Return);
+        });
+        ShowErrorBox(c.message);
+        EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+        EXPECT_EQ(caretX, pointedX);
+        EXPECT_GE(labelWidth, sqlWidth) << "the quoted line wraps";
+        EXPECT_FALSE(shown.endsWith("^.")) << shown.toStdString();
+    }
+}
+
+// The window manager's title font is not known: the platform's title font, bold, and the room of
+// three title-bar buttons are the least a title bar takes.
+TEST(ErrorBox, IsAtLeastAsWideAsItsCaption) {
+    QFont title = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    title.setBold(true);
+    const int buttons = 3 * QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    for (const std::string message : {"Disk full", "x", "Cannot open file"}) {
+        int width = 0;
+        TModalScript script;
+        script.Then("VEDRUN", [&](QWidget* box) {
+            width = box->width();
+            PressKey(box, Qt::Key_Return);
+        });
+        ShowErrorBox(message);
+        EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+        EXPECT_GE(width, QFontMetrics(title).horizontalAdvance("VEDRUN") + buttons) << message;
+    }
 }
