@@ -155,6 +155,7 @@ void TFSql::CreatePages() {
     dataLayout->addWidget(DBGrid1);
     PC->addTab(TSData, "Rezultat");
     PC->setCurrentIndex(0);
+    SetPageKeys(PC);
 }
 
 void TFSql::SetTabOrder() {

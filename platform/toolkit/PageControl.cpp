@@ -1,7 +1,29 @@
 #include "PageControl.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QWidget>
+
+namespace {
+// The page's first control in the window's tab order that takes the focus by Tab. The order is
+// the window's: the page's own controls need not follow the page in it.
+void FocusFirstControl(QWidget* page) {
+    QWidget* window = page->window();
+    for (QWidget* w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+void Step(QTabWidget* pages, int by) {
+    const int count = pages->count();
+    pages->setCurrentIndex((pages->currentIndex() + by + count) % count);
+    FocusFirstControl(pages->currentWidget());
+}
+} // namespace
 
 void ShowControl(QWidget* control) {
     control->show();
@@ -11,5 +33,20 @@ void ShowControl(QWidget* control) {
             if (pages && pages->indexOf(page) >= 0)
                 pages->setCurrentWidget(page);
         }
+    }
+}
+
+void SetPageKeys(QTabWidget* pages) {
+    const struct {
+        QKeySequence key;
+        int by;
+    } keys[] = {{Qt::CTRL | Qt::Key_Tab, 1},
+                {Qt::CTRL | Qt::Key_PageDown, 1},
+                {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+                {Qt::CTRL | Qt::Key_PageUp, -1}};
+    for (const auto& [key, by] : keys) {
+        auto* shortcut = new QShortcut(key, pages);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, pages, [pages, by] { Step(pages, by); });
     }
 }

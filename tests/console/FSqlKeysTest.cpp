@@ -3,7 +3,9 @@
 #include "DataSetModel.h"
 #include "Eventually.h"
 #include "MemoLines.h"
+#include "PageControl.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -161,4 +163,34 @@ TEST_F(ConsoleKeys, TheEditorColoursByTheEngineOfTheCurrentAlias) {
     Press(form->MSql, {Qt::Key_F9}, connected);
     Type("select E'it\\'s'");
     EXPECT_EVENTUALLY(FirstLineRanges(form->MSql) == sqlite);
+}
+
+// As Qt's tab widgets, wherever the focus is; X11 sends Shift+Tab as Backtab.
+TEST_F(ConsoleKeys, PageKeysSwitchPagesFromEveryControl) {
+    ShowControl(form->MStavki); // as after a run
+    const struct {
+        QWidget* focus;
+        int page; // the page the focus is on, or the one in front for a button
+        TKey key;
+        QWidget* focused;
+    } cases[] = {
+        {form->MSql, 0, {Qt::Key_Tab, Qt::ControlModifier}, form->DBGrid1},
+        {form->DBGrid1, 1, {Qt::Key_Tab, Qt::ControlModifier}, form->MSql},
+        {form->MStavki, 0, {Qt::Key_PageDown, Qt::ControlModifier}, form->DBGrid1},
+        {form->DBGrid1, 1, {Qt::Key_PageUp, Qt::ControlModifier}, form->MSql},
+        {form->MSql, 0, {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}, form->DBGrid1},
+        {form->DBGrid1, 1, {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier}, form->MSql},
+        {form->DBGrid1, 1, {Qt::Key_PageDown, Qt::ControlModifier}, form->MSql},
+        {form->BitBtn1, 0, {Qt::Key_PageUp, Qt::ControlModifier}, form->DBGrid1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus->objectName().toStdString() + " " + std::to_string(c.key.key));
+        form->PC->setCurrentIndex(c.page);
+        TModalScript none;
+        Press(c.focus, c.key, none);
+        EXPECT_EQ(form->PC->currentIndex(), 1 - c.page);
+        EXPECT_EQ(QApplication::focusWidget(), c.focused)
+            << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_TRUE(MemoIsEmpty(form->MSql)) << "the editor took the key";
+    }
 }
