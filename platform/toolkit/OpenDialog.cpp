@@ -1,5 +1,7 @@
 #include "OpenDialog.h"
 
+#include "FileDialogFolder.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,7 +32,7 @@ QString WithDefaultExt(const QString& name, const QString& defaultExt) {
 }
 
 bool TOpenDialog::Execute() {
-    QFileDialog dialog(owner_, Title, lastFolder_);
+    QFileDialog dialog(owner_, Title, FileDialogFolder());
     dialog.setObjectName("OD");
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -40,6 +42,6 @@ bool TOpenDialog::Execute() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     FileName = WithDefaultExt(dialog.selectedFiles().first(), DefaultExt);
-    lastFolder_ = QFileInfo(FileName).absolutePath();
+    KeepFileDialogFolder(FileName);
     return true;
 }

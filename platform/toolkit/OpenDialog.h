@@ -18,15 +18,14 @@ public:
     // The chosen file after Execute returned true.
     QString FileName;
 
-    // Shows the dialog modally, in the folder of the file last chosen; true when the user
-    // confirmed a file, which need not exist.
+    // Shows the dialog modally, in the file dialogs' folder (FileDialogFolder.h); true when the
+    // user confirmed a file, which need not exist.
     bool Execute();
     // The filter as the file dialog lists it, first entry first.
     QStringList NameFilters() const;
 
 private:
     QWidget* owner_;
-    QString lastFolder_;
 };
 
 // The file that a confirmed name means. A name without an extension means the name with the

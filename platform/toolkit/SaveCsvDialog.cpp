@@ -1,9 +1,11 @@
 #include "SaveCsvDialog.h"
 
+#include "FileDialogFolder.h"
+
 #include <QFileDialog>
 
 QString AskCsvFileName(QWidget* owner) {
-    QFileDialog dialog(owner, "Shrani kot CSV");
+    QFileDialog dialog(owner, "Shrani kot CSV", FileDialogFolder());
     dialog.setObjectName("SaveCsvDialog");
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -12,5 +14,6 @@ QString AskCsvFileName(QWidget* owner) {
     dialog.setDefaultSuffix("csv");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    KeepFileDialogFolder(dialog.selectedFiles().first());
     return dialog.selectedFiles().first();
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Desktop manners, run with no window manager (second argument "none") or under one ("openbox"):
 # every dialog sits centred on the screen by its outer size, frame included; dragging the splitter
-# leaves the window's size alone; the file dialog finds skript.sql when "skript" is typed, and no
-# settings file is left behind. Runs inside a virtual screen of 1280 x 800 (xvfb-run).
+# leaves the window's size alone; the file dialog opens in the home folder and finds skript.sql
+# when "skript" is typed, and no settings file is left behind. Runs inside a virtual screen of
+# 1280 x 800 (xvfb-run).
 set -euo pipefail
 program=$1
 manager=${2:-none}
@@ -68,11 +69,12 @@ read -r _ _ w h < <(geometry "$main")
 [ "$(pixel $((x + probe[0])) $((y + probe[1])))" != "$before" ] || fail "the splitter at $bar did not move"
 echo "the splitter at $bar dragged up: the window stays ${w}x$h"
 
-# The file dialog: "skript" opens skript.sql; Start runs what it holds.
+# The file dialog opens in the home folder, not the program's working folder: "skript" opens
+# ~/skript.sql; Start runs what it holds.
 xdotool windowfocus --sync "$main"
 click "${odpri[@]}"
 od=$(window 'Odpri sql stavke') || fail "no file dialog"
-xdotool windowfocus --sync "$od"; xdotool key ctrl+a; xdotool type --delay 20 "$HOME/skript"; xdotool key Return
+xdotool windowfocus --sync "$od"; xdotool key ctrl+a; xdotool type --delay 20 skript; xdotool key Return
 gone 'Odpri sql stavke'
 xdotool windowfocus --sync "$main"
 click "${start[@]}"

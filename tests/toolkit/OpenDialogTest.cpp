@@ -1,6 +1,9 @@
 #include "OpenDialog.h"
+#include "ModalScript.h"
+#include "SaveCsvDialog.h"
 #include "TempHome.h"
 
+#include <QFileDialog>
 #include <gtest/gtest.h>
 
 TEST(WithDefaultExt, ANameWithoutExtensionFindsItsFileThenStaysAsTyped) {
@@ -25,4 +28,29 @@ TEST(WithDefaultExt, ANameWithoutExtensionFindsItsFileThenStaysAsTyped) {
     for (const auto& c : cases)
         EXPECT_EQ(WithDefaultExt(folder + '/' + c.typed, "SQL"), folder + '/' + c.chosen)
             << c.typed;
+}
+
+// The save dialog opens where the open dialog last confirmed a file, in the same run.
+TEST(FileDialogs, OpenInTheFolderLastUsedByEither) {
+    TTempHome home;
+    home.Write("sub/skript.sql", "select 1");
+    TOpenDialog open(nullptr);
+    open.Title = "Odpri";
+    TModalScript choose;
+    choose.Then("Odpri", [&](QWidget* dialog) {
+        TypeText(dialog, QString::fromStdString((home / "sub/skript.sql").string()));
+        PressKey(dialog, Qt::Key_Return);
+    });
+    EXPECT_TRUE(open.Execute());
+    EXPECT_TRUE(choose.Done()) << choose.Trouble().toStdString();
+
+    QString folder;
+    TModalScript save;
+    save.Then("Shrani kot CSV", [&](QWidget* dialog) {
+        folder = static_cast<QFileDialog*>(dialog)->directory().absolutePath();
+        PressKey(dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(AskCsvFileName(nullptr).isEmpty());
+    EXPECT_TRUE(save.Done()) << save.Trouble().toStdString();
+    EXPECT_EQ(folder, QString::fromStdString((home / "sub").string()));
 }
