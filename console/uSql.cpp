@@ -101,6 +101,8 @@ void TFSql::CreateButtonBar() {
     BitBtn2 = MakeButton(Panel2, "BitBtn2", "Start", 225, 4);
     BitBtn3 = MakeButton(Panel2, "BitBtn3", "Open", 305, 4);
     BitBtn1 = MakeButton(Panel2, "BitBtn1", "&Zapri", 385, 3);
+    // The bar holds its buttons whatever the window's size: the window can shrink no further.
+    Panel2->setMinimumWidth(BitBtn1->geometry().right() + 1 + Button1->x());
     BitBtn2->setIcon(RunGlyph());
     BitBtn3->setIcon(RunGlyph());
     BitBtn1->setIcon(CloseGlyph());

@@ -100,6 +100,17 @@ TEST_F(Console, EnterRightAfterStartClosesTheWindow) {
     EXPECT_EVENTUALLY(!form->isVisible());
 }
 
+TEST_F(Console, ASmallWindowKeepsItsButtonBarWhole) {
+    form->resize(200, 150);
+    for (QWidget* button : {form->Button1, form->BitBtn2, form->BitBtn3, form->BitBtn1}) {
+        const QRect inWindow(button->mapTo(form.get(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(form->rect().contains(inWindow) &&
+                    form->Panel2->rect().contains(button->geometry()))
+            << button->objectName().toStdString() << " outside the window of " << form->width()
+            << "x" << form->height();
+    }
+}
+
 TEST_F(Console, ZapriClosesTheWindowAndItsOpenResult) {
     form->Iq.SQL.Add("select 1");
     form->Iq.Open();
