@@ -50,8 +50,15 @@ void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
     memo->setPlainText(QString::fromStdString(text));
 }
 
+// Through a cursor rather than setPlainText, which forgets the memo's undo history: the text
+// replaced stays one Ctrl+Z away.
 void SetMemoText(QPlainTextEdit* memo, std::string text) {
-    memo->setPlainText(QString::fromStdString(WithLineFeeds(std::move(text))));
+    QTextCursor cursor(memo->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(QString::fromStdString(WithLineFeeds(std::move(text))));
+    cursor.endEditBlock();
+    memo->moveCursor(QTextCursor::Start);
 }
 
 void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines) {

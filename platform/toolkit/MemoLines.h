@@ -12,7 +12,8 @@ bool MemoIsEmpty(const QPlainTextEdit* memo);
 // Replaces the memo's text with the lines, each a paragraph of its own ended by a break.
 void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines);
 // Replaces the memo's text with the lines of a text, as SetMemoLines(SplitLines(text)) does, at
-// the cost of one pass over the text.
+// the cost of one pass over the text, as one step of the memo's undo history; the cursor goes to
+// the start.
 void SetMemoText(QPlainTextEdit* memo, std::string text);
 // Appends the lines after the memo's last line, each ended by a line break, as line breaks
 // within paragraphs of 64 lines (the history's dumps). Costs only what it appends, however long

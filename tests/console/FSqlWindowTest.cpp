@@ -160,6 +160,33 @@ TEST_F(Console, LoadingAFileReplacesTheEditorText) {
     }
 }
 
+TEST_F(Console, LoadingAFileIsOneStepOfTheEditorsUndo) {
+    const QString typed = "select 1\nfrom typed";
+    Type(typed);
+    home.Write("in.sql", "select 2\r\nfrom loaded\r\n");
+    const QString loaded = "select 2\nfrom loaded\n";
+    TModalScript script;
+    script.Then("Odpri sql stavke", ChooseFile((home / "in.sql").string()));
+    Click(form->Button1, script);
+    ASSERT_EQ(form->MSql->toPlainText(), loaded);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    } steps[] = {
+        {Qt::Key_Z, Qt::ControlModifier, typed},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, loaded},
+        {Qt::Key_Z, Qt::ControlModifier, typed},
+        {Qt::Key_Y, Qt::ControlModifier, loaded},
+    };
+    for (const auto& step : steps) {
+        Activate();
+        form->MSql->setFocus();
+        QTest::keyClick(form->MSql, step.key, step.modifiers);
+        EXPECT_EQ(form->MSql->toPlainText(), step.text) << step.key << " " << step.modifiers;
+    }
+}
+
 TEST_F(Console, CancellingTheFileDialogLeavesTheEditor) {
     Type("keep me");
     TModalScript script;
