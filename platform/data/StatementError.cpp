@@ -3,9 +3,13 @@
 #include <algorithm>
 
 namespace {
+std::string Before(int count) {
+    return count == 1 ? "the statement before it"
+                      : "the " + std::to_string(count) + " statements before it";
+}
+
 std::string Earlier(int count) {
-    return count == 1 ? "the statement before it was"
-                      : "the " + std::to_string(count) + " statements before it were";
+    return Before(count) + (count == 1 ? " was" : " were");
 }
 
 std::string WhatBecameOf(int count, TEarlierWork earlier) {
@@ -27,16 +31,36 @@ std::string WhatBecameOf(int count, TEarlierWork earlier) {
     }
     return {};
 }
+
+// With the connection gone the engine ended its transaction unseen: only work committed before
+// is known.
+std::string WhatBecameOfLost(int count, int committed) {
+    const std::string lost = "the connection to the database was lost: ";
+    if (committed >= count)
+        return lost + "whether it took effect is unknown, but " + Earlier(count) + " committed";
+    if (committed == 0)
+        return lost + "what became of it and of " + Before(count) + " is unknown";
+    return lost + "of the " + std::to_string(count) + " statements before it, the first " +
+           (committed == 1 ? "was" : std::to_string(committed) + " were") +
+           " committed; what became of the rest and of it is unknown";
+}
+
+EDatabaseError Placed(const EDatabaseError& error, int number, int line, const std::string& what) {
+    return EDatabaseError(error.Message() + "\nStatement " + std::to_string(number) + ", on line " +
+                              std::to_string(line) + ", failed; " + what,
+                          error.EngineCode(), error.Position());
+}
 } // namespace
 
 EDatabaseError StatementFailure(const EDatabaseError& error, int number, int line,
                                 TEarlierWork earlier) {
-    if (number <= 1)
-        return error;
-    return EDatabaseError(error.Message() + "\nStatement " + std::to_string(number) + ", on line " +
-                              std::to_string(line) + ", failed; " +
-                              WhatBecameOf(number - 1, earlier),
-                          error.EngineCode(), error.Position());
+    return number <= 1 ? error : Placed(error, number, line, WhatBecameOf(number - 1, earlier));
+}
+
+EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,
+                                     int committed) {
+    return number <= 1 ? error
+                       : Placed(error, number, line, WhatBecameOfLost(number - 1, committed));
 }
 
 int LineAt(std::string_view text, std::size_t position) {

@@ -19,5 +19,12 @@ enum class TEarlierWork {
 EDatabaseError StatementFailure(const EDatabaseError& error, int number, int line,
                                 TEarlierWork earlier);
 
+// The failure of statement `number` when the connection was lost while it ran: the engine's
+// transaction then ended unseen, so the message says what is known, that the first `committed`
+// statements before it were committed (the engine committed each as it ran, or the text passed
+// a COMMIT after them), and that what became of the rest and of the failed one is unknown.
+EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,
+                                     int committed);
+
 // The 1-based line on which byte `position` of the text stands.
 int LineAt(std::string_view text, std::size_t position);

@@ -153,6 +153,36 @@ TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogs
     EXPECT_EQ(logins.size(), 2u);
 }
 
+// Split into statements, each ran as a call of its own in autocommit: those before the loss hold.
+TEST_F(OdbcStatement, AServerLostPartWaySaysTheStatementsBeforeWereCommitted) {
+    Use("MARIADB1");
+    Exec("DROP TABLE IF EXISTS lost; CREATE TABLE lost (x INTEGER)");
+    SetWaitHook([&](TRunningCall& call) {
+        bool killed = false;
+        while (!call.WaitEnded(std::chrono::milliseconds(10)))
+            if (!killed && call.Progress().Statement == 3) {
+                MariaDb().Kill();
+                killed = true;
+            }
+    });
+    const std::string message =
+        ErrorOf([&] {
+            Exec("INSERT INTO lost VALUES (1);\nINSERT INTO lost VALUES (2);\nSELECT SLEEP(60);\n"
+                 "INSERT INTO lost VALUES (4)");
+        }).Message();
+    SetWaitHook(nullptr);
+    EXPECT_TRUE(message.ends_with("\nStatement 3, on line 3, failed; the connection to the "
+                                  "database was lost: whether it took effect is unknown, but the "
+                                  "2 statements before it were committed"))
+        << message;
+    EXPECT_FALSE(db.Connected());
+    MariaDb().Start();
+    // The client fails on the signal unless the table holds exactly the first two rows.
+    EXPECT_NO_THROW(MariaDb().Sql("DELIMITER //\nBEGIN NOT ATOMIC IF (SELECT group_concat(x ORDER "
+                                  "BY x) FROM vedrun.lost) <> '1,2' THEN SIGNAL SQLSTATE '45000'; "
+                                  "END IF; END//"));
+}
+
 TEST_F(OdbcStatement, CancelFromAnotherThreadStopsTheRunningStatement) {
     Use("MARIADB");
     db.Open();
