@@ -8,41 +8,51 @@ std::string Before(int count) {
                       : "the " + std::to_string(count) + " statements before it";
 }
 
-std::string Earlier(int count) {
-    return Before(count) + (count == 1 ? " was" : " were");
+// The first or the last `count` statements before the failed one.
+std::string Part(const std::string& end, int count) {
+    return "the " + end + (count == 1 ? " one" : " " + std::to_string(count));
 }
 
-std::string WhatBecameOf(int count, TEarlierWork earlier) {
-    switch (earlier) {
+std::string Were(const std::string& subject, int count) {
+    return subject + (count == 1 ? " was" : " were");
+}
+
+// What became of the statements that `subject` names, `count` of them.
+std::string Fate(const std::string& subject, int count, TEarlierWork rest) {
+    const std::string were = Were(subject, count);
+    switch (rest) {
     case TEarlierWork::Kept:
-        return Earlier(count) + " carried out";
+        return were + " carried out";
     case TEarlierWork::InOpenTransaction:
-        return Earlier(count) +
-               " carried out in a transaction that is still open: COMMIT keeps their work, "
-               "ROLLBACK undoes it";
+        return were + " carried out in a transaction that is still open: COMMIT keeps their work, "
+                      "ROLLBACK undoes it";
     case TEarlierWork::InAbortedTransaction:
-        return Earlier(count) +
-               " carried out in a transaction that the engine has aborted: ROLLBACK ends it";
+        return were + " carried out in a transaction that the engine has aborted: ROLLBACK ends it";
     case TEarlierWork::RolledBack:
-        return Earlier(count) +
+        return were +
                " carried out, but the engine rolled back their work with the failed transaction";
     case TEarlierWork::NoneRan:
         return "the engine ran none of the text";
+    case TEarlierWork::Unknown:
+        return "what became of it and of " + subject + " is unknown";
+    case TEarlierWork::CommittedUnlessInTransaction:
+        return were + " carried out, and committed as " + (count == 1 ? "it" : "they") +
+               " ran unless the text opened a transaction itself; what became of it and of "
+               "such a transaction is unknown";
     }
     return {};
 }
 
-// With the connection gone the engine ended its transaction unseen: only work committed before
-// is known.
-std::string WhatBecameOfLost(int count, int committed) {
-    const std::string lost = "the connection to the database was lost: ";
+// The first `committed` of the `count` statements before the failed one are known committed.
+std::string WhatBecameOf(int count, int committed, TEarlierWork rest) {
+    if (committed <= 0)
+        return Fate(Before(count), count, rest);
     if (committed >= count)
-        return lost + "whether it took effect is unknown, but " + Earlier(count) + " committed";
-    if (committed == 0)
-        return lost + "what became of it and of " + Before(count) + " is unknown";
-    return lost + "of the " + std::to_string(count) + " statements before it, the first " +
-           (committed == 1 ? "was" : std::to_string(committed) + " were") +
-           " committed; what became of the rest and of it is unknown";
+        return Were(Before(count), count) + " committed" +
+               (rest == TEarlierWork::Unknown ? "; what became of it is unknown" : "");
+    return "of the " + std::to_string(count) + " statements before it, " +
+           Were(Part("first", committed), committed) + " committed; " +
+           Fate(Part("last", count - committed), count - committed, rest);
 }
 
 EDatabaseError Placed(const EDatabaseError& error, int number, int line, const std::string& what) {
@@ -53,14 +63,17 @@ EDatabaseError Placed(const EDatabaseError& error, int number, int line, const s
 } // namespace
 
 EDatabaseError StatementFailure(const EDatabaseError& error, int number, int line,
-                                TEarlierWork earlier) {
-    return number <= 1 ? error : Placed(error, number, line, WhatBecameOf(number - 1, earlier));
+                                TEarlierWork rest, int committed) {
+    return number <= 1 ? error
+                       : Placed(error, number, line, WhatBecameOf(number - 1, committed, rest));
 }
 
 EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,
-                                     int committed) {
+                                     TEarlierWork rest, int committed) {
     return number <= 1 ? error
-                       : Placed(error, number, line, WhatBecameOfLost(number - 1, committed));
+                       : Placed(error, number, line,
+                                "the connection to the database was lost: " +
+                                    WhatBecameOf(number - 1, committed, rest));
 }
 
 int LineAt(std::string_view text, std::size_t position) {

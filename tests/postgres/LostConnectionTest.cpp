@@ -61,13 +61,13 @@ TEST_F(PgLostConnection, TheMessageSaysWhatWasCommittedAndThatTheRestIsUnknown) 
         std::string kept;
     } cases[] = {
         {"INSERT INTO lost VALUES (1); COMMIT; SELECT pg_sleep(60); INSERT INTO lost VALUES (2)",
-         "Statement 3, on line 1, failed; the connection to the database was lost: whether it "
-         "took effect is unknown, but the 2 statements before it were committed",
+         "Statement 3, on line 1, failed; the connection to the database was lost: the 2 "
+         "statements before it were committed; what became of it is unknown",
          "1"},
         {"INSERT INTO lost VALUES (1); COMMIT; INSERT INTO lost VALUES (2);\nSELECT pg_sleep(60)",
          "Statement 4, on line 2, failed; the connection to the database was lost: of the 3 "
-         "statements before it, the first 2 were committed; what became of the rest and of it "
-         "is unknown",
+         "statements before it, the first 2 were committed; what became of it and of the last "
+         "one is unknown",
          "1"},
         {"INSERT INTO lost VALUES (1); SELECT pg_sleep(60)",
          "Statement 2, on line 1, failed; the connection to the database was lost: what became "

@@ -74,9 +74,11 @@ long long TOdbcConnection::Execute(const std::string& sql) {
         try {
             AddChanged(changed, RunText(link_, StatementText(sql, statement, Dialect())));
         } catch (const EDatabaseError& error) {
-            // Each statement before it ran as a call of its own, which autocommit committed.
+            // Each statement before it ran as a call of its own, which autocommit committed
+            // unless the text opened a transaction, which ODBC does not tell.
             if (!Connected())
-                throw LostConnectionFailure(error, number, statement.Line, number - 1);
+                throw LostConnectionFailure(error, number, statement.Line,
+                                            TEarlierWork::CommittedUnlessInTransaction, 0);
             throw;
         }
     }

@@ -45,8 +45,10 @@ EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql
         return error;
     const int number = static_cast<int>(index) + 1;
     if (PQstatus(conn) != CONNECTION_OK)
-        return LostConnectionFailure(error, number, statements[index].Line, committed);
-    return StatementFailure(error, number, statements[index].Line, EarlierWork(conn, done));
+        return LostConnectionFailure(error, number, statements[index].Line, TEarlierWork::Unknown,
+                                     committed);
+    return StatementFailure(error, number, statements[index].Line, EarlierWork(conn, done),
+                            committed);
 }
 } // namespace
 
@@ -101,14 +103,14 @@ std::unique_ptr<TPostgresCursor> TPostgresConnection::OpenLast(const std::string
         return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin),
                                                  LineAt(sql, lastBegin));
     } catch (const EDatabaseError& error) {
+        const int number = static_cast<int>(statements.size());
+        const int line = statements.back().Line;
         if (!Connected())
-            throw LostConnectionFailure(error, static_cast<int>(statements.size()),
-                                        statements.back().Line, committed_);
-        // The statements before it went as a text of their own, which the server committed.
-        const TEarlierWork earlier = PQtransactionStatus(conn_.get()) == PQTRANS_INERROR
-                                         ? TEarlierWork::InAbortedTransaction
-                                         : TEarlierWork::Kept;
-        throw StatementFailure(error, static_cast<int>(statements.size()), statements.back().Line,
-                               earlier);
+            throw LostConnectionFailure(error, number, line, TEarlierWork::Unknown, committed_);
+        // The statements before it went as a text of their own, which the server committed
+        // unless it left a transaction open, which the failure then aborted.
+        if (PQtransactionStatus(conn_.get()) != PQTRANS_INERROR)
+            throw StatementFailure(error, number, line, TEarlierWork::Kept);
+        throw StatementFailure(error, number, line, TEarlierWork::InAbortedTransaction, committed_);
     }
 }
