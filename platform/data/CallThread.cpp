@@ -6,15 +6,21 @@
 namespace {
 constexpr std::chrono::microseconds kLinger{1000};
 
+// What a cancel means for the data: a connect that never got through can have done nothing.
+const char* CancelNote(TCallKind kind) {
+    return kind == TCallKind::Connect
+               ? " (cancelled by the user; no connection was made, so nothing reached the "
+                 "database)"
+               : " (cancelled by the user; what the database had committed before the cancel "
+                 "stays committed)";
+}
+
 // A cancelled call fails with the engine's text; the message adds what that means for the data.
-[[noreturn]] void RaiseCancelled(const std::exception_ptr& failure) {
+[[noreturn]] void RaiseCancelled(const std::exception_ptr& failure, TCallKind kind) {
     try {
         std::rethrow_exception(failure);
     } catch (const EDatabaseError& error) {
-        throw EDatabaseError(std::string(error.what()) +
-                                 " (cancelled by the user; what the database had committed "
-                                 "before the cancel stays committed)",
-                             error.EngineCode());
+        throw EDatabaseError(std::string(error.what()) + CancelNote(kind), error.EngineCode());
     }
 }
 } // namespace
@@ -58,7 +64,7 @@ void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
         wake_.wait(lock, [this, ticket] { return tasksDone_ >= ticket; });
     }
     if (failure && call.Cancelled())
-        RaiseCancelled(failure);
+        RaiseCancelled(failure, kind);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -3,40 +3,77 @@
 #include <algorithm>
 
 namespace {
-std::string Earlier(int count) {
-    return count == 1 ? "the statement before it was"
-                      : "the " + std::to_string(count) + " statements before it were";
+std::string Before(int count) {
+    return count == 1 ? "the statement before it"
+                      : "the " + std::to_string(count) + " statements before it";
 }
 
-std::string WhatBecameOf(int count, TEarlierWork earlier) {
-    switch (earlier) {
+// The first or the last `count` statements before the failed one.
+std::string Part(const std::string& end, int count) {
+    return "the " + end + (count == 1 ? " one" : " " + std::to_string(count));
+}
+
+std::string Were(const std::string& subject, int count) {
+    return subject + (count == 1 ? " was" : " were");
+}
+
+// What became of the statements that `subject` names, `count` of them.
+std::string Fate(const std::string& subject, int count, TEarlierWork rest) {
+    const std::string were = Were(subject, count);
+    switch (rest) {
     case TEarlierWork::Kept:
-        return Earlier(count) + " carried out";
+        return were + " carried out";
     case TEarlierWork::InOpenTransaction:
-        return Earlier(count) +
-               " carried out in a transaction that is still open: COMMIT keeps their work, "
-               "ROLLBACK undoes it";
+        return were + " carried out in a transaction that is still open: COMMIT keeps their work, "
+                      "ROLLBACK undoes it";
     case TEarlierWork::InAbortedTransaction:
-        return Earlier(count) +
-               " carried out in a transaction that the engine has aborted: ROLLBACK ends it";
+        return were + " carried out in a transaction that the engine has aborted: ROLLBACK ends it";
     case TEarlierWork::RolledBack:
-        return Earlier(count) +
+        return were +
                " carried out, but the engine rolled back their work with the failed transaction";
     case TEarlierWork::NoneRan:
         return "the engine ran none of the text";
+    case TEarlierWork::Unknown:
+        return "what became of it and of " + subject + " is unknown";
+    case TEarlierWork::CommittedUnlessInTransaction:
+        return were + " carried out, and committed as " + (count == 1 ? "it" : "they") +
+               " ran unless the text opened a transaction itself; what became of it and of "
+               "such a transaction is unknown";
     }
     return {};
+}
+
+// The first `committed` of the `count` statements before the failed one are known committed.
+std::string WhatBecameOf(int count, int committed, TEarlierWork rest) {
+    if (committed <= 0)
+        return Fate(Before(count), count, rest);
+    if (committed >= count)
+        return Were(Before(count), count) + " committed" +
+               (rest == TEarlierWork::Unknown ? "; what became of it is unknown" : "");
+    return "of the " + std::to_string(count) + " statements before it, " +
+           Were(Part("first", committed), committed) + " committed; " +
+           Fate(Part("last", count - committed), count - committed, rest);
+}
+
+EDatabaseError Placed(const EDatabaseError& error, int number, int line, const std::string& what) {
+    return EDatabaseError(error.Message() + "\nStatement " + std::to_string(number) + ", on line " +
+                              std::to_string(line) + ", failed; " + what,
+                          error.EngineCode(), error.Position());
 }
 } // namespace
 
 EDatabaseError StatementFailure(const EDatabaseError& error, int number, int line,
-                                TEarlierWork earlier) {
-    if (number <= 1)
-        return error;
-    return EDatabaseError(error.Message() + "\nStatement " + std::to_string(number) + ", on line " +
-                              std::to_string(line) + ", failed; " +
-                              WhatBecameOf(number - 1, earlier),
-                          error.EngineCode(), error.Position());
+                                TEarlierWork rest, int committed) {
+    return number <= 1 ? error
+                       : Placed(error, number, line, WhatBecameOf(number - 1, committed, rest));
+}
+
+EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,
+                                     TEarlierWork rest, int committed) {
+    return number <= 1 ? error
+                       : Placed(error, number, line,
+                                "the connection to the database was lost: " +
+                                    WhatBecameOf(number - 1, committed, rest));
 }
 
 int LineAt(std::string_view text, std::size_t position) {

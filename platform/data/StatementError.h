@@ -10,14 +10,25 @@ enum class TEarlierWork {
     InAbortedTransaction, // carried out in a transaction the engine has aborted
     RolledBack,           // the engine rolled back their work with the failed transaction
     NoneRan,              // the engine refused the whole text before running any of it
+    Unknown,              // the connection was lost: the engine ended their transaction unseen
+    // Run one by one in autocommit, which a transaction the text opened itself suspends; the
+    // connection was lost, so whether such a transaction was open is unknown.
+    CommittedUnlessInTransaction,
 };
 
 // The failure of statement `number` (1-based, counted as the engine ran them) of a text, which
 // starts on `line` of it. Where statements came before it, the message gains a last line that
-// says which one failed, on which line, and what became of the ones before; the engine's code
-// and position stay. Every driver reports a failure part-way through a text this way.
+// says which one failed, on which line, and what became of the ones before: the first
+// `committed` of them are known committed (the text passed a COMMIT after them), and `rest`
+// tells of the others. The engine's code and position stay. Every driver reports a failure
+// part-way through a text this way.
 EDatabaseError StatementFailure(const EDatabaseError& error, int number, int line,
-                                TEarlierWork earlier);
+                                TEarlierWork rest, int committed = 0);
+
+// The same when the connection was lost while statement `number` ran: the message also says so,
+// and that what became of the failed one is unknown.
+EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,
+                                     TEarlierWork rest, int committed);
 
 // The 1-based line on which byte `position` of the text stands.
 int LineAt(std::string_view text, std::size_t position);

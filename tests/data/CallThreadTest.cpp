@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 // The waiting thread cancels the call until it ends, and notes what the call reported meanwhile.
@@ -54,6 +59,31 @@ protected:
     bool cancelled = false;
 };
 
+// A loopback port that takes connections and never answers them: a connect to it waits until
+// it is given up.
+class TSilentServer {
+public:
+    TSilentServer() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no loopback port to listen on");
+        port_ = ntohs(address.sin_port);
+    }
+    ~TSilentServer() { ::close(fd_); }
+    TSilentServer(const TSilentServer&) = delete;
+    TSilentServer& operator=(const TSilentServer&) = delete;
+    int Port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
 const char* kNeverEnds =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c";
 } // namespace
@@ -77,6 +107,29 @@ TEST_F(CancellingWait, AScriptStopsAtTheStatementThatRunsAndKeepsWhatCameBefore)
     query.SQL.Add("select group_concat(x) from k");
     query.Open();
     EXPECT_EQ(query.Rows().Cell(0, 0).Bytes, "1,2");
+}
+
+TEST_F(CancellingWait, ACancelledConnectSaysNothingReachedTheDatabase) {
+    const TSilentServer server;
+    home.Write(".config/vedrun/aliases.ini",
+               "[SILENT]\nDRIVER=POSTGRES\nCONNECT=host=127.0.0.1 port=" +
+                   std::to_string(server.Port()) + " dbname=x user=x\n");
+    db.SetAliasName("SILENT");
+    db.LoginPrompt = false;
+    cancelling = true;
+    cancelAt = 0; // a connect names no statement
+    std::string message;
+    try {
+        db.Open();
+    } catch (const EDatabaseError& error) {
+        message = error.Message();
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(db.Connected());
+    EXPECT_NE(message.find("no connection was made, so nothing reached the database"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("committed"), std::string::npos) << message;
 }
 
 TEST_F(CancellingWait, TheRestOfAResultIsReadInTheBackgroundToItsEnd) {

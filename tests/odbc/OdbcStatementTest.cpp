@@ -7,6 +7,27 @@
 
 namespace {
 using OdbcStatement = OdbcQuery;
+
+// On MARIADB1 a text is split into statements, each a call of its own; the server is killed, as
+// in a crash, once statement `killAt` has started, and started again.
+class OdbcLostServer : public OdbcQuery {
+protected:
+    std::string FailureWhenKilledAt(int killAt, const std::string& sql) {
+        SetWaitHook([&](TRunningCall& call) {
+            bool killed = false;
+            while (!call.WaitEnded(std::chrono::milliseconds(10)))
+                if (!killed && call.Progress().Statement == killAt) {
+                    MariaDb().Kill();
+                    killed = true;
+                }
+        });
+        const std::string message = ErrorOf([&] { Exec(sql); }).Message();
+        SetWaitHook(nullptr);
+        EXPECT_FALSE(db.Connected());
+        MariaDb().Start();
+        return message;
+    }
+};
 } // namespace
 
 TEST_F(OdbcStatement, RowsAffectedAreTheSumOverTheTextsStatements) {
@@ -151,6 +172,41 @@ TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogs
     MariaDb().Start();
     EXPECT_EQ(Value("SELECT 'back'"), "back");
     EXPECT_EQ(logins.size(), 2u);
+}
+
+// In autocommit those before the loss hold.
+TEST_F(OdbcLostServer, AServerLostPartWayKeepsWhatAutocommitCommitted) {
+    Use("MARIADB1");
+    Exec("DROP TABLE IF EXISTS lost; CREATE TABLE lost (x INTEGER)");
+    const std::string message = FailureWhenKilledAt(
+        3, "INSERT INTO lost VALUES (1);\nINSERT INTO lost VALUES (2);\nSELECT SLEEP(60);\n"
+           "INSERT INTO lost VALUES (4)");
+    EXPECT_TRUE(message.ends_with("\nStatement 3, on line 3, failed; the connection to the "
+                                  "database was lost: the 2 statements before it were carried "
+                                  "out, and committed as they ran unless the text opened a "
+                                  "transaction itself; what became of it and of such a "
+                                  "transaction is unknown"))
+        << message;
+    // The client fails on the signal unless the table holds exactly the first two rows.
+    EXPECT_NO_THROW(MariaDb().Sql("DELIMITER //\nBEGIN NOT ATOMIC IF (SELECT group_concat(x ORDER "
+                                  "BY x) FROM vedrun.lost) <> '1,2' THEN SIGNAL SQLSTATE '45000'; "
+                                  "END IF; END//"));
+}
+
+// A transaction the text opened suspends autocommit: the server ends it unseen, and the message
+// claims no commit.
+TEST_F(OdbcLostServer, AServerLostInATransactionTheTextOpenedClaimsNoCommit) {
+    Use("MARIADB1");
+    Exec("DROP TABLE IF EXISTS lost; CREATE TABLE lost (x INTEGER) ENGINE=InnoDB");
+    const std::string message = FailureWhenKilledAt(
+        3, "START TRANSACTION;\nINSERT INTO lost VALUES (1);\nSELECT SLEEP(60)");
+    EXPECT_EQ(message.find("were committed"), std::string::npos) << message;
+    EXPECT_TRUE(message.ends_with("unless the text opened a transaction itself; what became of it "
+                                  "and of such a transaction is unknown"))
+        << message;
+    // The client fails on the signal unless the table is empty.
+    EXPECT_NO_THROW(MariaDb().Sql("DELIMITER //\nBEGIN NOT ATOMIC IF (SELECT count(*) FROM "
+                                  "vedrun.lost) <> 0 THEN SIGNAL SQLSTATE '45000'; END IF; END//"));
 }
 
 TEST_F(OdbcStatement, CancelFromAnotherThreadStopsTheRunningStatement) {

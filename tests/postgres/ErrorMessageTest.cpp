@@ -31,6 +31,16 @@ protected:
             message.pop_back();
         return message;
     }
+
+    // psql fails unless tv holds exactly these ids, in order.
+    static void ExpectIds(const std::string& ids) {
+        EXPECT_NO_THROW(Cluster().Sql("\\c vedrun\nDO $$ BEGIN IF (SELECT string_agg(id::text, ',' "
+                                      "ORDER BY id) FROM tv) <> '" +
+                                      ids +
+                                      "' THEN RAISE EXCEPTION 'tv holds other rows'; END IF; "
+                                      "END $$;"))
+            << ids;
+    }
 };
 } // namespace
 
@@ -86,6 +96,47 @@ TEST_F(PgErrorMessage, AFailurePartWaySaysWhichStatementAndWhatTheServerKept) {
         "                      ^\nStatement 2, on line 2, failed; the statement before it "
         "was carried out");
     EXPECT_EQ(Value("SELECT count(*) FROM tv WHERE id = 4"), "1");
+}
+
+// Statements through a COMMIT the text passed stay committed whatever fails after it.
+TEST_F(PgErrorMessage, AFailureAfterACommitSaysWhichStatementsWereCommitted) {
+    const struct {
+        std::string sql;
+        std::string last; // the line after the server's message
+    } cases[] = {
+        {"INSERT INTO tv VALUES (2, 'b'); COMMIT; INSERT INTO tv VALUES (3, 'c'); SELECT 1 / 0",
+         "Statement 4, on line 1, failed; of the 3 statements before it, the first 2 were "
+         "committed; the last one was carried out, but the engine rolled back their work with the "
+         "failed transaction"},
+        {"INSERT INTO tv VALUES (2, 'b');\nCOMMIT;\nSELECT 1 / 0",
+         "Statement 3, on line 3, failed; the 2 statements before it were committed"},
+        {"INSERT INTO tv VALUES (2, 'b'); COMMIT; BEGIN; INSERT INTO tv VALUES (3, 'c');\n"
+         "SELECT 1 / 0",
+         "Statement 5, on line 2, failed; of the 4 statements before it, the first 2 were "
+         "committed; the last 2 were carried out in a transaction that the engine has aborted: "
+         "ROLLBACK ends it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Exec("DELETE FROM tv WHERE id > 1");
+        const std::string message = ErrorOf([&] { Exec(c.sql); }).Message();
+        EXPECT_TRUE(message.ends_with("division by zero\n" + c.last)) << message;
+        Exec("ROLLBACK"); // ends the aborted transaction; elsewhere only warns
+        ExpectIds("1,2");
+    }
+    // "Open" runs the statements before the last as a text of their own.
+    Exec("DELETE FROM tv WHERE id > 1");
+    const std::string message =
+        ErrorOf([&] {
+            Open("INSERT INTO tv VALUES (2, 'b'); COMMIT; BEGIN; INSERT INTO tv VALUES (3, 'c');\n"
+                 "SELECT * FROM nosuch");
+        }).Message();
+    EXPECT_TRUE(message.ends_with("\nStatement 5, on line 2, failed; of the 4 statements before "
+                                  "it, the first 2 were committed; the last 2 were carried out in "
+                                  "a transaction that the engine has aborted: ROLLBACK ends it"))
+        << message;
+    Exec("ROLLBACK");
+    ExpectIds("1,2");
 }
 
 TEST_F(PgErrorMessage, AScriptOfTwentyThousandStatementsRunsWhole) {

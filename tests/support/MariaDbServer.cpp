@@ -25,11 +25,13 @@ std::string Quoted(const std::string& text) {
 }
 } // namespace
 
-TMariaDbServer::TMariaDbServer() : dir_(MakeTempDirectory("vedrun-mariadb-XXXXXX")) {
+TMariaDbServer::TMariaDbServer(TKind kind)
+    : dir_(MakeTempDirectory("vedrun-mariadb-XXXXXX")), kind_(kind) {
     try {
         if (RunningAsRoot())
             GiveToSystemUser(dir_, "mysql");
         port_ = FreeLoopbackPort();
+        galeraPort_ = kind_ == TKind::Galera ? FreeLoopbackPort() : 0;
         RunTool({"mariadb-install-db", "--no-defaults", "--user=mysql",
                  "--datadir=" + (dir_ / "data").string(),
                  "--auth-root-authentication-method=socket", "--skip-test-db"},
@@ -52,12 +54,20 @@ TMariaDbServer::~TMariaDbServer() {
 // Ready once the socket is there; a server that exits first has said why in its log.
 void TMariaDbServer::Start() {
     const fs::path socket = dir_ / "sock";
-    server_ = StartTool({"mariadbd", "--no-defaults", "--user=mysql",
-                         "--datadir=" + (dir_ / "data").string(), "--socket=" + socket.string(),
-                         "--port=" + std::to_string(port_), "--bind-address=127.0.0.1",
-                         "--skip-name-resolve", "--pid-file=" + (dir_ / "pid").string(),
-                         "--log-error=" + (dir_ / "server.log").string()},
-                        dir_, dir_ / "server.out");
+    std::vector<std::string> command = {"mariadbd",
+                                        "--no-defaults",
+                                        "--user=mysql",
+                                        "--datadir=" + (dir_ / "data").string(),
+                                        "--socket=" + socket.string(),
+                                        "--port=" + std::to_string(port_),
+                                        "--bind-address=127.0.0.1",
+                                        "--skip-name-resolve",
+                                        "--pid-file=" + (dir_ / "pid").string(),
+                                        "--log-error=" + (dir_ / "server.log").string()};
+    if (kind_ == TKind::Galera)
+        for (const std::string& option : GaleraOptions())
+            command.push_back(option);
+    server_ = StartTool(command, dir_, dir_ / "server.out");
     const auto limit = std::chrono::steady_clock::now() + kStartLimit;
     while (!fs::exists(socket)) {
         if (!ToolRunning(server_) || std::chrono::steady_clock::now() > limit) {
@@ -67,6 +77,40 @@ void TMariaDbServer::Start() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (kind_ == TKind::Galera)
+        AwaitQuorum(limit);
+}
+
+// A Galera node opens its socket before it has joined its cluster, and refuses to read a table
+// until then.
+void TMariaDbServer::AwaitQuorum(std::chrono::steady_clock::time_point limit) const {
+    for (;;) {
+        try {
+            Sql("SELECT 1 FROM mysql.user LIMIT 1;");
+            return;
+        } catch (const std::runtime_error& error) {
+            if (std::chrono::steady_clock::now() > limit)
+                throw std::runtime_error(std::string("the Galera node did not join: ") +
+                                         error.what());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// An empty cluster address makes the node a new cluster of its own, which has quorum. A node
+// started towards a peer that is missing instead waits for a state transfer before it takes
+// any connection, so quorum is lost later, by LoseQuorum. The provider gives up a peer it cannot
+// reach after pc.wait_prim_timeout.
+std::vector<std::string> TMariaDbServer::GaleraOptions() const {
+    return {"--wsrep-on=ON", "--wsrep-provider=/usr/lib/galera/libgalera_smm.so",
+            "--wsrep-cluster-address=gcomm://", "--binlog-format=ROW",
+            "--wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:" +
+                std::to_string(galeraPort_) + ";pc.wait_prim_timeout=PT1S"};
+}
+
+void TMariaDbServer::LoseQuorum() const {
+    Sql("SET GLOBAL wsrep_cluster_address = 'gcomm://127.0.0.1:" +
+        std::to_string(FreeLoopbackPort()) + "';");
 }
 
 void TMariaDbServer::Kill() {

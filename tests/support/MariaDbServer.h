@@ -1,7 +1,9 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // A throwaway MariaDB server for one test program: a data directory made with
 // mariadb-install-db in a temporary directory, mariadbd without any option file on a free
@@ -10,7 +12,12 @@
 // over the socket only.
 class TMariaDbServer {
 public:
-    TMariaDbServer();
+    enum class TKind {
+        Plain,
+        Galera, // a Galera node with the galera-4 provider, the one member of its own cluster
+    };
+
+    explicit TMariaDbServer(TKind kind = TKind::Plain);
     ~TMariaDbServer();
     TMariaDbServer(const TMariaDbServer&) = delete;
     TMariaDbServer& operator=(const TMariaDbServer&) = delete;
@@ -26,9 +33,17 @@ public:
     // As clients see it, a crash: the server is killed.
     void Kill();
     void Start();
+    // A Galera node leaves its cluster for a peer that does not exist, and stays without quorum:
+    // its live connections then refuse statements with SQLSTATE 08S01.
+    void LoseQuorum() const;
 
 private:
+    std::vector<std::string> GaleraOptions() const;
+    void AwaitQuorum(std::chrono::steady_clock::time_point limit) const;
+
     std::filesystem::path dir_;
+    TKind kind_;
     int port_ = 0;
+    int galeraPort_ = 0;
     pid_t server_ = -1;
 };

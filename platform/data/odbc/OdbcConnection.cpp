@@ -6,6 +6,7 @@
 #include "OdbcText.h"
 #include "SqlLexer.h"
 #include "SqlScan.h"
+#include "StatementError.h"
 
 namespace {
 std::string DbmsName(TOdbcLink& link) {
@@ -70,7 +71,16 @@ long long TOdbcConnection::Execute(const std::string& sql) {
     for (int number = 1; number <= count; ++number) {
         StatementStarts(number);
         const TSqlStatement& statement = statements[static_cast<std::size_t>(number - 1)];
-        AddChanged(changed, RunText(link_, StatementText(sql, statement, Dialect())));
+        try {
+            AddChanged(changed, RunText(link_, StatementText(sql, statement, Dialect())));
+        } catch (const EDatabaseError& error) {
+            // Each statement before it ran as a call of its own, which autocommit committed
+            // unless the text opened a transaction, which ODBC does not tell.
+            if (!Connected())
+                throw LostConnectionFailure(error, number, statement.Line,
+                                            TEarlierWork::CommittedUnlessInTransaction, 0);
+            throw;
+        }
     }
     return changed;
 }

@@ -3,21 +3,28 @@
 #include "OdbcErrors.h"
 
 namespace {
-// Some drivers report a dropped link under a general SQLSTATE; the connection itself then knows.
-bool ConnectionDead(SQLHDBC dbc) {
+enum class TLinkState { Alive, Dead, Unknown };
+
+// What the driver knows of its link; Unknown when it cannot tell.
+TLinkState LinkState(SQLHDBC dbc) {
     SQLUINTEGER dead = SQL_CD_FALSE;
-    return SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
-           dead == SQL_CD_TRUE;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
+        return TLinkState::Unknown;
+    return dead == SQL_CD_TRUE ? TLinkState::Dead : TLinkState::Alive;
 }
 } // namespace
 
+// The SQLSTATE and the link disagree both ways: a Galera node without quorum refuses statements
+// with 08S01 on a live link, and some drivers report a dropped link under a general SQLSTATE.
+// The driver's own answer decides where it gives one.
 SQLRETURN TOdbcLink::Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
     if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA)
         return rc;
     const EDatabaseError error = DiagnosticError(type, handle);
+    const TLinkState link = LinkState(dbc_);
     if (IsConnectionLoss(error)) {
-        lost_ = true;
-    } else if (ConnectionDead(dbc_)) {
+        lost_ = link != TLinkState::Alive;
+    } else if (link == TLinkState::Dead) {
         lost_ = true; // the driver's text may not say so (MariaDB: "Syntax error …")
         throw EDatabaseError(error.Message() + "\nThe connection to the database is lost",
                              error.EngineCode());

@@ -6,6 +6,7 @@
 #include "StatementError.h"
 
 #include <string>
+#include <string_view>
 
 namespace {
 // A query's command status counts the rows it returned, which it did not change.
@@ -24,10 +25,15 @@ TEarlierWork EarlierWork(PGconn* conn, int done) {
                                                         : TEarlierWork::RolledBack;
 }
 
+// A COMMIT (or END) the server finished committed every statement before it in the text.
+bool Commits(PGresult* result) {
+    return std::string_view(PQcmdStatus(result)) == "COMMIT";
+}
+
 // The failed statement: the one that holds the error's position, or else the first one the
-// server did not finish.
+// server did not finish. Of those before it, the first `committed` are known committed.
 EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql, int done,
-                             PGconn* conn) {
+                             int committed, PGconn* conn) {
     const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
     std::size_t index = static_cast<std::size_t>(done);
     if (error.Position() != std::string::npos) {
@@ -37,8 +43,12 @@ EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql
     }
     if (index >= statements.size())
         return error;
-    return StatementFailure(error, static_cast<int>(index) + 1, statements[index].Line,
-                            EarlierWork(conn, done));
+    const int number = static_cast<int>(index) + 1;
+    if (PQstatus(conn) != CONNECTION_OK)
+        return LostConnectionFailure(error, number, statements[index].Line, TEarlierWork::Unknown,
+                                     committed);
+    return StatementFailure(error, number, statements[index].Line, EarlierWork(conn, done),
+                            committed);
 }
 } // namespace
 
@@ -47,8 +57,11 @@ long long TPostgresConnection::Execute(const std::string& sql) {
     StatementStarts(number);
     TPostgresStream stream(conn_.get(), sql);
     long long changed = -1; // unknown until a statement's command status tells
+    int committed = 0;
     try {
         while (const TPgResult result = stream.Next()) {
+            if (Commits(result.get()))
+                committed = stream.Done();
             // Once the last has ended there is none to stop: the text has done its work.
             if (stream.Done() == number && number < CallStatements())
                 StatementStarts(++number);
@@ -57,8 +70,10 @@ long long TPostgresConnection::Execute(const std::string& sql) {
                 changed = (changed < 0 ? 0 : changed) + std::stoll(count);
         }
     } catch (const EDatabaseError& error) {
-        throw PlacedFailure(error, sql, stream.Done(), conn_.get());
+        throw PlacedFailure(error, sql, stream.Done(), committed, conn_.get());
     }
+    // Ended outside a transaction, the text's implicit one committed all of it.
+    committed_ = PQtransactionStatus(conn_.get()) == PQTRANS_IDLE ? stream.Done() : committed;
     return changed;
 }
 
@@ -88,11 +103,14 @@ std::unique_ptr<TPostgresCursor> TPostgresConnection::OpenLast(const std::string
         return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin),
                                                  LineAt(sql, lastBegin));
     } catch (const EDatabaseError& error) {
-        // The statements before it went as a text of their own, which the server committed.
-        const TEarlierWork earlier = PQtransactionStatus(conn_.get()) == PQTRANS_INERROR
-                                         ? TEarlierWork::InAbortedTransaction
-                                         : TEarlierWork::Kept;
-        throw StatementFailure(error, static_cast<int>(statements.size()), statements.back().Line,
-                               earlier);
+        const int number = static_cast<int>(statements.size());
+        const int line = statements.back().Line;
+        if (!Connected())
+            throw LostConnectionFailure(error, number, line, TEarlierWork::Unknown, committed_);
+        // The statements before it went as a text of their own, which the server committed
+        // unless it left a transaction open, which the failure then aborted.
+        if (PQtransactionStatus(conn_.get()) != PQTRANS_INERROR)
+            throw StatementFailure(error, number, line, TEarlierWork::Kept);
+        throw StatementFailure(error, number, line, TEarlierWork::InAbortedTransaction, committed_);
     }
 }

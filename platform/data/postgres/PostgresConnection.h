@@ -24,4 +24,5 @@ private:
 
     TPgConnHandle conn_;
     TPgCancelHandle cancel_;
+    int committed_ = 0; // statements of the last text Execute ran that are known committed
 };
