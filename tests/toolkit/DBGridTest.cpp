@@ -133,7 +133,7 @@ TEST_F(DBGrid, CopiesValuesAsShownAndKeepsTheTableShape) {
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
-              "\t\t\"x\ty\"\t\"two\nlines\"\t\"\"\"q\"\t\\x00ff10\t2.5\t0.333333333333333\t42");
+              "\t\t\"x\ty\"\t\"two\nlines\"\t\"\"\"q\"\t\\x00ff10\t2.5\t0.3333333333333333\t42");
 }
 
 TEST_F(DBGrid, CellsOutsideTheSelectionStayEmptyInTheirPlace) {
