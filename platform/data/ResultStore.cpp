@@ -6,34 +6,30 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
-std::string_view RealText(double value, bool exact, char (&buffer)[32]) {
-    // The form SQLite writes a real in: a decimal point even in a whole number ("100.0",
-    // "1.0e+20"), no sign on zero, and "Inf" for infinity.
+std::string_view RealText(double value, char (&buffer)[32]) {
+    // PostgreSQL's float8 text: the shortest digits that read back to the same double, in plain
+    // notation unless the decimal exponent is below -4 or 15 and above, as %g chooses.
     if (std::isinf(value))
-        return value < 0 ? "-Inf" : "Inf";
+        return value < 0 ? "-Infinity" : "Infinity";
     if (std::isnan(value))
         return "NaN";
-    if (value == 0)
-        return "0.0";
-    char* const end = buffer + sizeof buffer - 2; // room for the ".0"
-    const auto written = exact ? std::to_chars(buffer, end, value, std::chars_format::general)
-                               : std::to_chars(buffer, end, value, std::chars_format::general,
-                                               std::numeric_limits<double>::digits10);
-    const std::size_t size = static_cast<std::size_t>(written.ptr - buffer);
-    const std::string_view text(buffer, size);
-    if (text.find('.') != std::string_view::npos)
-        return text;
-    const std::size_t point = std::min(text.find('e'), size);
-    std::memmove(buffer + point + 2, buffer + point, size - point);
-    std::memcpy(buffer + point, ".0", 2);
-    return {buffer, size + 2};
+    char* const end = buffer + sizeof buffer;
+    const char* const last = std::to_chars(buffer, end, value, std::chars_format::scientific).ptr;
+    const std::string_view scientific(buffer, static_cast<std::size_t>(last - buffer));
+    int exponent = 0;
+    const std::string_view digits = scientific.substr(scientific.find('e') + 1);
+    std::from_chars(digits.data() + (digits.front() == '+'), digits.data() + digits.size(),
+                    exponent);
+    if (exponent < -4 || exponent >= 15)
+        return scientific;
+    const char* const plain = std::to_chars(buffer, end, value, std::chars_format::fixed).ptr;
+    return {buffer, static_cast<std::size_t>(plain - buffer)};
 }
 
 std::string TCell::Text() const {
     char buffer[32];
-    return Real ? std::string(RealText(*Real, false, buffer)) : std::string(Bytes);
+    return Real ? std::string(RealText(*Real, buffer)) : std::string(Bytes);
 }
 
 TResultStore::TResultStore(int columnCount, std::size_t blockBytes)

@@ -16,14 +16,14 @@ struct TCell {
     // row, so it is made only for the cells shown (Text). Bytes is empty then.
     std::optional<double> Real;
 
-    // The value as text: Bytes, or a binary real with 15 significant digits and at least one
-    // decimal ("2.5", "100.0", "1.0e+20").
+    // The value as text: Bytes, or a binary real in RealText's form.
     std::string Text() const;
 };
 
-// A real in the form of TCell::Text, written into buffer; exact gives every digit it takes to
-// read back the same number ("0.30000000000000004"), for text that leaves the program.
-std::string_view RealText(double value, bool exact, char (&buffer)[32]);
+// A real as PostgreSQL writes a float8, written into buffer: the shortest text that reads back to
+// the same double ("0.30000000000000004", "1000000", "1e+15", "1e-05", "-0", "Infinity", "NaN").
+// The grid, the clipboard and CSV files all show this one text.
+std::string_view RealText(double value, char (&buffer)[32]);
 
 // The rows fetched so far from one result set, kept compactly: each block of rows holds its
 // cells' bytes in one buffer, so storing a cell allocates nothing of its own.

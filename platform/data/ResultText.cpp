@@ -42,7 +42,7 @@ void AppendCell(std::string& out, const TCell& cell, TTextFormat format) {
         return;
     case TCellKind::Real:
         if (cell.Real) {
-            out += RealText(*cell.Real, format == TTextFormat::Csv, buffer);
+            out += RealText(*cell.Real, buffer);
             return;
         }
         break;

@@ -11,8 +11,8 @@ enum class TTextFormat {
     // Values as the grid shows them; quoted only when a tab or line break would break the
     // table's shape, or a leading quote would read as quoting.
     Tsv,
-    // Reals in full precision; quoted when holding a comma, a quote or a line break; empty text
-    // as "" so that it stays apart from NULL.
+    // Quoted when holding a comma, a quote or a line break; empty text as "" so that it stays
+    // apart from NULL.
     Csv,
 };
 

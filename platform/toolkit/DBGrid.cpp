@@ -5,6 +5,7 @@
 #include "DataSetModel.h"
 #include "EventHandler.h"
 #include "Exception.h"
+#include "GridDelegate.h"
 #include "Query.h"
 #include "SaveCsvDialog.h"
 #include "SelectionText.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 #include <utility>
@@ -71,8 +73,10 @@ private:
 } // namespace
 
 TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
-    : QTableView(parent), model_(new TDataSetModel(source, this)) {
+    : QTableView(parent), model_(new TDataSetModel(source, this)),
+      delegate_(new TGridDelegate(this)) {
     setModel(model_);
+    setItemDelegate(delegate_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setWordWrap(false);
@@ -89,14 +93,21 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
     AddCommand("SaveAsCsv", "Shrani kot CSV ...", {}, [this] { AskAndSaveAsCsv(); });
 
     // A selection of all rows takes in the rows read later; a new result starts unselected.
-    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (allSelected_)
-            selectAll();
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (allSelected_)
+                    selectAll();
+                WidenColumns(first, last + 1);
+            });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!sizing_)
+            userSized_.insert(column);
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { allSelected_ = false; });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         allSelected_ = false;
+        userSized_.clear();
         fitRows_ = model_->rowCount();
         if (isVisible())
             FitColumnsSoon();
@@ -155,12 +166,38 @@ void TDBGrid::FitColumnsSoon() {
     // Once the open is over, so measuring texts never delays the rows, and only when shown, as
     // a hidden grid has no width of its own yet.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (const int rows = std::exchange(fitRows_, 0); rows > 0)
-                FitColumns(*this, rows);
-        },
-        Qt::QueuedConnection);
+        this, [this] { FitColumnsNow(); }, Qt::QueuedConnection);
+}
+
+void TDBGrid::FitColumnsNow() {
+    if (const int rows = std::exchange(fitRows_, 0); rows > 0)
+        SizeColumns([&] { FitColumns(*this, rows); });
+}
+
+void TDBGrid::WidenColumns(int first, int end) {
+    if (fitRows_ > 0 && !isVisible()) {
+        fitRows_ = end; // fitted with the first block when shown
+        return;
+    }
+    FitColumnsNow();
+    SizeColumns([&] {
+        for (int column = 0; column < model_->columnCount(); ++column)
+            if (!userSized_.contains(column))
+                WidenNumberColumn(*this, column, first, end);
+    });
+}
+
+void TDBGrid::SizeColumns(const std::function<void()>& sizing) {
+    const auto done = qScopeGuard([this] { sizing_ = false; });
+    sizing_ = true;
+    sizing();
+}
+
+QString TDBGrid::ShownText(const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return delegate_->ShownText(option, index);
 }
 
 void TDBGrid::AddCommand(const QString& name, const QString& text, const QKeySequence& keys,

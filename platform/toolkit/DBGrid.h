@@ -2,11 +2,13 @@
 #include <QTableView>
 
 #include <functional>
+#include <set>
 #include <string>
 
 class QLabel;
 class TDataSource;
 class TDataSetModel;
+class TGridDelegate;
 
 // The data-aware grid: shows a data source's dataset read-only, fetching rows as it scrolls.
 // Rows have one height, so scrolling never measures cells. Whatever takes the result out of the
@@ -15,6 +17,8 @@ class TDataSetModel;
 // "Kopiraj z imeni stolpcev" (Ctrl+Shift+C), "Izberi vse" (Ctrl+A), "Shrani kot CSV ...".
 // When the reading stopped at the memory ceiling, a line at its foot says how many rows it
 // shows of a result that goes on, and the commands that take the whole result refuse.
+// Columns fit the first block; a number column widens as longer numbers arrive, unless the user
+// sized it, and a number that does not fit shows "###".
 class TDBGrid : public QTableView {
 public:
     TDBGrid(QWidget* parent, TDataSource* source);
@@ -28,6 +32,8 @@ public:
 
     // Selects every row of the result, also those not read yet.
     void selectAll() override;
+    // The text the cell shows as drawn now, after eliding.
+    QString ShownText(const QModelIndex& index) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,12 +53,20 @@ private:
     void AskAndSaveAsCsv();
     // Fits the columns to a new result's first block.
     void FitColumnsSoon();
+    void FitColumnsNow();
+    // Widens the number columns to the rows first … end - 1, which arrived after the first block.
+    void WidenColumns(int first, int end);
+    // Sizes columns so that it is not taken for the user's sizing.
+    void SizeColumns(const std::function<void()>& sizing);
     void ShowNotice();
     void PlaceNotice();
 
     TDataSetModel* model_;
+    TGridDelegate* delegate_;
     QLabel* notice_;
     bool allSelected_ = false;
     bool draggedToEnd_ = false;
-    int fitRows_ = 0; // the first block's rows, while its columns wait to be fitted
+    int fitRows_ = 0;         // the first block's rows, while its columns wait to be fitted
+    bool sizing_ = false;     // the grid itself sizes columns, not the user
+    std::set<int> userSized_; // columns the user sized, which keep their width
 };

@@ -32,6 +32,27 @@ QString CellString(const TCell& cell) {
     return QString::fromUtf8(cell.Bytes.data(), static_cast<qsizetype>(cell.Bytes.size()));
 }
 
+// A row is one line high: a value of several lines shows its first line, marked as going on.
+const QString kMoreLines = QStringLiteral(" ¶");
+
+QString FirstLine(const TCell& cell) {
+    const std::size_t lineBreak = cell.Bytes.find_first_of("\r\n");
+    if (lineBreak == std::string_view::npos)
+        return CellString(cell);
+    return QString::fromUtf8(cell.Bytes.data(), static_cast<qsizetype>(lineBreak)) + kMoreLines;
+}
+
+qsizetype FirstLineLength(const TCell& cell) {
+    if (cell.Real) {
+        char buffer[32];
+        return static_cast<qsizetype>(RealText(*cell.Real, buffer).size());
+    }
+    const std::size_t lineBreak = cell.Bytes.find_first_of("\r\n");
+    if (lineBreak == std::string_view::npos)
+        return static_cast<qsizetype>(cell.Bytes.size());
+    return static_cast<qsizetype>(lineBreak) + kMoreLines.size();
+}
+
 // Where the text's nth line break stands, or -1 when it has fewer.
 qsizetype NthLineBreak(const QString& text, int n) {
     qsizetype at = -1;
@@ -117,7 +138,11 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
             return QStringLiteral("(NULL)");
         if (cell.Kind == TCellKind::Blob)
             return QStringLiteral("(BLOB, %1 bytes)").arg(cell.Bytes.size());
-        return CellString(cell);
+        return FirstLine(cell);
+    case TextLengthRole:
+        if (cell.Kind == TCellKind::Null || cell.Kind == TCellKind::Blob)
+            return data(index, Qt::DisplayRole).toString().size();
+        return FirstLineLength(cell);
     case Qt::EditRole:
         if (cell.Kind == TCellKind::Null)
             return QVariant();

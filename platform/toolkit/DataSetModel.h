@@ -12,12 +12,16 @@ class TQuery;
 // A read-only table over the dataset of a data source. The first block of rows comes with the
 // open, so showing the first rows of a huge result costs one block; the rest are read in the
 // background from the first look for them, a moment later, and shown as they arrive (and on
-// fetch-more), without waiting for them. NULL shows
-// as "(NULL)" in grey italics, apart from empty text; numbers align right.
+// fetch-more), without waiting for them. NULL shows as "(NULL)" in grey italics, apart from empty
+// text; numbers align right; a value of several lines shows its first line and a " ¶".
 class TDataSetModel : public QAbstractTableModel {
 public:
     explicit TDataSetModel(TDataSource* source, QObject* parent = nullptr);
     ~TDataSetModel() override;
+
+    // The length of a cell's shown text, made without the text (UTF-8 bytes where it holds more
+    // than ASCII), so that sizing a column can pick its longest texts among many rows.
+    static constexpr int TextLengthRole = Qt::UserRole;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

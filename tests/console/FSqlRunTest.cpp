@@ -192,7 +192,8 @@ TEST_F(Console, AFullLogDiskStopsStartAndKeepsTheHistory) {
     TModalScript script;
     script.Then(kError, ReadAndClose(error));
     Click(form->BitBtn2, script);
-    EXPECT_EQ(error, "Disk full.");
+    EXPECT_EQ(error.toStdString(),
+              "Cannot append to file " + (home / "Temp/Modify.Sql").string() + ": Disk full.");
     EXPECT_EQ(MemoLines(form->MStavki).Lines(), (std::vector<std::string>{"create table t(x)"}));
     EXPECT_EQ(Scalar("select count(*) from t"), "0");
 }

@@ -62,9 +62,11 @@ using UnprivilegedCsvFile = CsvFile;
 } // namespace
 
 TEST_F(CsvFile, MatchesTheSqliteShellOnPlainValues) {
+    // Reals that the shell writes as PostgreSQL does; the form of the others is psql's, see
+    // SqliteQuery.RealsReadAsPostgresqlWritesThemInTheGridTheClipboardAndCsv.
     Run("create table t(id integer, name text, note text, price real);"
-        "insert into t values (1, 'plain', 'a,b', 2.5), (2, '', 'say \"hi\"', 100.0),"
-        "(3, null, 'two' || char(10) || 'lines', 0.1), (-4, 'x', null, 1e20)",
+        "insert into t values (1, 'plain', 'a,b', 2.5), (2, '', 'say \"hi\"', 100.25),"
+        "(3, null, 'two' || char(10) || 'lines', 0.1), (-4, 'x', null, -7.5)",
         false);
     const std::string sql = "select id, name, note, price as \"the, price\" from t order by id";
     Run(sql, true);

@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "DatabaseError.h"
 #include "Query.h"
+#include "ResultText.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -103,15 +104,42 @@ TEST_F(SqliteQuery, OpenRunsTheLeadingStatementsAndShowsTheLast) {
     EXPECT_EQ(query.Rows().Cell(2, 1).Kind, TCellKind::Blob);
 }
 
-TEST_F(SqliteQuery, RealsKeptInBinaryReadAsTheEngineWritesThem) {
-    Open("with t(v) as (values (2.5), (100.0), (-7.0), (0.1), (1e-5), (1e14), (1e15), (1e20),"
-         " (123456789012345678.0), (0.0690687927936216), (-0.0), (1e999), (-1e999), (4.9e-324))"
-         " select v, cast(v as text) from t");
-    for (const auto& row : ReadAll())
-        EXPECT_EQ(row[0], row[1]);
-    EXPECT_EQ(query.Rows().RowCount(), 14);
-    EXPECT_EQ(query.Rows().Cell(0, 0).Kind, TCellKind::Real);
-    EXPECT_EQ(query.Rows().Cell(0, 0).Real, 2.5);
+TEST_F(SqliteQuery, RealsReadAsPostgresqlWritesThemInTheGridTheClipboardAndCsv) {
+    // The texts psql prints for `select <value>::float8` on PostgreSQL 15, checked by hand.
+    const struct {
+        const char* value;
+        const char* text;
+    } cases[] = {
+        {"0.1 + 0.2", "0.30000000000000004"},
+        {"1e6", "1000000"},
+        {"123456789012345.67", "123456789012345.67"},
+        {"1e14", "100000000000000"},
+        {"1e15", "1e+15"},
+        {"1e20", "1e+20"},
+        {"0.0001", "0.0001"},
+        {"1e-5", "1e-05"},
+        {"1.7976931348623157e308", "1.7976931348623157e+308"},
+        {"4.9e-324", "5e-324"},
+        {"1.0 / 3", "0.3333333333333333"},
+        {"1249980.0", "1249980"},
+        {"-2.5", "-2.5"},
+        {"-0.0", "-0"},
+        {"1e999", "Infinity"},
+        {"-1e999", "-Infinity"},
+    };
+    for (const auto& c : cases) {
+        Open(std::string("select ") + c.value);
+        query.FetchMore(1);
+        ASSERT_EQ(query.Rows().RowCount(), 1) << c.value;
+        const TCell cell = query.Rows().Cell(0, 0);
+        EXPECT_EQ(cell.Kind, TCellKind::Real) << c.value;
+        EXPECT_EQ(cell.Text(), c.text) << c.value;
+        for (const TTextFormat format : {TTextFormat::Tsv, TTextFormat::Csv}) {
+            std::string out;
+            AppendCell(out, cell, format);
+            EXPECT_EQ(out, c.text) << c.value;
+        }
+    }
 }
 
 TEST_F(SqliteQuery, OpenOnAStatementWithoutRowsCarriesItOutThenFails) {

@@ -82,6 +82,28 @@ TEST_F(OdbcCells, ValuesKeepTheirKindAndNullStaysApartFromEmptyText) {
     }
 }
 
+TEST_F(OdbcCells, MariaDbDoublesReadAsPostgresqlWritesThem) {
+    // The texts psql prints for `select <value>::float8` on PostgreSQL 15, checked by hand.
+    const struct {
+        const char* value;
+        const char* text;
+    } cases[] = {
+        {"0.1e0 + 0.2e0", "0.30000000000000004"},
+        {"1e6", "1000000"},
+        {"123456789012345.67e0", "123456789012345.67"},
+        {"1e15", "1e+15"},
+        {"1e-5", "1e-05"},
+        {"1.7976931348623157e308", "1.7976931348623157e+308"},
+        {"4.9e-324", "5e-324"},
+        {"1e0 / 3", "0.3333333333333333"},
+    };
+    Use("MARIADB");
+    for (const auto& c : cases) {
+        Open(std::string("SELECT CAST(") + c.value + " AS DOUBLE)");
+        ExpectRow(query, {{TCellKind::Real, c.text}}, c.value);
+    }
+}
+
 TEST_F(OdbcCells, LongTextAndBinaryValuesArriveWhole) {
     // Far beyond any bound buffer, so they are read in pieces.
     const std::string text = Repeated("čšž ", 60000);

@@ -4,9 +4,17 @@
 #include "InOutError.h"
 #include "LangQuery.h"
 #include "TempHome.h"
+#include "TinyFileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +41,122 @@ protected:
 };
 
 using Unprivileged = Faults;
+
+// The log on a tmpfs of two pages: its first batch takes one, so a batch of more than a page
+// reaches the file in part before the disk is full.
+class SmallLogDisk : public Faults {
+protected:
+    void SetUp() override {
+        if (!tiny.Mounted())
+            GTEST_SKIP() << "mounting a tmpfs needs root";
+        Run("create table t(x)");
+    }
+    std::string Log() const { return home.Read("Temp/Modify.Sql"); }
+    std::string LogPath() const { return (home / "Temp/Modify.Sql").string(); }
+    long long Count() {
+        TQuery count;
+        count.SetDatabaseName("DBVEDRUN");
+        count.SQL.Add("select count(*) from t");
+        count.Open();
+        count.FetchMore(1);
+        return std::stoll(std::string(count.Rows().Cell(0, 0).Bytes));
+    }
+
+    const TTinyFileSystem tiny{home / "Temp"};
+    const std::string big = "insert into t values ('" + std::string(100 * 1024, 'x') + "')";
+};
+
+// A writer that holds the log's lock, as another VEDRUN appending at that moment does.
+class TOtherWriter {
+public:
+    explicit TOtherWriter(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+    }
+    ~TOtherWriter() { ::close(fd_); }
+    TOtherWriter(const TOtherWriter&) = delete;
+    TOtherWriter& operator=(const TOtherWriter&) = delete;
+
+    // Someone waits for the lock: /proc/locks lists a blocked request ("->") on the file's inode.
+    bool Awaited() const {
+        struct stat info {};
+        EXPECT_EQ(::fstat(fd_, &info), 0);
+        std::ifstream locks("/proc/locks");
+        const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+        for (std::string line; std::getline(locks, line);)
+            if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
+                return true;
+        return false;
+    }
+    void AppendAndUnlock(const std::string& bytes) {
+        EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        EXPECT_EQ(::flock(fd_, LOCK_UN), 0);
+    }
+
+private:
+    int fd_;
+};
+
+// Waits for a condition another thread brings about; GoogleTest alone has no event loop to run.
+bool Eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+}
 } // namespace
+
+TEST_F(SmallLogDisk, FailedAppendLeavesTheLogByteForByteAndTheNextBatchStandsApart) {
+    const std::string before = Log();
+    try {
+        Run(big);
+        FAIL() << "the statement ran on a full disk";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Message(), "Cannot append to file " + LogPath() + ": Disk full");
+    }
+    EXPECT_EQ(Log(), before);
+    EXPECT_EQ(Count(), 0);
+    Run("insert into t values (1)");
+    EXPECT_EQ(Log(), before + "insert into t values (1)\r\nGo\r\n\r\n");
+}
+
+TEST_F(SmallLogDisk, ReadOnlyDiskNamesTheLogAndLeavesItAsItWas) {
+    const std::string before = Log();
+    tiny.MakeReadOnly();
+    try {
+        Run("insert into t values (1)");
+        FAIL() << "the statement ran with a read-only log";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Message(), "Cannot append to file " + LogPath() + ": File access denied");
+    }
+    EXPECT_EQ(Log(), before);
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(SmallLogDisk, FailedAppendWaitsForAnotherWriterAndKeepsItsBatch) {
+    const std::string before = Log();
+    const std::string other = "insert into t values (2)\r\nGo\r\n\r\n";
+    TOtherWriter writer(home / "Temp/Modify.Sql");
+    std::string failure;
+    std::thread appender([&] {
+        try {
+            TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", SplitLines(big));
+        } catch (const EInOutError& error) {
+            failure = error.Message();
+        }
+    });
+    const bool awaited = Eventually([&] { return writer.Awaited(); });
+    writer.AppendAndUnlock(other);
+    appender.join();
+    EXPECT_TRUE(awaited) << "the append went ahead while another writer held the log";
+    EXPECT_EQ(failure, "Cannot append to file " + LogPath() + ": Disk full");
+    EXPECT_EQ(Log(), before + other);
+}
 
 TEST_F(Faults, TwoWritersAtOnceNeverInterleaveTheirBatches) {
     const int batches = 1000;
@@ -114,7 +237,8 @@ TEST_F(Unprivileged, ReadOnlyLogRefusesAndTheStatementDoesNotRun) {
         Run("insert into t values (1)");
         FAIL() << "wrote to a read-only log";
     } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Message(), "File access denied");
+        EXPECT_EQ(error.Message(), "Cannot append to file " + (home / "Temp/Modify.Sql").string() +
+                                       ": File access denied");
     }
     ::chmod((home / "Temp/Modify.Sql").c_str(), 0600);
     Run("insert into t values (2)");

@@ -106,7 +106,8 @@ TEST_F(LoggedExec, FullDiskStopsTheStatement) {
         Run({"insert into t values ('" + big + "')"});
         FAIL() << "the statement ran on a full disk";
     } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Message(), "Disk full");
+        EXPECT_EQ(error.Message(),
+                  "Cannot append to file " + (home / "Temp/Modify.Sql").string() + ": Disk full");
     }
     EXPECT_EQ(Count(), 0);
 }

@@ -10,6 +10,8 @@ public:
     TTinyFileSystem(const TTinyFileSystem&) = delete;
     TTinyFileSystem& operator=(const TTinyFileSystem&) = delete;
     bool Mounted() const { return mounted_; }
+    // Mounts it again read-only, for real "read-only file system" failures, which root meets too.
+    void MakeReadOnly() const;
 
 private:
     std::filesystem::path where_;

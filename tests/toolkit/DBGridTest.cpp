@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -133,7 +134,7 @@ TEST_F(DBGrid, CopiesValuesAsShownAndKeepsTheTableShape) {
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
-              "\t\t\"x\ty\"\t\"two\nlines\"\t\"\"\"q\"\t\\x00ff10\t2.5\t0.333333333333333\t42");
+              "\t\t\"x\ty\"\t\"two\nlines\"\t\"\"\"q\"\t\\x00ff10\t2.5\t0.3333333333333333\t42");
 }
 
 TEST_F(DBGrid, CellsOutsideTheSelectionStayEmptyInTheirPlace) {
@@ -254,4 +255,56 @@ TEST_F(DBGrid, ColumnsFitTheirValuesUpToHalfTheGridAndStayResizable) {
     const int y = header->height() / 2;
     Drag(header, QPoint(edge, y), QPoint(edge + 60, y));
     EXPECT_EQ(header->sectionSize(0), edge + 1 + 60 - header->sectionViewportPosition(0));
+}
+
+TEST_F(DBGrid, NumberColumnsWidenAsRowsArriveAndACutNumberShowsTheMark) {
+    const int count = 1000000;
+    Open("with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+         std::to_string(count) + ") select i, i * 1.25 as r, i as n from n");
+    QHeaderView* header = grid.horizontalHeader();
+    EXPECT_EVENTUALLY(header->sectionSize(2) < header->defaultSectionSize()); // fitted
+    const int edge = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+    const int y = header->height() / 2;
+    Drag(header, QPoint(edge, y), QPoint(edge - 10, y));
+    const int narrowed = header->sectionSize(2);
+    // The rest of the result is still to come, so the user sized the column before it.
+    ASSERT_LT(grid.Model()->rowCount(), count);
+    EXPECT_EVENTUALLY(grid.Model()->rowCount() == count);
+    const struct {
+        int row;
+        std::string texts[2]; // plain numbers: i and i * 1.25
+    } cases[] = {
+        {0, {"1", "1.25"}}, {999983, {"999984", "1249980"}}, {count - 1, {"1000000", "1250000"}}};
+    for (const auto& c : cases) {
+        for (int column : {0, 1}) {
+            const QModelIndex index = grid.Model()->index(c.row, column);
+            EXPECT_EQ(grid.ShownText(index).toStdString(), c.texts[column]) << c.row;
+            EXPECT_GE(header->sectionSize(column), grid.sizeHintForIndex(index).width()) << c.row;
+        }
+    }
+    EXPECT_LE(header->sectionSize(1), grid.width() / 2);
+    EXPECT_EQ(header->sectionSize(2), narrowed);
+    // Only the mark, as many of its "#" as the narrowed column holds.
+    EXPECT_TRUE(QRegularExpression("^#{1,3}$")
+                    .match(grid.ShownText(grid.Model()->index(count - 1, 2)))
+                    .hasMatch())
+        << grid.ShownText(grid.Model()->index(count - 1, 2)).toStdString();
+    EXPECT_EQ(grid.ShownText(grid.Model()->index(0, 2)).toStdString(), "1");
+}
+
+TEST_F(DBGrid, AValueOfSeveralLinesShowsItsFirstLineMarkedAndTheEdgeFitsIt) {
+    Open("select 'first line' || char(13) || char(10) || 'second' as d, 'x' as e");
+    QHeaderView* header = grid.horizontalHeader();
+    const QModelIndex index = grid.Model()->index(0, 0);
+    EXPECT_EQ(index.data().toString().toStdString(), "first line ¶");
+    EXPECT_EVENTUALLY(grid.ShownText(index) == "first line ¶");
+    const int y = header->height() / 2;
+    const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    Drag(header, QPoint(edge, y), QPoint(header->sectionViewportPosition(0) + 20, y));
+    EXPECT_TRUE(grid.ShownText(index).endsWith("…"));
+    const int narrowEdge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    QTest::mouseDClick(grid.windowHandle(), Qt::LeftButton, {},
+                       header->mapTo(&grid, QPoint(narrowEdge, y)));
+    EXPECT_GE(header->sectionSize(0), grid.sizeHintForIndex(index).width());
+    EXPECT_EQ(grid.ShownText(index).toStdString(), "first line ¶");
 }
