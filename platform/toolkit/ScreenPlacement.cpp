@@ -50,15 +50,24 @@ public:
             window_->windowHandle()->installEventFilter(this);
         if (watched == window_->windowHandle() && type == QEvent::Expose && IsExposed(window_)) {
             // Done before placing: a platform may expose the window again as it moves.
-            window_->removeEventFilter(this);
             window_->windowHandle()->removeEventFilter(this);
-            deleteLater();
+            Retire();
             Place();
         }
         return false;
     }
 
 private:
+    // A window only the program sizes is placed again whenever its size changes: a dialog may
+    // lay itself out anew after it was first exposed (a message box does). Others are the user's
+    // to size and move from their first exposure on.
+    void Retire() {
+        if (window_->minimumSize() == window_->maximumSize())
+            return;
+        window_->removeEventFilter(this);
+        deleteLater();
+    }
+
     void Place() {
         const QSize outer = OuterSize(window_);
         const QSize screen = ScreenSize();

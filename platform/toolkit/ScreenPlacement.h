@@ -10,7 +10,9 @@ QSize ScreenSize();
 // edge at top, and an edge given below 0 centred (screen div 2 - outer size div 2). A window
 // manager frames a window only once it is mapped, so until the window is first exposed the frame
 // is taken to be that of the windows already framed on the screen; on that first exposure the
-// window moves to where its real frame puts it. A later call replaces the earlier placement.
+// window moves to where its real frame puts it. A window whose size only the program sets (its
+// minimum and maximum are one) is placed again whenever that size changes, as a dialog that lays
+// itself out anew after it was shown. A later call replaces the earlier placement.
 void PlaceOnScreen(QWidget* window, int left, int top);
 
 // Centres a top-level window on the screen by its outer size.

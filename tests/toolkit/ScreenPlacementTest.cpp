@@ -12,7 +12,8 @@
 
 // The platform's dialogs sit centred on the screen by their outer size, frame included, whatever
 // their owner: the application's hidden owner widget lies in the screen's upper-left part. A
-// window manager that shrinks one after placing it leaves it centred: their size is fixed.
+// window manager that shrinks one after placing it leaves it centred: their size is fixed. One
+// that the program sizes anew after it is shown is centred again.
 TEST(ScreenPlacement, ThePlatformDialogsAreCentredByTheirOuterSize) {
     QWidget main; // a framed window already on the screen, as the console is
     main.resize(485, 416);
@@ -36,6 +37,10 @@ TEST(ScreenPlacement, ThePlatformDialogsAreCentredByTheirOuterSize) {
             dialog->resize(dialog->size() - QSize(30, 0));
             EXPECT_EQ(dialog->frameGeometry().topLeft(), CentredFrameCorner(dialog))
                 << c.title.toStdString() << " shrunk";
+            // As a dialog that lays itself out anew once shown: centred at its new size.
+            dialog->setFixedSize(dialog->size() + QSize(120, 40));
+            EXPECT_EVENTUALLY(dialog->frameGeometry().topLeft() == CentredFrameCorner(dialog))
+                << c.title.toStdString() << " laid out anew";
             PressKey(dialog, Qt::Key_Escape);
         });
         c.show();
