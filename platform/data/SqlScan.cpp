@@ -39,7 +39,7 @@ const TSqlDialect& SqliteDialect() {
 
 const TSqlDialect& PostgresDialect() {
     static const TSqlDialect dialect{
-        .EscapeStrings = true, .DollarQuotes = true, .NestedComments = true};
+        .EscapeStrings = true, .DollarQuotes = true, .NestedComments = true, .ArraySlices = true};
     return dialect;
 }
 

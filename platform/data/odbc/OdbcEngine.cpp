@@ -5,12 +5,19 @@
 
 namespace {
 // ODBC's own marker is ?, which every dialect here refuses, as the program gives no values.
-const TSqlDialect kMariaDb{
-    .BackslashEscapes = true, .HashComments = true, .BacktickNames = true, .QuestionMarkers = true};
+const TSqlDialect kMariaDb{.BackslashEscapes = true,
+                           .HashComments = true,
+                           .DashBlank = true,
+                           .CodeComments = true,
+                           .BacktickNames = true,
+                           .QuestionMarkers = true};
 const TSqlDialect kSqlServer{.NestedComments = true, .BracketNames = true, .QuestionMarkers = true};
 const TSqlDialect kDesktopFiles{.BracketNames = true, .QuestionMarkers = true};
-const TSqlDialect kPostgres{
-    .EscapeStrings = true, .DollarQuotes = true, .NestedComments = true, .QuestionMarkers = true};
+const TSqlDialect kPostgres{.EscapeStrings = true,
+                            .DollarQuotes = true,
+                            .NestedComments = true,
+                            .ArraySlices = true,
+                            .QuestionMarkers = true};
 const TSqlDialect kSqlite{.BracketNames = true, .BacktickNames = true, .QuestionMarkers = true};
 const TSqlDialect kStandard{.QuestionMarkers = true};
 
