@@ -32,6 +32,7 @@ struct TSqlStatement {
     std::size_t Begin;
     std::size_t End;
     int Line;
+    bool Closed; // a semicolon ends it, at End - 1
 };
 
 // The text's statements that hold anything but blanks and comments, in order. A semicolon inside

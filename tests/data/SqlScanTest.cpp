@@ -113,6 +113,8 @@ TEST(SplitStatements, FindsEachStatementWithItsLine) {
               "insert into t values (1);");
     EXPECT_EQ(sql.substr(statements[3].Begin), "\nselect 1");
     EXPECT_TRUE(SplitStatements(" -- none\n;", SqliteDialect()).empty());
+    EXPECT_TRUE(statements[2].Closed);
+    EXPECT_FALSE(statements[3].Closed);
 }
 
 TEST(SplitStatements, DollarQuotedBodiesEndNothing) {

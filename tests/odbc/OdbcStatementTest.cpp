@@ -123,6 +123,7 @@ TEST_F(OdbcStatement, TheParameterCheckFollowsTheEnginesQuoting) {
         {maria, "SELECT 1 AS `?` # ?", "", "1"},
         {{"PGODBC"}, "SELECT 'a\\'?'", "?", ""},
         {{"PGODBC"}, "SELECT $$?$$", "", "?"},
+        {{"PGODBC"}, "SELECT (ARRAY[10,20,30])[1:2]", "", "{10,20}"},
         {{"SQLITEODBC"}, "SELECT 1 AS \"?\"", "", "1"},
     };
     for (const auto& c : cases)
@@ -136,6 +137,75 @@ TEST_F(OdbcStatement, TheParameterCheckFollowsTheEnginesQuoting) {
                           "No value for parameter '" + c.refused + "'")
                     << alias << ": " << c.sql;
         }
+}
+
+// A statement goes as it was written, its comments included, without the semicolon that ends it;
+// the server shows the text it got. SQLite's driver reads a ? or a ; inside a comment as code, so
+// the comments around a statement stay away from it.
+TEST_F(OdbcStatement, AStatementGoesWithItsCommentsButWithoutItsSemicolon) {
+    const std::string mariaQuery = "/* lead */ SELECT info FROM information_schema.processlist "
+                                   "WHERE id = connection_id() -- tail\n/* tail */";
+    const struct {
+        std::vector<std::string> aliases;
+        std::string sql;
+        std::string value;
+    } cases[] = {
+        {Engines(), "SELECT 'a' -- tail;\n; -- after", "a"},
+        {Engines(), "SELECT 1; -- why? ;\nSELECT 'b' /* tail; ? */;", "b"},
+        {{"MARIADB", "MARIADB1"}, "SELECT 1;" + mariaQuery + ";", mariaQuery},
+        {{"MARIADB", "MARIADB1"}, mariaQuery, mariaQuery},
+        {{"PGODBC"},
+         "SELECT 1;\n-- lead\nSELECT current_query() -- tail\n;",
+         "\n-- lead\nSELECT current_query() -- tail\n"},
+    };
+    for (const auto& c : cases)
+        for (const std::string& alias : c.aliases) {
+            SCOPED_TRACE(alias + ": " + c.sql);
+            Use(alias);
+            EXPECT_EQ(Value(c.sql), c.value);
+        }
+}
+
+// MariaDB reads -- as a comment only before a blank or a control character: 5--1 is 5 - -1, as
+// the mariadb client also computes it.
+TEST_F(OdbcStatement, MariaDbTakesADoubleDashBeforeADigitForTwoMinusSigns) {
+    const struct {
+        std::string sql;
+        std::string value;
+    } cases[] = {
+        {"SELECT 5--1", "6"},
+        {"SELECT 5---1", "4"},
+        {"SELECT 5 -- 1\n- 1", "4"},
+        {"SELECT 5--\t1\n", "5"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        MariaDb().Sql("CREATE OR REPLACE TABLE vedrun.client" + std::to_string(i) + " AS " +
+                      cases[i].sql + "\n;");
+    for (const std::string alias : {"MARIADB", "MARIADB1"}) {
+        Use(alias);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(Value("SELECT * FROM client" + std::to_string(i)), cases[i].value)
+                << "the client's answer to " << cases[i].sql;
+            EXPECT_EQ(Value(cases[i].sql), cases[i].value) << alias << ": " << cases[i].sql;
+        }
+        Exec("CREATE TEMPORARY TABLE t (id INTEGER, v INTEGER)");
+        Exec("INSERT INTO t VALUES (1, 1), (2, 2), (3, 3)");
+        EXPECT_EQ(Exec("UPDATE t SET v = 100--1 WHERE id = 1"), 1) << alias;
+        EXPECT_EQ(Value("SELECT group_concat(v ORDER BY id) FROM t"), "101,2,3") << alias;
+    }
+}
+
+// The server runs what /*! … */ and /*M! … */ hold, so a statement made of one goes to it.
+TEST_F(OdbcStatement, MariaDbRunsTheCodeOfItsCodeComments) {
+    for (const std::string alias : {"MARIADB", "MARIADB1"}) {
+        Use(alias);
+        Exec("CREATE TEMPORARY TABLE t (id INTEGER)");
+        EXPECT_EQ(Exec("/*!40101 INSERT INTO t VALUES (1),(2) */;"), 2) << alias;
+        EXPECT_EQ(Exec("/*M!100000 INSERT INTO t VALUES (3) */"), 1) << alias;
+        EXPECT_EQ(Value("SELECT group_concat(id ORDER BY id) FROM t"), "1,2,3") << alias;
+        Exec("/*!50610 SET @@default_storage_engine = 'MyISAM'*/;");
+        EXPECT_EQ(Value("SELECT @@default_storage_engine"), "MyISAM") << alias;
+    }
 }
 
 TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogsInAgain) {

@@ -7,6 +7,8 @@
 #include "SqlLexer.h"
 #include "SqlScan.h"
 
+#include <algorithm>
+
 namespace {
 std::string DbmsName(TOdbcLink& link) {
     SQLWCHAR name[256] = {};
@@ -16,18 +18,26 @@ std::string DbmsName(TOdbcLink& link) {
     return BufferText(name, std::size(name));
 }
 
-// A statement's own text, up to its last token: an engine that takes one statement at a time
-// (SQLite's driver) refuses even a semicolon or a comment after it.
-std::string StatementText(const std::string& sql, const TSqlStatement& statement,
-                          const TSqlDialect& dialect) {
-    const std::string_view text(sql.data() + statement.Begin, statement.End - statement.Begin);
+// The text from its first token to its last, without the blanks and comments around them.
+std::string_view WithoutComments(std::string_view text, const TSqlDialect& dialect) {
+    std::size_t begin = std::string_view::npos;
     std::size_t end = 0;
     TSqlLexer lexer(text, dialect);
     for (TSqlToken token; lexer.Next(token);)
-        if (token.Kind != TSqlTokenKind::Blank && token.Kind != TSqlTokenKind::Comment &&
-            token.Kind != TSqlTokenKind::Semicolon)
+        if (token.Kind != TSqlTokenKind::Blank && token.Kind != TSqlTokenKind::Comment) {
+            begin = std::min(begin, token.Begin);
             end = token.End;
-    return std::string(text.substr(0, end));
+        }
+    return begin == std::string_view::npos ? text : text.substr(begin, end - begin);
+}
+
+// A statement as the user wrote it, its comments included, without the semicolon that ends it;
+// what follows that semicolon belongs to the next statement.
+std::string StatementText(const std::string& sql, const TSqlStatement& statement,
+                          const TOdbcEngine& engine) {
+    const std::string_view text(sql.data() + statement.Begin,
+                                statement.End - statement.Begin - (statement.Closed ? 1 : 0));
+    return std::string(engine.MisreadsComments ? WithoutComments(text, *engine.Dialect) : text);
 }
 
 void AddChanged(long long& total, long long rows) {
@@ -70,7 +80,7 @@ long long TOdbcConnection::Execute(const std::string& sql) {
     for (int number = 1; number <= count; ++number) {
         StatementStarts(number);
         const TSqlStatement& statement = statements[static_cast<std::size_t>(number - 1)];
-        AddChanged(changed, RunText(link_, StatementText(sql, statement, Dialect())));
+        AddChanged(changed, RunText(link_, StatementText(sql, statement, engine_)));
     }
     return changed;
 }
@@ -84,5 +94,5 @@ std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
     if (count > 1)
         Execute(sql.substr(0, statements.back().Begin));
     StatementStarts(count);
-    return std::make_unique<TOdbcCursor>(link_, StatementText(sql, statements.back(), Dialect()));
+    return std::make_unique<TOdbcCursor>(link_, StatementText(sql, statements.back(), engine_));
 }

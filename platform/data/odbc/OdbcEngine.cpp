@@ -40,6 +40,6 @@ TOdbcEngine OdbcEngine(const std::string& dbmsName) {
     if (Names(dbmsName, "POSTGRES"))
         return {&kPostgres, Never};
     if (Names(dbmsName, "SQLITE"))
-        return {&kSqlite, Never};
+        return {&kSqlite, Never, true};
     return {&kStandard, Never};
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 // What the connection knows of the engine behind an ODBC driver, by the name the driver gives it
-// (SQL_DBMS_NAME) or, before connecting, the driver's own name: how it quotes, and whether it
-// runs a text of several statements as one batch.
+// (SQL_DBMS_NAME) or, before connecting, the driver's own name: how it quotes, whether it
+// runs a text of several statements as one batch, and whether its driver reads comments.
 struct TOdbcEngine {
     enum class TBatches {
         Never,     // the text is split into statements by the dialect
@@ -14,6 +14,9 @@ struct TOdbcEngine {
     };
     const TSqlDialect* Dialect;
     TBatches Batches;
+    // The driver takes a ? or a ; inside a comment for a marker or a statement's end (SQLite's):
+    // a statement goes to it without the comments around it.
+    bool MisreadsComments = false;
 };
 
 TOdbcEngine OdbcEngine(const std::string& dbmsName);
