@@ -1,8 +1,12 @@
 #include "OdbcQueryFixture.h"
 
+#include "CancelSignal.h"
 #include "RunningCall.h"
+#include "odbc/OdbcDriver.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -206,6 +210,34 @@ TEST_F(OdbcStatement, MariaDbRunsTheCodeOfItsCodeComments) {
         Exec("/*!50610 SET @@default_storage_engine = 'MyISAM'*/;");
         EXPECT_EQ(Value("SELECT @@default_storage_engine"), "MyISAM") << alias;
     }
+}
+
+// MariaDB's driver reports no result set for a statement made only of code comments and leaves
+// the rows the server sends unread; the next statement then crashes the program. "Open" refuses
+// such a statement before any of the text is sent. A connection of the driver's own runs in a
+// forked process, so a crash shows as one (the fixture's call thread does not survive a fork).
+TEST_F(OdbcStatement, MariaDbRefusesToOpenAStatementWhollyInsideCodeComments) {
+    const std::string refusal = "The ODBC driver shows no rows of a statement written wholly "
+                                "inside /*! */ and fails on the statement after it; to open "
+                                "/*!40101 SELECT 7 */ , write it without the /*! */";
+    const auto survives = [&](const std::string& connect) {
+        const TAliasDef alias{"MARIADB", "ODBC", {{"CONNECT", connect}, {"USER NAME", "drovik"}}};
+        const std::unique_ptr<TDriverConnection> connection =
+            TOdbcDriver().Connect(alias, "drovik", MariaDbPassword(), TCancelSignal());
+        connection->Execute("CREATE TEMPORARY TABLE t (id INTEGER)");
+        const std::string alone =
+            ErrorOf([&] { connection->Open("/*!40101 SELECT 7 */ ;"); }).Message();
+        const std::string last =
+            ErrorOf([&] {
+                connection->Open("INSERT INTO t VALUES (1);/*!40101 SELECT 7 */ ");
+            }).Message();
+        std::cerr << alone << '\n' << last << '\n';
+        return alone == refusal && last == refusal && connection->Execute("DELETE FROM t") == 0;
+    };
+    EXPECT_EXIT(
+        std::_Exit(
+            survives(MariaDbConnect()) && survives(MariaDbConnect() + ";OPTION=67108864") ? 0 : 1),
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogsInAgain) {

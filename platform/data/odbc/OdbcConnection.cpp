@@ -40,6 +40,21 @@ std::string StatementText(const std::string& sql, const TSqlStatement& statement
     return std::string(engine.MisreadsComments ? WithoutComments(text, *engine.Dialect) : text);
 }
 
+// Whether all the code of a statement lies inside code comments (/*! … */).
+bool OnlyCodeComments(std::string_view text, const TSqlDialect& dialect) {
+    bool inside = false;
+    bool code = false;
+    TSqlLexer lexer(text, dialect);
+    for (TSqlToken token; lexer.Next(token);)
+        if (token.Kind == TSqlTokenKind::CodeMark) {
+            code = true;
+            inside = text[token.Begin] == '/'; // the opener, not the */
+        } else if (token.Kind != TSqlTokenKind::Blank && token.Kind != TSqlTokenKind::Comment &&
+                   !inside)
+            return false;
+    return code;
+}
+
 void AddChanged(long long& total, long long rows) {
     if (rows >= 0)
         total = (total < 0 ? 0 : total) + rows;
@@ -90,9 +105,14 @@ std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
     const std::vector<TSqlStatement> statements = SplitStatements(sql, Dialect());
     if (statements.empty())
         throw EDatabaseError("No SQL statement available");
+    const std::string last = StatementText(sql, statements.back(), engine_);
+    if (engine_.HidesCodeResults && OnlyCodeComments(last, Dialect()))
+        throw EDatabaseError("The ODBC driver shows no rows of a statement written wholly inside "
+                             "/*! */ and fails on the statement after it; to open " +
+                             last + ", write it without the /*! */");
     const int count = static_cast<int>(statements.size());
     if (count > 1)
         Execute(sql.substr(0, statements.back().Begin));
     StatementStarts(count);
-    return std::make_unique<TOdbcCursor>(link_, StatementText(sql, statements.back(), engine_));
+    return std::make_unique<TOdbcCursor>(link_, last);
 }
