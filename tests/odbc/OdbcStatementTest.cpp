@@ -214,25 +214,39 @@ TEST_F(OdbcStatement, MariaDbRunsTheCodeOfItsCodeComments) {
 
 // MariaDB's driver reports no result set for a statement made only of code comments and leaves
 // the rows the server sends unread; the next statement then crashes the program. "Open" refuses
-// such a statement before any of the text is sent. A connection of the driver's own runs in a
-// forked process, so a crash shows as one (the fixture's call thread does not survive a fork).
-TEST_F(OdbcStatement, MariaDbRefusesToOpenAStatementWhollyInsideCodeComments) {
-    const std::string refusal = "The ODBC driver shows no rows of a statement written wholly "
-                                "inside /*! */ and fails on the statement after it; to open "
-                                "/*!40101 SELECT 7 */ , write it without the /*! */";
+// such a statement, and "Start" one that may return rows, before any of the text is sent. A
+// connection of the driver's own runs in a forked process, so a crash shows as one (the fixture's
+// call thread does not survive a fork).
+TEST_F(OdbcStatement, MariaDbRefusesAStatementWhollyInsideCodeCommentsThatMayHideRows) {
+    const auto refusal = [](const std::string& verb, const std::string& statement) {
+        return "The ODBC driver leaves the rows of a statement written wholly inside /*! */ "
+               "unread and fails on the statement after it; to " +
+               verb + " " + statement + ", write it without the /*! */";
+    };
     const auto survives = [&](const std::string& connect) {
         const TAliasDef alias{"MARIADB", "ODBC", {{"CONNECT", connect}, {"USER NAME", "drovik"}}};
         const std::unique_ptr<TDriverConnection> connection =
             TOdbcDriver().Connect(alias, "drovik", MariaDbPassword(), TCancelSignal());
         connection->Execute("CREATE TEMPORARY TABLE t (id INTEGER)");
-        const std::string alone =
-            ErrorOf([&] { connection->Open("/*!40101 SELECT 7 */ ;"); }).Message();
-        const std::string last =
+        const std::string refused[] = {
+            ErrorOf([&] { connection->Open("/*!40101 SELECT 7 */ ;"); }).Message(),
             ErrorOf([&] {
                 connection->Open("INSERT INTO t VALUES (1);/*!40101 SELECT 7 */ ");
-            }).Message();
-        std::cerr << alone << '\n' << last << '\n';
-        return alone == refusal && last == refusal && connection->Execute("DELETE FROM t") == 0;
+            }).Message(),
+            ErrorOf([&] {
+                connection->Execute("INSERT INTO t VALUES (1);\n/*!40101 (SELECT 7) */");
+            }).Message(),
+        };
+        const std::string expected[] = {refusal("open", "/*!40101 SELECT 7 */ "),
+                                        refusal("open", "/*!40101 SELECT 7 */ "),
+                                        refusal("run", "\n/*!40101 (SELECT 7) */")};
+        for (int i = 0; i < 3; ++i)
+            if (refused[i] != expected[i]) {
+                std::cerr << refused[i] << '\n';
+                return false;
+            }
+        // Nothing of a refused text ran, and the connection goes on.
+        return connection->Execute("/*!40101 DELETE FROM t */") == 0;
     };
     EXPECT_EXIT(
         std::_Exit(

@@ -8,6 +8,9 @@
 #include "SqlScan.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
 
 namespace {
 std::string DbmsName(TOdbcLink& link) {
@@ -40,19 +43,43 @@ std::string StatementText(const std::string& sql, const TSqlStatement& statement
     return std::string(engine.MisreadsComments ? WithoutComments(text, *engine.Dialect) : text);
 }
 
-// Whether all the code of a statement lies inside code comments (/*! … */).
-bool OnlyCodeComments(std::string_view text, const TSqlDialect& dialect) {
+// For a statement whose code lies wholly inside code comments (/*! … */): its first word, empty
+// when it has none; nothing for any other statement.
+std::optional<std::string_view> CodeCommentWord(std::string_view text, const TSqlDialect& dialect) {
     bool inside = false;
-    bool code = false;
+    std::optional<std::string_view> word;
     TSqlLexer lexer(text, dialect);
-    for (TSqlToken token; lexer.Next(token);)
+    for (TSqlToken token; lexer.Next(token);) {
         if (token.Kind == TSqlTokenKind::CodeMark) {
-            code = true;
             inside = text[token.Begin] == '/'; // the opener, not the */
-        } else if (token.Kind != TSqlTokenKind::Blank && token.Kind != TSqlTokenKind::Comment &&
-                   !inside)
-            return false;
-    return code;
+            word = word.value_or(std::string_view());
+        } else if (token.Kind != TSqlTokenKind::Blank && token.Kind != TSqlTokenKind::Comment) {
+            if (!inside)
+                return std::nullopt;
+            if (word->empty())
+                word = text.substr(token.Begin, token.End - token.Begin);
+        }
+    }
+    return word;
+}
+
+// The words that open the statements dumps wrap in code comments, none of which returns rows.
+bool ReturnsNoRows(std::string_view word) {
+    static const char* const words[] = {
+        "ALTER", "CREATE", "DROP",     "SET",       "INSERT",  "REPLACE", "UPDATE", "DELETE",
+        "LOCK",  "UNLOCK", "RENAME",   "TRUNCATE",  "GRANT",   "REVOKE",  "USE",    "FLUSH",
+        "START", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "DO",      "LOAD"};
+    return std::any_of(std::begin(words), std::end(words), [&](const char* known) {
+        return std::equal(
+            word.begin(), word.end(), known, known + std::strlen(known),
+            [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+    });
+}
+
+[[noreturn]] void RefuseCodeComment(const std::string& statement, const char* verb) {
+    throw EDatabaseError("The ODBC driver leaves the rows of a statement written wholly inside "
+                         "/*! */ unread and fails on the statement after it; to " +
+                         std::string(verb) + " " + statement + ", write it without the /*! */");
 }
 
 void AddChanged(long long& total, long long rows) {
@@ -87,9 +114,12 @@ bool TOdbcConnection::TakesBatches() {
 }
 
 long long TOdbcConnection::Execute(const std::string& sql) {
-    if (batches_)
+    if (batches_ && !engine_.HidesCodeResults)
         return RunText(link_, sql);
     const std::vector<TSqlStatement> statements = SplitStatements(sql, Dialect());
+    RefuseHiddenRows(sql, statements);
+    if (batches_)
+        return RunText(link_, sql);
     const int count = static_cast<int>(statements.size());
     long long changed = -1;
     for (int number = 1; number <= count; ++number) {
@@ -100,16 +130,29 @@ long long TOdbcConnection::Execute(const std::string& sql) {
     return changed;
 }
 
+// Before any of the text runs: a statement wholly inside code comments that may return rows.
+// Which words return none is known only by the word, but a refusal is the safe side of a guess.
+void TOdbcConnection::RefuseHiddenRows(const std::string& sql,
+                                       const std::vector<TSqlStatement>& statements) const {
+    if (!engine_.HidesCodeResults)
+        return;
+    for (const TSqlStatement& statement : statements) {
+        const std::string text = StatementText(sql, statement, engine_);
+        const std::optional<std::string_view> word = CodeCommentWord(text, Dialect());
+        if (word && !ReturnsNoRows(*word))
+            RefuseCodeComment(text, "run");
+    }
+}
+
 // The last statement runs on its own, so its result streams while nothing follows it.
 std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
     const std::vector<TSqlStatement> statements = SplitStatements(sql, Dialect());
     if (statements.empty())
         throw EDatabaseError("No SQL statement available");
     const std::string last = StatementText(sql, statements.back(), engine_);
-    if (engine_.HidesCodeResults && OnlyCodeComments(last, Dialect()))
-        throw EDatabaseError("The ODBC driver shows no rows of a statement written wholly inside "
-                             "/*! */ and fails on the statement after it; to open " +
-                             last + ", write it without the /*! */");
+    // Opened, it would show none of its rows, whatever it is.
+    if (engine_.HidesCodeResults && CodeCommentWord(last, Dialect()))
+        RefuseCodeComment(last, "open");
     const int count = static_cast<int>(statements.size());
     if (count > 1)
         Execute(sql.substr(0, statements.back().Begin));

@@ -19,7 +19,8 @@ struct TOdbcEngine {
     bool MisreadsComments = false;
     // The driver reports no result set for a statement made only of code comments (/*! … */)
     // and leaves the one the server sends unread, so the next statement crashes it (MariaDB's):
-    // "Open" refuses such a statement before anything is sent.
+    // "Open" refuses such a statement, and "Start" one that may return rows, before anything of
+    // the text is sent.
     bool HidesCodeResults = false;
 };
 
