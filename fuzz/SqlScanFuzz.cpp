@@ -1,5 +1,6 @@
 #include "SqlLexer.h"
 #include "SqlScan.h"
+#include "odbc/OdbcEngine.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,14 +43,13 @@ void ExpectLinesReadAsTheWhole(const std::string& sql, const TSqlDialect& dialec
 // inside the text. Lexed line by line it reads as it does whole.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string sql(reinterpret_cast<const char*>(data), size);
-    const TSqlDialect mariaDb{
-        .BackslashEscapes = true, .HashComments = true, .BacktickNames = true};
-    for (const TSqlDialect* dialect : {&SqliteDialect(), &PostgresDialect(), &mariaDb}) {
+    for (const TSqlDialect* dialect :
+         {&SqliteDialect(), &PostgresDialect(), OdbcEngine("MariaDB").Dialect}) {
         const TSqlScan scan = ScanSql(sql, *dialect);
         if (scan.Statements == 0 && !scan.Params.empty())
             __builtin_trap();
         for (const std::string& name : scan.Params)
-            if (name.empty() || sql.find(":" + name) == std::string::npos)
+            if (name.empty() || (name != "?" && sql.find(":" + name) == std::string::npos))
                 __builtin_trap();
         std::size_t end = 0;
         for (const TSqlStatement& statement : SplitStatements(sql, *dialect)) {

@@ -8,6 +8,11 @@ struct TSqlDialect {
     bool DollarQuotes = false;     // $tag$…$tag$ (PostgreSQL)
     bool NestedComments = false;   // /* /* */ */ (PostgreSQL, SQL Server)
     bool HashComments = false;     // # to the end of the line (MariaDB, MySQL)
+    bool DashBlank = false;        // -- opens a comment only before a blank, a control character
+                                   // or the end (MariaDB, MySQL): 5--1 is 5 - -1
+    bool CodeComments = false;     // /*! … */ and /*M! … */ hold code the server runs (MariaDB,
+                                   // MySQL)
+    bool ArraySlices = false;      // a colon inside [ ] takes a slice, [1:2], [a:b] (PostgreSQL)
     bool BracketNames = false;     // [name] (SQLite, SQL Server, desktop-database files)
     bool BacktickNames = false;    // `name` (SQLite, MariaDB, MySQL)
     bool QuestionMarkers = false;  // ? is a parameter marker the layer must refuse (ODBC)

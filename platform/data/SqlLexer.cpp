@@ -21,14 +21,21 @@ TSqlTokenKind TSqlLexer::Scan() {
             ++pos_;
         return TSqlTokenKind::Blank;
     }
-    if ((c == '-' && next == '-') || (c == '#' && dialect_.HashComments)) {
+    if (AtDashComment() || (c == '#' && dialect_.HashComments)) {
         SkipToLineEnd();
         return TSqlTokenKind::Comment;
     }
     if (c == '/' && next == '*') {
+        if (SkipCodeOpener())
+            return TSqlTokenKind::CodeMark;
         pos_ += 2;
         SkipBlockComment(1);
         return TSqlTokenKind::Comment;
+    }
+    if (c == '*' && next == '/' && open_.Code) {
+        pos_ += 2;
+        open_.Code = false;
+        return TSqlTokenKind::CodeMark;
     }
     if (c == '\'') {
         ++pos_;
@@ -56,16 +63,55 @@ TSqlTokenKind TSqlLexer::Scan() {
         SkipName();
         return TSqlTokenKind::Word;
     }
+    return Single(c, next);
+}
+
+// "--" opens a comment; where the dialect wants a blank or a control character after it, the end
+// of the text counts as one, as the engine reads its text up to a NUL.
+bool TSqlLexer::AtDashComment() const {
+    if (!At("--"))
+        return false;
+    if (!dialect_.DashBlank || pos_ + 2 >= sql_.size())
+        return true;
+    const char after = sql_[pos_ + 2];
+    return after == ' ' || IsSqlControl(after);
+}
+
+// At "/*": past "/*!" or "/*M!" and the server version after it (five digits, or six), where the
+// dialect runs what such a comment holds as code.
+bool TSqlLexer::SkipCodeOpener() {
+    if (!dialect_.CodeComments)
+        return false;
+    std::size_t end = pos_ + 2;
+    if (end < sql_.size() && sql_[end] == 'M')
+        ++end;
+    if (end >= sql_.size() || sql_[end] != '!')
+        return false;
+    ++end;
+    std::size_t digits = 0;
+    while (digits < 6 && end + digits < sql_.size() && IsSqlDigit(sql_[end + digits]))
+        ++digits;
+    pos_ = end + (digits >= 5 ? digits : 0);
+    open_.Code = true;
+    return true;
+}
+
+// A token of one or two characters. A marker's name starts with a letter: [1:2] is a slice, as
+// is any colon inside brackets where the dialect has slices.
+TSqlTokenKind TSqlLexer::Single(char c, char next) {
     if (c == ':' && next == ':') {
         pos_ += 2;
         return TSqlTokenKind::Other;
     }
-    if (c == ':' && (IsSqlNameChar(next) && next != '$')) {
-        ++pos_;
+    ++pos_;
+    if (c == ':' && IsSqlNameStart(next) && open_.Brackets == 0) {
         SkipName();
         return TSqlTokenKind::Parameter;
     }
-    ++pos_;
+    if (dialect_.ArraySlices && c == '[')
+        ++open_.Brackets;
+    if (dialect_.ArraySlices && c == ']' && open_.Brackets > 0)
+        --open_.Brackets;
     if (c == '?' && dialect_.QuestionMarkers)
         return TSqlTokenKind::Parameter;
     return c == ';' ? TSqlTokenKind::Semicolon : TSqlTokenKind::Other;
@@ -73,7 +119,7 @@ TSqlTokenKind TSqlLexer::Scan() {
 
 // At the start of a text that starts inside quoted text or a comment: to the end of it.
 TSqlTokenKind TSqlLexer::Resume() {
-    TSqlOpen open = std::exchange(open_, {});
+    TSqlOpen open = std::exchange(open_, {.Code = open_.Code, .Brackets = open_.Brackets});
     if (open.Kind == TSqlTokenKind::Comment)
         SkipBlockComment(open.Depth);
     else if (!open.Tag.empty())
@@ -81,6 +127,14 @@ TSqlTokenKind TSqlLexer::Resume() {
     else
         SkipQuoted(open.Kind, open.Close, open.Backslash);
     return open.Kind;
+}
+
+// At the end of the text inside quoted text or a comment: what the next piece starts in, inside
+// the code comment and brackets around it.
+void TSqlLexer::LeaveOpen(TSqlOpen quote) {
+    quote.Code = open_.Code;
+    quote.Brackets = open_.Brackets;
+    open_ = std::move(quote);
 }
 
 // From just past an opening quote to just past its closing one; a doubled closing quote stays
@@ -100,7 +154,7 @@ TSqlTokenKind TSqlLexer::SkipQuoted(TSqlTokenKind kind, char close, bool backsla
         }
     }
     pos_ = sql_.size();
-    open_ = {.Kind = kind, .Close = close, .Backslash = backslash};
+    LeaveOpen({.Kind = kind, .Close = close, .Backslash = backslash});
     return kind;
 }
 
@@ -123,7 +177,7 @@ void TSqlLexer::SkipBlockComment(int depth) {
             ++pos_;
         }
     }
-    open_ = {.Kind = TSqlTokenKind::Comment, .Depth = depth};
+    LeaveOpen({.Kind = TSqlTokenKind::Comment, .Depth = depth});
 }
 
 // At a '$': true, past the whole dollar-quoted text, when one starts here; a parameter $1 or a
@@ -149,7 +203,7 @@ void TSqlLexer::SkipToTag(std::string tag) {
         return;
     }
     pos_ = sql_.size();
-    open_ = {.Kind = TSqlTokenKind::String, .Tag = std::move(tag)};
+    LeaveOpen({.Kind = TSqlTokenKind::String, .Tag = std::move(tag)});
 }
 
 void TSqlLexer::SkipName() {

@@ -16,7 +16,8 @@ enum class TSqlTokenKind {
     Word,      // a keyword or a plain name
     Parameter, // :name, or ? where the dialect has it
     Semicolon,
-    Other, // any other single character, or "::"
+    CodeMark, // /*!NNNNN or /*M!NNNNNN, or the */ that ends it: the code between is SQL
+    Other,    // any other single character, or "::"
 };
 
 struct TSqlToken {
@@ -25,14 +26,16 @@ struct TSqlToken {
     std::size_t End; // one past the last character
 };
 
-// Quoted text or a block comment left open at the end of a text, so that a text read in pieces
-// (an editor's lines) reads as one: the next piece starts inside it.
+// Quoted text, a block comment, a code comment or brackets left open at the end of a text, so
+// that a text read in pieces (an editor's lines) reads as one: the next piece starts inside them.
 struct TSqlOpen {
     TSqlTokenKind Kind = TSqlTokenKind::Blank; // String, QuotedName or Comment; Blank: none open
     char Close = '\0';                         // the closing quote
     bool Backslash = false;                    // backslash escapes inside
     int Depth = 0;                             // comments open inside comments
     std::string Tag = {};                      // a dollar quote's "$tag$"
+    bool Code = false;                         // inside /*! … */
+    int Brackets = 0;                          // [ open, where the dialect has slices
     auto operator<=>(const TSqlOpen&) const = default;
 };
 
@@ -52,6 +55,10 @@ private:
     TSqlTokenKind Scan();
     TSqlTokenKind Resume();
     bool At(std::string_view text) const { return sql_.substr(pos_, text.size()) == text; }
+    bool AtDashComment() const;
+    bool SkipCodeOpener();
+    TSqlTokenKind Single(char c, char next);
+    void LeaveOpen(TSqlOpen quote);
     TSqlTokenKind SkipQuoted(TSqlTokenKind kind, char close, bool backslash);
     void SkipToLineEnd();
     void SkipBlockComment(int depth);
@@ -73,6 +80,9 @@ constexpr bool IsSqlDigit(char c) {
 }
 constexpr bool IsSqlBlank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+constexpr bool IsSqlControl(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '\x7f';
 }
 constexpr bool IsSqlLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -39,7 +39,7 @@ const TSqlDialect& SqliteDialect() {
 
 const TSqlDialect& PostgresDialect() {
     static const TSqlDialect dialect{
-        .EscapeStrings = true, .DollarQuotes = true, .NestedComments = true};
+        .EscapeStrings = true, .DollarQuotes = true, .NestedComments = true, .ArraySlices = true};
     return dialect;
 }
 
@@ -83,10 +83,11 @@ std::vector<TSqlStatement> SplitStatements(std::string_view sql, const TSqlDiale
     for (TSqlToken token; lexer.Next(token);) {
         switch (cuts.Take(token, sql[token.Begin])) {
         case TCut::Starts:
-            statements.push_back({start, sql.size(), line});
+            statements.push_back({start, sql.size(), line, false});
             break;
         case TCut::Ends:
             statements.back().End = token.End;
+            statements.back().Closed = true;
             start = token.End;
             break;
         case TCut::EndsNothing:

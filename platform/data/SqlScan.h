@@ -11,7 +11,8 @@ struct TSqlScan {
     // How many statements hold anything but blanks and comments, cut as SplitStatements cuts.
     int Statements = 0;
     // Parameter names in order of appearance: outside quoted text and comments, as the dialect
-    // has them, a colon followed by a name character starts one; "::" is no marker.
+    // has them, a colon followed by a letter or '_' starts one; "::" is no marker, nor is a colon
+    // before a digit or, where the dialect has slices, inside brackets: a[1:2], a[i:j].
     std::vector<std::string> Params;
 };
 
@@ -31,6 +32,7 @@ struct TSqlStatement {
     std::size_t Begin;
     std::size_t End;
     int Line;
+    bool Closed; // a semicolon ends it, at End - 1
 };
 
 // The text's statements that hold anything but blanks and comments, in order. A semicolon inside

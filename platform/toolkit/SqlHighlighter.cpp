@@ -173,7 +173,7 @@ void TSqlHighlighter::Read(QTextBlock& block, bool shown) {
 }
 
 int TSqlHighlighter::Number(const TSqlOpen& open) {
-    if (open.Kind == TSqlTokenKind::Blank)
+    if (open == TSqlOpen{})
         return -1;
     const auto [found, added] = numbers_.try_emplace(open, static_cast<int>(opens_.size()));
     if (added)

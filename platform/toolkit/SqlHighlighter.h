@@ -15,8 +15,9 @@ class QTextBlock;
 enum class TSqlHighlight { Keyword, String, QuotedName, Comment, Number, Parameter };
 
 // Colours an SQL editor as the engine reads the text: by the dialect's rules, through the lexer the
-// parameter check uses, so what shows as a string is what the check skips. Quoted text and
-// comments run on across lines: each line starts inside what the line before left open.
+// parameter check uses, so what shows as a string is what the check skips. Quoted text, comments,
+// the code of a code comment (/*! … */) and brackets run on across lines: each line starts inside
+// what the line before left open.
 // Lazy, so a long text loads and takes keys as fast as a plain one: an edit marks its lines and
 // those after as unread (a key typed in a line colours that line at once); just before the editor
 // paints, the lines are read in order from the first unread one down to the last shown, and only

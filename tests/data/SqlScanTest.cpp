@@ -1,4 +1,5 @@
 #include "SqlScan.h"
+#include "odbc/OdbcEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ void ExpectScans(const std::vector<TScanCase>& cases, const TSqlDialect& dialect
         const TSqlScan scan = ScanSql(c.sql, dialect);
         EXPECT_EQ(scan.Statements, c.statements) << c.sql;
         EXPECT_EQ(scan.Params, c.params) << c.sql;
+        // The count the progress shows is that of the statements the driver runs.
+        EXPECT_EQ(SplitStatements(c.sql, dialect).size(), static_cast<std::size_t>(c.statements))
+            << c.sql;
     }
 }
 
@@ -29,13 +33,14 @@ const std::vector<TScanCase> kCommonCases = {
     {"select x::int, '1'::text", 1, {}},
     {"select 1 -- where :a\n", 1, {}},
     {"select /* :a */ 2", 1, {}},
-    {"select :1", 1, {"1"}},
+    {"select :1, :_a, :$b", 1, {"_a"}}, // a name never starts with a digit
     {"select a : b", 1, {}},
     {"select :šifra", 1, {"šifra"}},
     {"'unterminated :x", 1, {}},
     {"select 1 -- :a\nwhere :b", 1, {"b"}},
     {"select 1; select ';' ; -- x;\n;", 2, {}},
-    {"create rule r as on insert to t do (insert into a values (1); delete from b); select 1", 2,
+    {"create rule r as on insert to t do (insert into a values (1); delete from b); select 1",
+     2,
      {}},
 };
 } // namespace
@@ -59,21 +64,36 @@ TEST(ScanSql, PostgresEscapesDollarQuotesAndNestedComments) {
                  {"create function f() returns int as $$ select :a $$ language sql", 1, {}},
                  {"do $body$ begin x := :y; end $body$; select :z", 2, {"z"}},
                  {"select $1, a$b$ :c", 1, {"c"}},
-                 {"select [a:b]", 1, {"b"}}},
+                 {"select (array[10,20,30])[1:2]", 1, {}},
+                 {"select a[i:j], a[:j], a[i:], a[b[i]:c] :d", 1, {"d"}},
+                 {"select a[\n:i\n]; select ']' || :x", 2, {"x"}}},
                 PostgresDialect());
 }
 
 TEST(ScanSql, AnOdbcDialectRefusesQuestionMarkersAndSkipsHashComments) {
-    const TSqlDialect mariaDb{.BackslashEscapes = true,
-                              .HashComments = true,
-                              .BacktickNames = true,
-                              .QuestionMarkers = true};
     ExpectScans({{"select 'it\\'s :x'", 1, {}},
                  {"select \"a\\\" :b\"", 1, {}},
                  {"select 1 # :c\n", 1, {}},
                  {"select * from t where a = ?", 1, {"?"}},
                  {"select '?' from `a?b`", 1, {}}},
-                mariaDb);
+                *OdbcEngine("MariaDB").Dialect);
+    ExpectScans({{"select (array[10,20,30])[1:2], a[i:j] from t where b = ?", 1, {"?"}}},
+                *OdbcEngine("PostgreSQL").Dialect);
+}
+
+// As the server reads it: -- before anything but a blank or a control character is two minus
+// signs; /*! and /*M! hold code, which ends at a semicolon inside as the mariadb client ends it.
+TEST(ScanSql, MariaDbReadsDashCommentsAndCodeCommentsAsTheServerDoes) {
+    ExpectScans({{"UPDATE t SET v = 100--1 WHERE id = :id", 1, {"id"}},
+                 {"SELECT 5--1; SELECT 2", 2, {}},
+                 {"SELECT 5-- :a\n; SELECT 5--\t:b\n; SELECT 5--", 3, {}},
+                 {"/*!40101 INSERT INTO t VALUES (1),(2) */;", 1, {}},
+                 {"/*!50610 SET @@default_storage_engine = 'InnoDB'*/;", 1, {}},
+                 {"/*M!100000 SELECT :x */", 1, {"x"}},
+                 {"/*!40101 SELECT 1; SELECT 2 */;", 2, {}},
+                 {"/*!40101 */", 1, {}},
+                 {"/* :a */ /*M :b */ -- :c", 0, {}}},
+                *OdbcEngine("MariaDB").Dialect);
 }
 
 TEST(SplitStatements, FindsEachStatementWithItsLine) {
@@ -93,6 +113,8 @@ TEST(SplitStatements, FindsEachStatementWithItsLine) {
               "insert into t values (1);");
     EXPECT_EQ(sql.substr(statements[3].Begin), "\nselect 1");
     EXPECT_TRUE(SplitStatements(" -- none\n;", SqliteDialect()).empty());
+    EXPECT_TRUE(statements[2].Closed);
+    EXPECT_FALSE(statements[3].Closed);
 }
 
 TEST(SplitStatements, DollarQuotedBodiesEndNothing) {

@@ -1,8 +1,12 @@
 #include "OdbcQueryFixture.h"
 
+#include "CancelSignal.h"
 #include "RunningCall.h"
+#include "odbc/OdbcDriver.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -144,6 +148,7 @@ TEST_F(OdbcStatement, TheParameterCheckFollowsTheEnginesQuoting) {
         {maria, "SELECT 1 AS `?` # ?", "", "1"},
         {{"PGODBC"}, "SELECT 'a\\'?'", "?", ""},
         {{"PGODBC"}, "SELECT $$?$$", "", "?"},
+        {{"PGODBC"}, "SELECT (ARRAY[10,20,30])[1:2]", "", "{10,20}"},
         {{"SQLITEODBC"}, "SELECT 1 AS \"?\"", "", "1"},
     };
     for (const auto& c : cases)
@@ -157,6 +162,117 @@ TEST_F(OdbcStatement, TheParameterCheckFollowsTheEnginesQuoting) {
                           "No value for parameter '" + c.refused + "'")
                     << alias << ": " << c.sql;
         }
+}
+
+// A statement goes as it was written, its comments included, without the semicolon that ends it;
+// the server shows the text it got. SQLite's driver reads a ? or a ; inside a comment as code, so
+// the comments around a statement stay away from it.
+TEST_F(OdbcStatement, AStatementGoesWithItsCommentsButWithoutItsSemicolon) {
+    const std::string mariaQuery = "/* lead */ SELECT info FROM information_schema.processlist "
+                                   "WHERE id = connection_id() -- tail\n/* tail */";
+    const struct {
+        std::vector<std::string> aliases;
+        std::string sql;
+        std::string value;
+    } cases[] = {
+        {Engines(), "SELECT 'a' -- tail;\n; -- after", "a"},
+        {Engines(), "SELECT 1; -- why? ;\nSELECT 'b' /* tail; ? */;", "b"},
+        {{"MARIADB", "MARIADB1"}, "SELECT 1;" + mariaQuery + ";", mariaQuery},
+        {{"MARIADB", "MARIADB1"}, mariaQuery, mariaQuery},
+        {{"PGODBC"},
+         "SELECT 1;\n-- lead\nSELECT current_query() -- tail\n;",
+         "\n-- lead\nSELECT current_query() -- tail\n"},
+    };
+    for (const auto& c : cases)
+        for (const std::string& alias : c.aliases) {
+            SCOPED_TRACE(alias + ": " + c.sql);
+            Use(alias);
+            EXPECT_EQ(Value(c.sql), c.value);
+        }
+}
+
+// MariaDB reads -- as a comment only before a blank or a control character: 5--1 is 5 - -1, as
+// the mariadb client also computes it.
+TEST_F(OdbcStatement, MariaDbTakesADoubleDashBeforeADigitForTwoMinusSigns) {
+    const struct {
+        std::string sql;
+        std::string value;
+    } cases[] = {
+        {"SELECT 5--1", "6"},
+        {"SELECT 5---1", "4"},
+        {"SELECT 5 -- 1\n- 1", "4"},
+        {"SELECT 5--\t1\n", "5"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        MariaDb().Sql("CREATE OR REPLACE TABLE vedrun.client" + std::to_string(i) + " AS " +
+                      cases[i].sql + "\n;");
+    for (const std::string alias : {"MARIADB", "MARIADB1"}) {
+        Use(alias);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(Value("SELECT * FROM client" + std::to_string(i)), cases[i].value)
+                << "the client's answer to " << cases[i].sql;
+            EXPECT_EQ(Value(cases[i].sql), cases[i].value) << alias << ": " << cases[i].sql;
+        }
+        Exec("CREATE TEMPORARY TABLE t (id INTEGER, v INTEGER)");
+        Exec("INSERT INTO t VALUES (1, 1), (2, 2), (3, 3)");
+        EXPECT_EQ(Exec("UPDATE t SET v = 100--1 WHERE id = 1"), 1) << alias;
+        EXPECT_EQ(Value("SELECT group_concat(v ORDER BY id) FROM t"), "101,2,3") << alias;
+    }
+}
+
+// The server runs what /*! … */ and /*M! … */ hold, so a statement made of one goes to it.
+TEST_F(OdbcStatement, MariaDbRunsTheCodeOfItsCodeComments) {
+    for (const std::string alias : {"MARIADB", "MARIADB1"}) {
+        Use(alias);
+        Exec("CREATE TEMPORARY TABLE t (id INTEGER)");
+        EXPECT_EQ(Exec("/*!40101 INSERT INTO t VALUES (1),(2) */;"), 2) << alias;
+        EXPECT_EQ(Exec("/*M!100000 INSERT INTO t VALUES (3) */"), 1) << alias;
+        EXPECT_EQ(Value("SELECT group_concat(id ORDER BY id) FROM t"), "1,2,3") << alias;
+        Exec("/*!50610 SET @@default_storage_engine = 'MyISAM'*/;");
+        EXPECT_EQ(Value("SELECT @@default_storage_engine"), "MyISAM") << alias;
+    }
+}
+
+// MariaDB's driver reports no result set for a statement made only of code comments and leaves
+// the rows the server sends unread; the next statement then crashes the program. "Open" refuses
+// such a statement, and "Start" one that may return rows, before any of the text is sent. A
+// connection of the driver's own runs in a forked process, so a crash shows as one (the fixture's
+// call thread does not survive a fork).
+TEST_F(OdbcStatement, MariaDbRefusesAStatementWhollyInsideCodeCommentsThatMayHideRows) {
+    const auto refusal = [](const std::string& verb, const std::string& statement) {
+        return "The ODBC driver leaves the rows of a statement written wholly inside /*! */ "
+               "unread and fails on the statement after it; to " +
+               verb + " " + statement + ", write it without the /*! */";
+    };
+    const auto survives = [&](const std::string& connect) {
+        const TAliasDef alias{"MARIADB", "ODBC", {{"CONNECT", connect}, {"USER NAME", "drovik"}}};
+        const std::unique_ptr<TDriverConnection> connection =
+            TOdbcDriver().Connect(alias, "drovik", MariaDbPassword(), TCancelSignal());
+        connection->Execute("CREATE TEMPORARY TABLE t (id INTEGER)");
+        const std::string refused[] = {
+            ErrorOf([&] { connection->Open("/*!40101 SELECT 7 */ ;"); }).Message(),
+            ErrorOf([&] {
+                connection->Open("INSERT INTO t VALUES (1);/*!40101 SELECT 7 */ ");
+            }).Message(),
+            ErrorOf([&] {
+                connection->Execute("INSERT INTO t VALUES (1);\n/*!40101 (SELECT 7) */");
+            }).Message(),
+        };
+        const std::string expected[] = {refusal("open", "/*!40101 SELECT 7 */ "),
+                                        refusal("open", "/*!40101 SELECT 7 */ "),
+                                        refusal("run", "\n/*!40101 (SELECT 7) */")};
+        for (int i = 0; i < 3; ++i)
+            if (refused[i] != expected[i]) {
+                std::cerr << refused[i] << '\n';
+                return false;
+            }
+        // Nothing of a refused text ran, and the connection goes on.
+        return connection->Execute("/*!40101 DELETE FROM t */") == 0;
+    };
+    EXPECT_EXIT(
+        std::_Exit(
+            survives(MariaDbConnect()) && survives(MariaDbConnect() + ";OPTION=67108864") ? 0 : 1),
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogsInAgain) {

@@ -87,6 +87,23 @@ TEST_F(PgStatement, AParameterMarkerIsRefusedButACastIsNot) {
     EXPECT_EQ(Value("SELECT /* a /* b */ :x */ 'c'"), "c");
 }
 
+// Inside brackets a colon takes a slice; the values are psql's.
+TEST_F(PgStatement, AnArraySliceIsNoParameterMarker) {
+    const struct {
+        std::string sql;
+        std::string value;
+    } cases[] = {
+        {"select (array[10,20,30])[1:2]", "{10,20}"},
+        {"select (array[10,20,30])[:2]", "{10,20}"},
+        {"select (array[10,20,30])[2:]", "{20,30}"},
+        {"select a[i:j] from (select array[10,20,30] as a, 2 as i, 3 as j) s", "{20,30}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Value(c.sql), c.value) << c.sql;
+    EXPECT_EQ(ErrorOf([&] { Open("select (array[10,20,30])[1:2], :x"); }).Message(),
+              "No value for parameter 'x'");
+}
+
 TEST_F(PgStatement, ANulCharacterIsRefusedNotCutShort) {
     Exec("CREATE TEMP TABLE t(x int)");
     const std::string sql =

@@ -2,6 +2,7 @@
 #include "Eventually.h"
 #include "MemoLines.h"
 #include "ModalScript.h"
+#include "odbc/OdbcEngine.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -104,7 +105,9 @@ TEST_F(Highlighting, PostgresEscapesDollarQuotesAndNestedComments) {
     Expect(kCommon, PostgresDialect());
     Expect({{"SELECT E'it\\'s 12:30'", "kkkkkk.ssssssssssssss"},
             {"SELECT e'\\' || :x", "kkkkkk.ssssssssss"},
-            {"select [a:b]", "kkkkkk...pp."},
+            {"select a[i:j], :k", "kkkkkk.........pp"},
+            {"select a[1:2]", "kkkkkk...n.n."},
+            {"select a[\n:i], :k", "kkkkkk...\n.....pp"},
             {"select /* a /* b */ :x */ 1", "kkkkkk.cccccccccccccccccc.n"},
             {"/* a /* b\n */ still\n */ select 1", "ccccccccc\nccccccccc\nccc.kkkkkk.n"},
             {"select $f$ a\n'b' $f$, $1", "kkkkkk.sssss\nsssssss...n"},
@@ -127,7 +130,17 @@ TEST_F(Highlighting, AnotherDialectRecoloursTheText) {
     Type(&memo, "select [a:b]");
     ExpectMarks("kkkkkk.qqqqq");
     highlighter->SetDialect(PostgresDialect());
-    ExpectMarks("kkkkkk...pp.");
+    ExpectMarks("kkkkkk......");
+}
+
+// The code of /*! … */ is coloured as SQL, over several lines too; -- before a digit is two minus
+// signs.
+TEST_F(Highlighting, MariaDbColoursCodeCommentsAsCode) {
+    Expect({{"select 5--1, 5-- c", "kkkkkk.n..n..ncccc"},
+            {"/*!40101 insert into t\nvalues ('a\nb') */ select 1 -- x",
+             ".........kkkkkk.kkkk..\nkkkkkk..ss\nss.....kkkkkk.n.cccc"},
+            {"/*M!100000 select :x */ /* :y */", "...........kkkkkk.pp....cccccccc"}},
+           *OdbcEngine("MariaDB").Dialect);
 }
 
 TEST_F(Highlighting, LinesComingIntoViewReadOnFromTheLinesAboveThem) {

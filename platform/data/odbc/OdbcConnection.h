@@ -3,6 +3,9 @@
 #include "OdbcEngine.h"
 #include "OdbcHandles.h"
 #include "OdbcLink.h"
+#include "SqlScan.h"
+
+#include <vector>
 
 // A live ODBC connection. A text of several statements goes to the engine as one batch where it
 // takes batches, each of its results walked; otherwise it is split by the engine's quoting and
@@ -20,6 +23,8 @@ public:
 
 private:
     bool TakesBatches();
+    void RefuseHiddenRows(const std::string& sql,
+                          const std::vector<TSqlStatement>& statements) const;
 
     TOdbcEnvHandle env_;
     TOdbcDbcHandle dbc_;

@@ -5,12 +5,19 @@
 
 namespace {
 // ODBC's own marker is ?, which every dialect here refuses, as the program gives no values.
-const TSqlDialect kMariaDb{
-    .BackslashEscapes = true, .HashComments = true, .BacktickNames = true, .QuestionMarkers = true};
+const TSqlDialect kMariaDb{.BackslashEscapes = true,
+                           .HashComments = true,
+                           .DashBlank = true,
+                           .CodeComments = true,
+                           .BacktickNames = true,
+                           .QuestionMarkers = true};
 const TSqlDialect kSqlServer{.NestedComments = true, .BracketNames = true, .QuestionMarkers = true};
 const TSqlDialect kDesktopFiles{.BracketNames = true, .QuestionMarkers = true};
-const TSqlDialect kPostgres{
-    .EscapeStrings = true, .DollarQuotes = true, .NestedComments = true, .QuestionMarkers = true};
+const TSqlDialect kPostgres{.EscapeStrings = true,
+                            .DollarQuotes = true,
+                            .NestedComments = true,
+                            .ArraySlices = true,
+                            .QuestionMarkers = true};
 const TSqlDialect kSqlite{.BracketNames = true, .BacktickNames = true, .QuestionMarkers = true};
 const TSqlDialect kStandard{.QuestionMarkers = true};
 
@@ -24,7 +31,7 @@ bool Names(std::string dbmsName, const char* part) {
 TOdbcEngine OdbcEngine(const std::string& dbmsName) {
     using enum TOdbcEngine::TBatches;
     if (Names(dbmsName, "MARIADB") || Names(dbmsName, "MYSQL"))
-        return {&kMariaDb, IfEnabled};
+        return {&kMariaDb, IfEnabled, false, true};
     if (Names(dbmsName, "SQL SERVER") || Names(dbmsName, "SYBASE") ||
         Names(dbmsName, "ADAPTIVE SERVER") || Names(dbmsName, "FREETDS"))
         return {&kSqlServer, Always};
@@ -33,6 +40,6 @@ TOdbcEngine OdbcEngine(const std::string& dbmsName) {
     if (Names(dbmsName, "POSTGRES"))
         return {&kPostgres, Never};
     if (Names(dbmsName, "SQLITE"))
-        return {&kSqlite, Never};
+        return {&kSqlite, Never, true};
     return {&kStandard, Never};
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 // What the connection knows of the engine behind an ODBC driver, by the name the driver gives it
-// (SQL_DBMS_NAME) or, before connecting, the driver's own name: how it quotes, and whether it
-// runs a text of several statements as one batch.
+// (SQL_DBMS_NAME) or, before connecting, the driver's own name: how it quotes, whether it
+// runs a text of several statements as one batch, and how its driver reads comments.
 struct TOdbcEngine {
     enum class TBatches {
         Never,     // the text is split into statements by the dialect
@@ -14,6 +14,14 @@ struct TOdbcEngine {
     };
     const TSqlDialect* Dialect;
     TBatches Batches;
+    // The driver takes a ? or a ; inside a comment for a marker or a statement's end (SQLite's):
+    // a statement goes to it without the comments around it.
+    bool MisreadsComments = false;
+    // The driver reports no result set for a statement made only of code comments (/*! … */)
+    // and leaves the one the server sends unread, so the next statement crashes it (MariaDB's):
+    // "Open" refuses such a statement, and "Start" one that may return rows, before anything of
+    // the text is sent.
+    bool HidesCodeResults = false;
 };
 
 TOdbcEngine OdbcEngine(const std::string& dbmsName);
