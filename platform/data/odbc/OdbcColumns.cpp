@@ -1,5 +1,6 @@
 #include "OdbcColumns.h"
 
+#include "OdbcErrors.h"
 #include "OdbcText.h"
 
 #include <charconv>
@@ -124,17 +125,17 @@ void AddValue(TResultStore& store, const TOdbcColumn& column, const void* data, 
     }
 }
 
-void TOdbcPieceReader::Read(const TOdbcStatement& statement, const TOdbcColumn& column,
+void TOdbcPieceReader::Read(const TOdbcStatement& statement, TOdbcColumn& column,
                             SQLUSMALLINT number) {
-    if (column.CType == SQL_C_WCHAR)
-        ReadPieces(statement, column, number, units_);
-    else
-        ReadPieces(statement, column, number, bytes_);
+    if (column.CType != SQL_C_WCHAR && ReadPieces(statement, column, number, bytes_))
+        return;
+    column.CType = SQL_C_WCHAR;
+    ReadPieces(statement, column, number, units_);
 }
 
 // A piece that fills the buffer, but for the text's terminating zero, leaves more to read.
 template <typename T>
-void TOdbcPieceReader::ReadPieces(const TOdbcStatement& statement, const TOdbcColumn& column,
+bool TOdbcPieceReader::ReadPieces(const TOdbcStatement& statement, const TOdbcColumn& column,
                                   SQLUSMALLINT number, std::vector<T>& value) {
     const bool fixed = column.CType == SQL_C_SBIGINT || column.CType == SQL_C_UBIGINT ||
                        column.CType == SQL_C_DOUBLE;
@@ -146,13 +147,16 @@ void TOdbcPieceReader::ReadPieces(const TOdbcStatement& statement, const TOdbcCo
         const std::size_t start = value.size();
         value.resize(start + pieceUnits);
         SQLLEN indicator = 0;
-        const SQLRETURN rc = statement.Check(
+        const SQLRETURN rc =
             SQLGetData(statement.Handle(), number, column.CType, value.data() + start,
-                       static_cast<SQLLEN>(pieceUnits * sizeof(T)), &indicator));
+                       static_cast<SQLLEN>(pieceUnits * sizeof(T)), &indicator);
+        if (rc == SQL_ERROR && fixed && !HasDiagnostic(SQL_HANDLE_STMT, statement.Handle()))
+            return false;
+        statement.Check(rc);
         if (rc == SQL_NO_DATA || indicator == SQL_NULL_DATA) { // read whole, or NULL
             value.resize(start);
             length_ = rc == SQL_NO_DATA ? static_cast<SQLLEN>(start * sizeof(T)) : SQL_NULL_DATA;
-            return;
+            return true;
         }
         const std::size_t room = pieceUnits * sizeof(T) - terminator;
         const bool more = rc == SQL_SUCCESS_WITH_INFO && !fixed &&
@@ -162,7 +166,7 @@ void TOdbcPieceReader::ReadPieces(const TOdbcStatement& statement, const TOdbcCo
         value.resize(start + got / sizeof(T));
         if (!more) {
             length_ = static_cast<SQLLEN>(value.size() * sizeof(T));
-            return;
+            return true;
         }
     }
 }

@@ -26,12 +26,15 @@ void AddValue(TResultStore& store, const TOdbcColumn& column, const void* data, 
 // it is added to the store, so a failure halfway through a row stores nothing of it.
 class TOdbcPieceReader {
 public:
-    void Read(const TOdbcStatement& statement, const TOdbcColumn& column, SQLUSMALLINT number);
+    // A column whose binary value the driver fails to give without saying why is read as text,
+    // this value and the column's next ones.
+    void Read(const TOdbcStatement& statement, TOdbcColumn& column, SQLUSMALLINT number);
     void AddTo(TResultStore& store, const TOdbcColumn& column, std::string& scratch) const;
 
 private:
+    // False when the driver failed a binary value and gave no diagnostic.
     template <typename T>
-    void ReadPieces(const TOdbcStatement& statement, const TOdbcColumn& column, SQLUSMALLINT number,
+    bool ReadPieces(const TOdbcStatement& statement, const TOdbcColumn& column, SQLUSMALLINT number,
                     std::vector<T>& value);
 
     SQLLEN length_ = SQL_NULL_DATA;

@@ -1,6 +1,7 @@
 #include "OdbcCursor.h"
 
 #include "DatabaseError.h"
+#include "OdbcErrors.h"
 
 #include <algorithm>
 
@@ -21,22 +22,34 @@ TOdbcCursor::TOdbcCursor(TOdbcLink& link, const std::string& sql) : statement_(l
     columns_ = DescribeColumns(statement_);
     for (const TOdbcColumn& column : columns_)
         fields_.push_back(column.Field);
-    bound_ = std::all_of(columns_.begin(), columns_.end(),
-                         [](const TOdbcColumn& column) { return column.Width > 0; });
+    const bool bounded = std::all_of(columns_.begin(), columns_.end(),
+                                     [](const TOdbcColumn& column) { return column.Width > 0; });
+    const SQLULEN rows = bounded ? RowsetRows() : 0;
+    bound_ = rows > 0;
     if (bound_)
-        Bind();
+        Bind(rows);
     else
         pieces_.resize(columns_.size());
 }
 
-// A driver may take fewer rows a fetch than asked, down to one without block fetches; it says
-// how many it took, and that is all that counts.
-void TOdbcCursor::Bind() {
+// A driver may take fewer rows a fetch than asked; it says how many it took, and that is all
+// that counts. 0 when it lacks the attributes that ask and count them: without them a bound
+// row is no cheaper than one read with SQLGetData.
+SQLULEN TOdbcCursor::RowsetRows() {
     const SQLHSTMT handle = statement_.Handle();
-    SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowsetRows), 0);
+    if (!statement_.Offers(SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0),
+                           LacksAttribute) ||
+        !statement_.Offers(SQLSetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE,
+                                          reinterpret_cast<SQLPOINTER>(kRowsetRows), 0),
+                           LacksAttribute))
+        return 0;
     SQLULEN rows = 1;
     statement_.Check(SQLGetStmtAttr(handle, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr));
-    statement_.Check(SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0));
+    return rows;
+}
+
+void TOdbcCursor::Bind(SQLULEN rows) {
+    const SQLHSTMT handle = statement_.Handle();
     buffers_.resize(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         TBoundColumn& buffer = buffers_[i];

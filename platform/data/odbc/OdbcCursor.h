@@ -7,8 +7,9 @@
 #include <vector>
 
 // The first result set of an SQL text, read forward in blocks. Where every column's values have
-// a bounded width, a block of rows comes in one fetch into bound column arrays; a result with
-// a long column is read row by row, its values in pieces. Lives no longer than its connection.
+// a bounded width and the driver fetches blocks, a block of rows comes in one fetch into bound
+// column arrays; otherwise the result is read row by row, its values in pieces. Lives no longer
+// than its connection.
 class TOdbcCursor : public TCursor {
 public:
     // Runs the text; raises, after carrying it out, when none of its results has columns.
@@ -22,7 +23,8 @@ private:
         std::vector<SQLLEN> lengths;
     };
 
-    void Bind();
+    SQLULEN RowsetRows();
+    void Bind(SQLULEN rows);
     bool FetchRowset();
     void AddBoundRow(std::size_t row, TResultStore& store);
     void AddPieceRow(TResultStore& store);

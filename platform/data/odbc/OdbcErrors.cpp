@@ -50,3 +50,18 @@ EDatabaseError DiagnosticError(SQLSMALLINT type, SQLHANDLE handle) {
 bool IsConnectionLoss(const EDatabaseError& error) {
     return error.EngineCode().starts_with("08");
 }
+
+bool LacksAttribute(const EDatabaseError& error) {
+    return error.EngineCode() == "HY092" || error.EngineCode() == "HYC00";
+}
+
+bool LacksFunction(const EDatabaseError& error) {
+    return error.EngineCode() == "IM001";
+}
+
+bool HasDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
+    SQLINTEGER records = 0;
+    return SQL_SUCCEEDED(
+               SQLGetDiagFieldW(type, handle, 0, SQL_DIAG_NUMBER, &records, 0, nullptr)) &&
+           records > 0;
+}

@@ -9,3 +9,11 @@ EDatabaseError DiagnosticError(SQLSMALLINT type, SQLHANDLE handle);
 
 // SQLSTATE class 08: the connection is gone (08S01 link failure, 08003 not open, …).
 bool IsConnectionLoss(const EDatabaseError& error);
+
+// How a driver refuses a part it lacks: a statement attribute (HY092 unknown, HYC00 not
+// implemented) or a function (IM001).
+bool LacksAttribute(const EDatabaseError& error);
+bool LacksFunction(const EDatabaseError& error);
+
+// Whether the handle holds a diagnostic record: a driver may fail a call and say nothing.
+bool HasDiagnostic(SQLSMALLINT type, SQLHANDLE handle);

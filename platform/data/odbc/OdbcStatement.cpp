@@ -1,5 +1,6 @@
 #include "OdbcStatement.h"
 
+#include "OdbcErrors.h"
 #include "OdbcText.h"
 
 TOdbcStatement::TOdbcStatement(TOdbcLink& link) : link_(link) {
@@ -14,9 +15,21 @@ void TOdbcStatement::ExecDirect(const std::string& sql) {
     Check(SQLExecDirectW(Handle(), text.data(), SQL_NTS));
 }
 
+bool TOdbcStatement::Offers(SQLRETURN rc, bool (*lacks)(const EDatabaseError&)) const {
+    try {
+        Check(rc);
+        return true;
+    } catch (const EDatabaseError& error) {
+        if (lacks(error))
+            return false;
+        throw;
+    }
+}
+
 bool TOdbcStatement::MoreResults() {
     const TOdbcLink::TRunning running(link_, Handle());
-    return Check(SQLMoreResults(Handle())) != SQL_NO_DATA;
+    const SQLRETURN rc = SQLMoreResults(Handle());
+    return Offers(rc, LacksFunction) && rc != SQL_NO_DATA;
 }
 
 int TOdbcStatement::ResultColumns() const {

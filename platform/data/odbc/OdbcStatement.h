@@ -1,4 +1,5 @@
 #pragma once
+#include "DatabaseError.h"
 #include "OdbcHandles.h"
 #include "OdbcLink.h"
 
@@ -14,9 +15,13 @@ public:
     TOdbcLink& Link() const { return link_; }
     // Raises the statement's diagnostics when the call failed; returns rc otherwise.
     SQLRETURN Check(SQLRETURN rc) const { return link_.Check(rc, SQL_HANDLE_STMT, Handle()); }
+    // Checks a call to a part the driver may lack: false when its failure is the refusal that
+    // lacks() names, so the caller falls back; raises any other failure.
+    bool Offers(SQLRETURN rc, bool (*lacks)(const EDatabaseError&)) const;
 
     void ExecDirect(const std::string& sql);
-    // On to the text's next result; false when there is none.
+    // On to the text's next result; false when there is none, or the driver has no function
+    // for further results.
     bool MoreResults();
     int ResultColumns() const;
     // Rows the current result changed: 0 for a result set, -1 when the driver cannot tell.
