@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 // Waits, running the event loop, until the condition holds, and fails the GoogleTest test when it
-// never does. Qt's own QTRY_ checks report to Qt Test's log, which a GoogleTest program never reads.
-#define EXPECT_EVENTUALLY(condition)                                                               \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, 5000))              \
+// never does. Qt's own QTRY_ checks report to Qt Test's log, which a GoogleTest program never
+// reads.
+#define EXPECT_EVENTUALLY(condition) EXPECT_WITHIN(5000, condition)
+
+// The same with a bound of its own, for work whose length scales with the build (a million rows
+// read under a sanitizer take many times what they take in a plain build).
+#define EXPECT_WITHIN(milliseconds, condition)                                                     \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, milliseconds))       \
         << "never came true: " #condition

@@ -269,7 +269,7 @@ TEST_F(DBGrid, NumberColumnsWidenAsRowsArriveAndACutNumberShowsTheMark) {
     const int narrowed = header->sectionSize(2);
     // The rest of the result is still to come, so the user sized the column before it.
     ASSERT_LT(grid.Model()->rowCount(), count);
-    EXPECT_EVENTUALLY(grid.Model()->rowCount() == count);
+    EXPECT_WITHIN(120000, grid.Model()->rowCount() == count);
     const struct {
         int row;
         std::string texts[2]; // plain numbers: i and i * 1.25
