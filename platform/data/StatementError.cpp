@@ -17,6 +17,10 @@ std::string Were(const std::string& subject, int count) {
     return subject + (count == 1 ? " was" : " were");
 }
 
+std::string Their(int count) {
+    return count == 1 ? "its" : "their";
+}
+
 // What became of the statements that `subject` names, `count` of them.
 std::string Fate(const std::string& subject, int count, TEarlierWork rest) {
     const std::string were = Were(subject, count);
@@ -24,13 +28,13 @@ std::string Fate(const std::string& subject, int count, TEarlierWork rest) {
     case TEarlierWork::Kept:
         return were + " carried out";
     case TEarlierWork::InOpenTransaction:
-        return were + " carried out in a transaction that is still open: COMMIT keeps their work, "
-                      "ROLLBACK undoes it";
+        return were + " carried out in a transaction that is still open: COMMIT keeps " +
+               Their(count) + " work, ROLLBACK undoes it";
     case TEarlierWork::InAbortedTransaction:
         return were + " carried out in a transaction that the engine has aborted: ROLLBACK ends it";
     case TEarlierWork::RolledBack:
-        return were +
-               " carried out, but the engine rolled back their work with the failed transaction";
+        return were + " carried out, but the engine rolled back " + Their(count) +
+               " work with the failed transaction";
     case TEarlierWork::NoneRan:
         return "the engine ran none of the text";
     case TEarlierWork::Unknown:

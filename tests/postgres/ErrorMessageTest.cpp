@@ -69,7 +69,7 @@ TEST_F(PgErrorMessage, AFailurePartWaySaysWhichStatementAndWhatTheServerKept) {
         {"INSERT INTO tv VALUES (2, 'b');\nINSERT INTO nosuch VALUES (2);\n"
          "INSERT INTO tv VALUES (3, 'c')",
          "Statement 2, on line 2, failed; the statement before it was carried out, but the "
-         "engine rolled back their work with the failed transaction",
+         "engine rolled back its work with the failed transaction",
          "1"},
         {"INSERT INTO tv VALUES (2, 'b');\nSELECT 1;\nINSRT INTO tv VALUES (3, 'c')",
          "Statement 3, on line 3, failed; the engine ran none of the text", "1"},
@@ -106,7 +106,7 @@ TEST_F(PgErrorMessage, AFailureAfterACommitSaysWhichStatementsWereCommitted) {
     } cases[] = {
         {"INSERT INTO tv VALUES (2, 'b'); COMMIT; INSERT INTO tv VALUES (3, 'c'); SELECT 1 / 0",
          "Statement 4, on line 1, failed; of the 3 statements before it, the first 2 were "
-         "committed; the last one was carried out, but the engine rolled back their work with the "
+         "committed; the last one was carried out, but the engine rolled back its work with the "
          "failed transaction"},
         {"INSERT INTO tv VALUES (2, 'b');\nCOMMIT;\nSELECT 1 / 0",
          "Statement 3, on line 3, failed; the 2 statements before it were committed"},
