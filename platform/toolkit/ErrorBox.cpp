@@ -9,7 +9,9 @@
 #include <QLayout>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace {
 std::string_view LastLine(std::string_view text) {
@@ -23,20 +25,21 @@ bool IsCaretLine(std::string_view line) {
     return caret != std::string_view::npos && caret + 1 == line.size() && line[caret] == '^';
 }
 
-// Whether the message quotes a line of SQL ("LINE 2: ...") with a caret line under it: its
-// columns then mean something, and only a fixed-width font keeps them.
-bool PointsIntoSql(std::string_view message) {
+// The lines of SQL the message quotes ("LINE 2: ...") with a caret line under each: their
+// columns mean something, and only a fixed-width font on one unwrapped line keeps them.
+std::vector<std::string_view> QuotedSqlLines(std::string_view message) {
+    std::vector<std::string_view> quoted;
     std::string_view above;
     while (!message.empty()) {
         const std::size_t lineFeed = message.find('\n');
         const std::string_view line = message.substr(0, lineFeed);
         if (IsCaretLine(line) && above.starts_with("LINE "))
-            return true;
+            quoted.push_back(above);
         above = line;
         message =
             lineFeed == std::string_view::npos ? std::string_view() : message.substr(lineFeed + 1);
     }
-    return false;
+    return quoted;
 }
 
 QFont FixedWidthFont() {
@@ -51,6 +54,24 @@ void KeepCaptionWhole(QMessageBox& box) {
     const QMargins margins = box.layout()->contentsMargins();
     box.findChild<QDialogButtonBox*>()->setMinimumWidth(CaptionWidth(box.windowTitle()) -
                                                         margins.left() - margins.right());
+}
+
+// The box turns word wrap on for a text wider than it likes to be; a label at least as wide as
+// the quoted lines keeps them each on one line, so the caret stays under its character.
+void KeepQuotedSqlWhole(QMessageBox& box, const std::vector<std::string_view>& quoted) {
+    if (quoted.empty())
+        return;
+    const QFont font = FixedWidthFont();
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const std::string_view line : quoted)
+        widest = std::max(widest, metrics.horizontalAdvance(
+                                      QString::fromUtf8(line.data(), qsizetype(line.size()))));
+    for (QLabel* label : box.findChildren<QLabel*>())
+        if (label->text() == box.text()) {
+            label->setFont(font);
+            label->setMinimumWidth(widest);
+        }
 }
 } // namespace
 
@@ -67,10 +88,7 @@ void ShowErrorBox(const std::string& message) {
                     Application->Owner());
     box.setObjectName("ErrorBox");
     box.setTextFormat(Qt::PlainText);
-    if (PointsIntoSql(message))
-        for (QLabel* label : box.findChildren<QLabel*>())
-            if (label->text() == box.text())
-                label->setFont(FixedWidthFont());
+    KeepQuotedSqlWhole(box, QuotedSqlLines(message));
     KeepCaptionWhole(box);
     box.setWindowModality(Qt::ApplicationModal);
     CentreOnScreen(&box);

@@ -8,5 +8,6 @@ std::string WithClosingPeriod(const std::string& message);
 
 // The application's error box: titled with the application title, stop icon, one OK button; at
 // least as wide as its caption needs. A message that quotes a line of SQL ("LINE 2: ...") with a
-// caret line under it shows in a fixed-width font, so the caret stands under its character.
+// caret line under it shows in a fixed-width font, the quoted lines unwrapped, so the caret stands
+// under its character.
 void ShowErrorBox(const std::string& message);

@@ -108,6 +108,12 @@ TEST(ErrorBox, TheCaretStandsUnderTheCharacterItPointsAt) {
         {"column \"iii\" does not exist\nLINE 1: select iii, x from t\n               ^\n"
          "HINT:  Perhaps you meant to reference the column \"t.i\".",
          "iii"},
+        // Wider than a message box lets a line be before it wraps its words (psql's own text).
+        {"syntax error at or near \"\\\"\nLINE 5: \\restrict "
+         "flVVx3Kd8mQpTz0aLw7nRcY2uHbJ5eGs9iOqXkN4vMfD1tUyP6...\n        ^\n"
+         "Statement 4, on line 5, failed; the 3 statements before it were carried out, but the "
+         "engine rolled back their work",
+         "\\restrict"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
