@@ -12,10 +12,14 @@ struct TSqlDialect {
                                    // or the end (MariaDB, MySQL): 5--1 is 5 - -1
     bool CodeComments = false;     // /*! … */ and /*M! … */ hold code the server runs (MariaDB,
                                    // MySQL)
-    bool ArraySlices = false;      // a colon inside [ ] takes a slice, [1:2], [a:b] (PostgreSQL)
-    bool BracketNames = false;     // [name] (SQLite, SQL Server, desktop-database files)
-    bool BacktickNames = false;    // `name` (SQLite, MariaDB, MySQL)
-    bool QuestionMarkers = false;  // ? is a parameter marker the layer must refuse (ODBC)
+    bool CompoundBodies = false;   // CREATE TRIGGER … BEGIN …; END: the body's semicolons end
+                                   // nothing (SQLite, PostgreSQL's BEGIN ATOMIC, MariaDB)
+    bool ControlBlocks = false;   // IF, LOOP, REPEAT, WHILE … END IF … in bodies, and BEGIN NOT
+                                  // ATOMIC blocks (MariaDB)
+    bool ArraySlices = false;     // a colon inside [ ] takes a slice, [1:2], [a:b] (PostgreSQL)
+    bool BracketNames = false;    // [name] (SQLite, SQL Server, desktop-database files)
+    bool BacktickNames = false;   // `name` (SQLite, MariaDB, MySQL)
+    bool QuestionMarkers = false; // ? is a parameter marker the layer must refuse (ODBC)
     bool operator==(const TSqlDialect&) const = default;
 };
 

@@ -261,3 +261,10 @@ bool IsSqlKeyword(std::string_view word) {
     return std::binary_search(kKeywords.begin(), kKeywords.end(),
                               std::string_view(upper, word.size()));
 }
+
+bool IsWord(std::string_view word, std::string_view capitals) {
+    return std::equal(word.begin(), word.end(), capitals.begin(), capitals.end(),
+                      [](char a, char b) {
+                          return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+                      });
+}

@@ -1,5 +1,6 @@
 #include "SqlScan.h"
 
+#include "CompoundBody.h"
 #include "SqlLexer.h"
 
 #include <algorithm>
@@ -12,43 +13,57 @@ bool IsContent(TSqlTokenKind kind) {
 }
 
 // Where a text's statements start and end, token by token: a semicolon outside parentheses (a
-// rule's action list) ends one, the next content token starts the next.
+// rule's action list) and outside a compound body ends one, the next content token starts the
+// next.
 class TStatementCuts {
 public:
     enum class TCut { None, Starts, Ends, EndsNothing };
 
-    TCut Take(const TSqlToken& token, char first) {
-        if (token.Kind == TSqlTokenKind::Semicolon && depth_ == 0)
+    explicit TStatementCuts(const TSqlDialect& dialect) : body_(dialect) {}
+
+    TCut Take(const TSqlToken& token, std::string_view sql) {
+        const std::string_view text = sql.substr(token.Begin, token.End - token.Begin);
+        if (token.Kind == TSqlTokenKind::Semicolon && depth_ == 0 && !body_.Open()) {
+            body_.StatementEnds();
             return std::exchange(content_, false) ? TCut::Ends : TCut::EndsNothing;
+        }
+        if (token.Kind == TSqlTokenKind::Semicolon)
+            body_.TakeSemicolon();
         if (!IsContent(token.Kind))
             return TCut::None;
-        depth_ += first == '(' ? 1 : (first == ')' && depth_ > 0 ? -1 : 0);
+        depth_ += text == "(" ? 1 : (text == ")" && depth_ > 0 ? -1 : 0);
+        body_.Take(token, text);
         return std::exchange(content_, true) ? TCut::None : TCut::Starts;
     }
 
 private:
     int depth_ = 0;
     bool content_ = false;
+    TCompoundBody body_;
 };
 } // namespace
 
 const TSqlDialect& SqliteDialect() {
-    static const TSqlDialect dialect{.BracketNames = true, .BacktickNames = true};
+    static const TSqlDialect dialect{
+        .CompoundBodies = true, .BracketNames = true, .BacktickNames = true};
     return dialect;
 }
 
 const TSqlDialect& PostgresDialect() {
-    static const TSqlDialect dialect{
-        .EscapeStrings = true, .DollarQuotes = true, .NestedComments = true, .ArraySlices = true};
+    static const TSqlDialect dialect{.EscapeStrings = true,
+                                     .DollarQuotes = true,
+                                     .NestedComments = true,
+                                     .CompoundBodies = true,
+                                     .ArraySlices = true};
     return dialect;
 }
 
 TSqlScan ScanSql(std::string_view sql, const TSqlDialect& dialect) {
     TSqlScan scan;
-    TStatementCuts cuts;
+    TStatementCuts cuts(dialect);
     TSqlLexer lexer(sql, dialect);
     for (TSqlToken token; lexer.Next(token);) {
-        if (cuts.Take(token, sql[token.Begin]) == TStatementCuts::TCut::Starts)
+        if (cuts.Take(token, sql) == TStatementCuts::TCut::Starts)
             ++scan.Statements;
         if (token.Kind == TSqlTokenKind::Parameter) {
             const std::size_t skip = sql[token.Begin] == ':' ? 1 : 0;
@@ -78,10 +93,10 @@ std::vector<TSqlStatement> SplitStatements(std::string_view sql, const TSqlDiale
     std::vector<TSqlStatement> statements;
     std::size_t start = 0;
     int line = 1;
-    TStatementCuts cuts;
+    TStatementCuts cuts(dialect);
     TSqlLexer lexer(sql, dialect);
     for (TSqlToken token; lexer.Next(token);) {
-        switch (cuts.Take(token, sql[token.Begin])) {
+        switch (cuts.Take(token, sql)) {
         case TCut::Starts:
             statements.push_back({start, sql.size(), line, false});
             break;

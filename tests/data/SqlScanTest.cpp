@@ -2,6 +2,7 @@
 #include "odbc/OdbcEngine.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 struct TScanCase {
@@ -122,4 +123,95 @@ TEST(SplitStatements, DollarQuotedBodiesEndNothing) {
                             "select f()";
     EXPECT_EQ(SplitStatements(sql, PostgresDialect()).size(), 2u);
     EXPECT_EQ(SplitStatements(sql, SqliteDialect()).size(), 3u);
+}
+
+// A compound body's semicolons end nothing; after its END the next semicolon ends the statement.
+const std::vector<TScanCase> kTriggerCases = {
+    {"create trigger t after insert on a begin insert into b values (new.x); end; select 1", 2, {}},
+    {"CREATE TEMP TRIGGER IF NOT EXISTS t AFTER UPDATE ON a BEGIN\n"
+     "  UPDATE b SET y = CASE WHEN y > 5 THEN 1 END;\n  DELETE FROM c;\nEND;\nSELECT 2",
+     2,
+     {}},
+    {"create table w (begin int, end int); create view v as select begin from w; select 3", 3, {}},
+    {"begin; insert into t values (1); end; commit", 4, {}},
+    {"create trigger t after insert on a begin select :x; end", 1, {"x"}},
+};
+
+// SQLite's own parser, which cuts the text where the driver's statements end.
+int SqliteStatements(const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    for (const char* schema :
+         {"create table a(x)", "create table b(y)", "create table c(z)", "create table t(id)"})
+        EXPECT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    int count = 0;
+    for (const char* tail = sql.c_str(); *tail;) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, tail, -1, &statement, &tail) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
+            break;
+        }
+        if (statement)
+            ++count;
+        sqlite3_step(statement); // later statements may need what this one makes
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+TEST(SplitStatements, SqliteTriggerBodiesEndWhereSqlitesParserEndsThem) {
+    ExpectScans(kTriggerCases, SqliteDialect());
+    ExpectScans(kTriggerCases, *OdbcEngine("SQLite").Dialect);
+    for (const TScanCase& c : kTriggerCases) {
+        if (c.params.empty()) {
+            EXPECT_EQ(SqliteStatements(c.sql), c.statements) << c.sql;
+        }
+    }
+}
+
+TEST(SplitStatements, PostgresAtomicBodiesHoldTheirStatements) {
+    const std::vector<TScanCase> cases = {
+        {"CREATE OR REPLACE FUNCTION two() RETURNS int LANGUAGE sql\nBEGIN ATOMIC\n  SELECT 1;\n"
+         "  SELECT CASE WHEN true THEN 2 END;\nEND;\nSELECT two()",
+         2,
+         {}},
+        {"CREATE PROCEDURE p() LANGUAGE sql BEGIN ATOMIC INSERT INTO t VALUES (1); END; CALL p()",
+         2,
+         {}},
+        {"CREATE TRIGGER t AFTER INSERT ON a FOR EACH ROW EXECUTE FUNCTION f(); SELECT 1", 2, {}},
+        {"BEGIN; SELECT 1; END; SELECT 2", 4, {}},
+        {"CREATE TABLE t (id int, \"begin\" int); SELECT 1", 2, {}},
+    };
+    ExpectScans(cases, PostgresDialect());
+    ExpectScans(cases, *OdbcEngine("PostgreSQL").Dialect);
+}
+
+// Procedures, functions, triggers and events, their control blocks and labels, and blocks of
+// their own, as the server delimits them.
+TEST(SplitStatements, MariaDbCompoundStatementsKeepTheirBlocksWhole) {
+    ExpectScans(
+        {{"CREATE DEFINER=`root`@`localhost` PROCEDURE p(n INT)\nBEGIN\n"
+          "  DECLARE i INT DEFAULT 0;\n  l: LOOP\n    SET i = i + 1;\n"
+          "    IF i > n THEN LEAVE l; ELSEIF i = 2 THEN SET i = i + 1; END IF;\n"
+          "  END LOOP l;\n  WHILE i < 9 DO SET i = i + 1; END WHILE;\n"
+          "  REPEAT SET i = i + 1; UNTIL i > 10 END REPEAT;\n"
+          "  CASE i WHEN 11 THEN SELECT 1; ELSE SELECT IF(i > 1, REPEAT('x', 2), 'y'); END CASE;\n"
+          "END;\nCALL p(3)",
+          2,
+          {}},
+         {"CREATE TRIGGER t BEFORE INSERT ON a FOR EACH ROW BEGIN IF NEW.x > 1 THEN SET NEW.x = 1; "
+          "END IF; END; INSERT INTO a VALUES (2)",
+          2,
+          {}},
+         {"CREATE TRIGGER t BEFORE INSERT ON a FOR EACH ROW SET NEW.x = 1; SELECT 1", 2, {}},
+         {"CREATE EVENT e ON SCHEDULE EVERY 1 DAY DO BEGIN DELETE FROM a; DELETE FROM b; END; "
+          "SELECT 1",
+          2,
+          {}},
+         {"CREATE FUNCTION f() RETURNS INT RETURN (SELECT 1); SELECT f()", 2, {}},
+         {"BEGIN NOT ATOMIC DECLARE x INT DEFAULT 1; SELECT x; END; SELECT 2", 2, {}},
+         {"BEGIN; INSERT INTO a VALUES (1); COMMIT", 3, {}},
+         {"CREATE TABLE t (event INT, begin INT); SELECT IF(1, 2, 3); SELECT 4", 3, {}}},
+        *OdbcEngine("MariaDB").Dialect);
 }

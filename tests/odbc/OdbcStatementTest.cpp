@@ -92,6 +92,42 @@ TEST_F(OdbcStatement, MariaDbWithItsMultiStatementOptionTakesTheTextAsOneBatch) 
     EXPECT_EQ(Value("SELECT count(*) FROM t"), "2");
 }
 
+// Where the layer splits the text, a compound statement still goes whole: a trigger's or a
+// procedure's semicolons end none of it. (A text sent as one batch, MariaDB with its
+// multi-statement option, is cut by the driver, not here.)
+TEST_F(OdbcStatement, CompoundStatementsGoWholeWhereTheLayerSplitsTheText) {
+    Use("SQLITEODBC");
+    EXPECT_EQ(Exec("create table a(x); create table b(y);\n"
+                   "create trigger tr after insert on a begin\n"
+                   "  insert into b values (new.x);\n"
+                   "  update b set y = case when y > 5 then y * 10 else y end;\n"
+                   "end;\ninsert into a values (7)"),
+              1);
+    EXPECT_EQ(Value("select group_concat(y) from b"), "70");
+    Use("MARIADB1");
+    Exec("CREATE OR REPLACE TABLE tc (id INTEGER, name VARCHAR(20));\n"
+         "CREATE OR REPLACE TRIGGER upper_odd BEFORE INSERT ON tc FOR EACH ROW\n"
+         "BEGIN\n  IF NEW.name = 'odd' THEN SET NEW.name = 'ODD'; END IF;\nEND;\n"
+         "CREATE OR REPLACE PROCEDURE fill(n INT)\nBEGIN\n"
+         "  DECLARE i INT DEFAULT 0;\n  DECLARE kind VARCHAR(10);\n"
+         "  numbers: LOOP\n    SET i = i + 1;\n"
+         "    IF i > n THEN LEAVE numbers;\n"
+         "    ELSEIF MOD(i, 2) = 0 THEN SET kind = 'even';\n"
+         "    ELSE SET kind = 'odd';\n    END IF;\n"
+         "    CASE kind WHEN 'even' THEN INSERT INTO tc VALUES (i, CONCAT(kind, ';'));\n"
+         "    ELSE BEGIN INSERT INTO tc VALUES (i, IF(i = 1, 'first', kind)); END;\n"
+         "    END CASE;\n  END LOOP numbers;\n"
+         "  WHILE i < n + 3 DO SET i = i + 1; END WHILE;\n"
+         "  REPEAT SET i = i + 1; UNTIL i >= n + 5 END REPEAT;\n"
+         "  INSERT INTO tc VALUES (i, REPEAT('x', 2));\nEND;\n"
+         "CALL fill(4);\n"
+         "BEGIN NOT ATOMIC DECLARE x INT DEFAULT 10; INSERT INTO tc VALUES (x, 'own'); END;\n"
+         "DROP PROCEDURE fill");
+    EXPECT_EQ(Value("SELECT group_concat(id, name ORDER BY id) FROM tc"),
+              "1first,2even;,3ODD,4even;,9xx,10own");
+    Exec("DROP TABLE tc");
+}
+
 TEST_F(OdbcStatement, SeveralStatementsStopAtTheFirstErrorWithTheDriversTextAndSqlState) {
     const struct {
         std::string alias;

@@ -4,14 +4,14 @@
 #include "OdbcCursor.h"
 #include "OdbcStatement.h"
 #include "OdbcText.h"
+#include "SqlKeywords.h"
 #include "SqlLexer.h"
 #include "SqlScan.h"
 #include "StatementError.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 std::string DbmsName(TOdbcLink& link) {
@@ -70,17 +70,32 @@ bool ReturnsNoRows(std::string_view word) {
         "ALTER", "CREATE", "DROP",     "SET",       "INSERT",  "REPLACE", "UPDATE", "DELETE",
         "LOCK",  "UNLOCK", "RENAME",   "TRUNCATE",  "GRANT",   "REVOKE",  "USE",    "FLUSH",
         "START", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "DO",      "LOAD"};
-    return std::any_of(std::begin(words), std::end(words), [&](const char* known) {
-        return std::equal(
-            word.begin(), word.end(), known, known + std::strlen(known),
-            [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
-    });
+    return std::any_of(std::begin(words), std::end(words),
+                       [&](const char* known) { return IsWord(word, known); });
 }
 
 [[noreturn]] void RefuseCodeComment(const std::string& statement, const char* verb) {
     throw EDatabaseError("The ODBC driver leaves the rows of a statement written wholly inside "
                          "/*! */ unread and fails on the statement after it; to " +
                          std::string(verb) + " " + statement + ", write it without the /*! */");
+}
+
+// A statement that creates a routine, trigger or event with a compound body: it starts with
+// CREATE and holds semicolons, which the splitter leaves inside bodies only.
+bool CreatesBody(std::string_view text, const TSqlDialect& dialect) {
+    bool first = true;
+    TSqlLexer lexer(text, dialect);
+    for (TSqlToken token; lexer.Next(token);) {
+        if (token.Kind == TSqlTokenKind::Blank || token.Kind == TSqlTokenKind::Comment)
+            continue;
+        if (token.Kind == TSqlTokenKind::Semicolon)
+            return true;
+        if (std::exchange(first, false) &&
+            (token.Kind != TSqlTokenKind::Word ||
+             !IsWord(text.substr(token.Begin, token.End - token.Begin), "CREATE")))
+            return false;
+    }
+    return false;
 }
 
 void AddChanged(long long& total, long long rows) {
@@ -127,7 +142,11 @@ long long TOdbcConnection::Execute(const std::string& sql) {
         StatementStarts(number);
         const TSqlStatement& statement = statements[static_cast<std::size_t>(number - 1)];
         try {
-            AddChanged(changed, RunText(link_, StatementText(sql, statement, engine_)));
+            const std::string text = StatementText(sql, statement, engine_);
+            AddChanged(changed, RunText(link_, text,
+                                        engine_.FailsAfterBodies && CreatesBody(text, Dialect())
+                                            ? TResults::FirstOnly
+                                            : TResults::All));
         } catch (const EDatabaseError& error) {
             // Each statement before it ran as a call of its own, which autocommit committed
             // unless the text opened a transaction, which ODBC does not tell.

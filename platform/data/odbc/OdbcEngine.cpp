@@ -9,6 +9,8 @@ const TSqlDialect kMariaDb{.BackslashEscapes = true,
                            .HashComments = true,
                            .DashBlank = true,
                            .CodeComments = true,
+                           .CompoundBodies = true,
+                           .ControlBlocks = true,
                            .BacktickNames = true,
                            .QuestionMarkers = true};
 const TSqlDialect kSqlServer{.NestedComments = true, .BracketNames = true, .QuestionMarkers = true};
@@ -16,9 +18,11 @@ const TSqlDialect kDesktopFiles{.BracketNames = true, .QuestionMarkers = true};
 const TSqlDialect kPostgres{.EscapeStrings = true,
                             .DollarQuotes = true,
                             .NestedComments = true,
+                            .CompoundBodies = true,
                             .ArraySlices = true,
                             .QuestionMarkers = true};
-const TSqlDialect kSqlite{.BracketNames = true, .BacktickNames = true, .QuestionMarkers = true};
+const TSqlDialect kSqlite{
+    .CompoundBodies = true, .BracketNames = true, .BacktickNames = true, .QuestionMarkers = true};
 const TSqlDialect kStandard{.QuestionMarkers = true};
 
 bool Names(std::string dbmsName, const char* part) {
@@ -31,7 +35,7 @@ bool Names(std::string dbmsName, const char* part) {
 TOdbcEngine OdbcEngine(const std::string& dbmsName) {
     using enum TOdbcEngine::TBatches;
     if (Names(dbmsName, "MARIADB") || Names(dbmsName, "MYSQL"))
-        return {&kMariaDb, IfEnabled, false, true};
+        return {&kMariaDb, IfEnabled, false, true, true};
     if (Names(dbmsName, "SQL SERVER") || Names(dbmsName, "SYBASE") ||
         Names(dbmsName, "ADAPTIVE SERVER") || Names(dbmsName, "FREETDS"))
         return {&kSqlServer, Always};

@@ -22,6 +22,10 @@ struct TOdbcEngine {
     // "Open" refuses such a statement, and "Start" one that may return rows, before anything of
     // the text is sent.
     bool HidesCodeResults = false;
+    // The driver crashes when asked for a further result after a CREATE whose body holds
+    // semicolons, sent on its own (MariaDB's, without the multi-statement option); such a
+    // statement has its one result only, so none is asked for.
+    bool FailsAfterBodies = false;
 };
 
 TOdbcEngine OdbcEngine(const std::string& dbmsName);

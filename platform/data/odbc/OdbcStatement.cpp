@@ -46,7 +46,7 @@ long long TOdbcStatement::RowsChanged() const {
     return rows < 0 ? -1 : static_cast<long long>(rows);
 }
 
-long long RunText(TOdbcLink& link, const std::string& sql) {
+long long RunText(TOdbcLink& link, const std::string& sql, TResults results) {
     TOdbcStatement statement(link);
     statement.ExecDirect(sql);
     long long changed = -1;
@@ -54,6 +54,6 @@ long long RunText(TOdbcLink& link, const std::string& sql) {
         const long long rows = statement.RowsChanged();
         if (rows >= 0)
             changed = (changed < 0 ? 0 : changed) + rows;
-    } while (statement.MoreResults());
+    } while (results == TResults::All && statement.MoreResults());
     return changed;
 }

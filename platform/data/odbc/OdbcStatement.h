@@ -32,5 +32,7 @@ private:
     TOdbcStmtHandle handle_;
 };
 
-// Runs the text and walks all its results; the rows they changed together, -1 when none tells.
-long long RunText(TOdbcLink& link, const std::string& sql);
+// Runs the text and walks its results (all, or only the first where asking for more would fail);
+// the rows they changed together, -1 when none tells.
+enum class TResults { All, FirstOnly };
+long long RunText(TOdbcLink& link, const std::string& sql, TResults results = TResults::All);
