@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
@@ -37,6 +38,17 @@ TButton* MakeButton(QWidget* parent, const char* name, const QString& caption, i
     button->setObjectName(name);
     button->setGeometry(left, top, 75, 25);
     return button;
+}
+
+// The alias, where a server connection leads and whether it can only read: "ALIAS
+// host:port/database, samo za branje".
+QString PlaceText(const std::string& alias, const TConnectionPlace& place) {
+    QString text = QString::fromStdString(alias);
+    if (!place.Server.empty())
+        text += "  " + QString::fromStdString(place.Server);
+    if (place.ReadOnly)
+        text += ", samo za branje";
+    return text;
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
@@ -98,6 +110,11 @@ void TFSql::CreateButtonBar() {
     Panel2->setObjectName("Panel2");
     Panel2->setFixedHeight(33);
     Button1 = MakeButton(Panel2, "Button1", "Odpri...", 5, 4);
+    // The free part of the bar, between "Odpri..." and "Start", says which database a command
+    // will change.
+    LBaza = new QLabel(Panel2);
+    LBaza->setObjectName("LBaza");
+    LBaza->setGeometry(86, 4, 133, 25);
     BitBtn2 = MakeButton(Panel2, "BitBtn2", "Start", 225, 4);
     BitBtn3 = MakeButton(Panel2, "BitBtn3", "Open", 305, 4);
     BitBtn1 = MakeButton(Panel2, "BitBtn1", "&Zapri", 385, 3);
@@ -176,7 +193,7 @@ void TFSql::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         RunHandler([this] {
             FormShow();
-            FollowDialect();
+            FollowDatabase();
         });
     if (!shown_)
         BitBtn1->setFocus();
@@ -192,10 +209,21 @@ void TFSql::FormShow() {
     Iq.SetDatabaseName(D->DB.DatabaseName());
 }
 
-void TFSql::FollowDialect() {
+void TFSql::FollowDatabase() {
     TDatabase& db = D->DB;
-    db.OnChange = [this, &db] { MSqlHighlighter->SetDialect(db.Dialect()); };
+    db.OnChange = [this, &db] {
+        MSqlHighlighter->SetDialect(db.Dialect());
+        ShowPlace();
+    };
     db.OnChange();
+}
+
+// Nothing shows while not connected; a text wider than the free part shows whole in its tip.
+void TFSql::ShowPlace() {
+    const TDatabase& db = D->DB;
+    const QString text = db.Connected() ? PlaceText(db.AliasName(), db.Place()) : QString();
+    LBaza->setText(LBaza->fontMetrics().elidedText(text, Qt::ElideRight, LBaza->width()));
+    LBaza->setToolTip(text);
 }
 
 // The window is freed by the application when the message loop ends, after the module D.

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QFrame;
+class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
 class TButton;
@@ -24,6 +25,7 @@ public:
     QFrame* Panel1;
     QFrame* Panel2;
     TButton* Button1;
+    QLabel* LBaza;
     TButton* BitBtn2;
     TButton* BitBtn3;
     TButton* BitBtn1;
@@ -55,8 +57,10 @@ private:
     void CreateButtonBar();
     void CreatePages();
     void SetTabOrder();
-    // The editor colours SQL by the engine of the connection's alias, whenever that changes.
-    void FollowDialect();
+    // The editor colours SQL by the engine of the connection's alias, and the bar shows where
+    // the connection leads, whenever either changes.
+    void FollowDatabase();
+    void ShowPlace();
     // Steps 1 and 2 of both run commands: connect when closed, then the editor's text to Iq.
     void TakeEditorText();
     // Steps 4 to 6 of both run commands: the history block, shown, with the "Query" page in front.

@@ -91,10 +91,16 @@ void TDatabase::Open() {
     }
     TCancelSignal cancel;
     std::unique_ptr<TDriverConnection> connection;
+    TConnectionPlace place;
     calls_.Call(
-        TCallKind::Connect, [&] { connection = driver.Connect(alias, userName, password, cancel); },
+        TCallKind::Connect,
+        [&] {
+            connection = driver.Connect(alias, userName, password, cancel);
+            place = connection->Place();
+        },
         [&cancel] { cancel.Raise(); }, nullptr);
     connection_ = std::move(connection);
+    place_ = std::move(place);
     resultMemory_ = resultMemory;
     Changed();
 }
@@ -103,6 +109,7 @@ void TDatabase::Close() {
     CloseDataSets();
     if (connection_) {
         connection_.reset();
+        place_ = {};
         Changed();
     }
 }
@@ -128,8 +135,14 @@ const TSqlDialect& TDatabase::Dialect() const {
 void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int statements) {
     TDriverConnection& connection = Connection();
     connection.BeginCall(statements);
-    calls_.Call(
-        kind, work, [&connection] { connection.RequestCancel(); }, &connection);
+    try {
+        calls_.Call(
+            kind, work, [&connection] { connection.RequestCancel(); }, &connection);
+    } catch (...) {
+        if (!connection.Connected())
+            Changed(); // the call found the connection lost
+        throw;
+    }
 }
 
 void TDatabase::AttachDataSet(TQuery* query) {

@@ -43,11 +43,14 @@ public:
 
     // The open connection; raises when closed.
     TDriverConnection& Connection();
+    // Where the open connection leads, as the engine reported it on connecting.
+    const TConnectionPlace& Place() const { return place_; }
     // How the engine quotes: the open connection's dialect, else that of the alias's driver.
     // An alias the engine cannot find reads as standard SQL; opening it reports why.
     const TSqlDialect& Dialect() const;
-    // Called after the alias changes and after a connection opens or closes, so that whatever
-    // follows the dialect can follow it; never from the destructor.
+    // Called after the alias changes, after a connection opens or closes and after a call finds
+    // it lost, so that whatever follows the dialect or the connection can follow it; never from
+    // the destructor.
     std::function<void()> OnChange;
     // Runs work (which uses Connection) on the call thread, cancellable, and waits for it;
     // statements: how many the text it runs holds.
@@ -73,5 +76,6 @@ private:
     std::string databaseName_;
     std::unique_ptr<TDriverConnection> connection_;
     std::size_t resultMemory_ = 0;
+    TConnectionPlace place_;
     std::vector<TQuery*> dataSets_;
 };

@@ -29,6 +29,13 @@ public:
     virtual int Fetch(int maxRows, TResultStore& store) = 0;
 };
 
+// Where a connection leads, as the engine reports it: for a server "host:port/database" (or
+// what its driver names), empty for a file; and whether the session can only read.
+struct TConnectionPlace {
+    std::string Server;
+    bool ReadOnly = false;
+};
+
 // A live connection to one database.
 class TDriverConnection {
 public:
@@ -43,6 +50,8 @@ public:
     virtual bool Connected() const = 0;
     // How the engine quotes; the parameter check and statement splitting follow it.
     virtual const TSqlDialect& Dialect() const = 0;
+    // Where the connection leads; on the call thread, as it may ask the engine.
+    virtual TConnectionPlace Place() = 0;
     // Asks the engine to stop what this connection runs now; the running call then fails with
     // the engine's error and the connection stays usable. The one call made from another thread
     // while a call runs; does nothing when none runs.

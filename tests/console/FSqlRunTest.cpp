@@ -6,6 +6,7 @@
 #include "Splitter.h"
 #include "TinyFileSystem.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -95,6 +96,7 @@ TEST_F(Console, OpenShowsTheResultOnTheSecondPage) {
     script.Then(kPrompt, Answer("T"));
     Click(form->BitBtn3, script);
     EXPECT_EQ(form->PC->currentIndex(), 1);
+    EXPECT_EQ(form->LBaza->text(), "T") << "a file's alias, with no server";
     TDataSetModel* model = form->DBGrid1->Model();
     EXPECT_EVENTUALLY(model->rowCount() == 2);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "y");

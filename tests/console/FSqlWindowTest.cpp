@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +37,8 @@ TEST_F(Console, WindowAndControlsAsDesigned) {
         EXPECT_EQ(b.button->geometry(), b.geometry) << b.name;
     }
     EXPECT_EQ(form->Panel2->height(), 33);
+    EXPECT_EQ(form->LBaza->geometry(), QRect(86, 4, 133, 25));
+    EXPECT_EQ(form->LBaza->text(), "") << "not connected";
     EXPECT_EQ(form->PC->tabPosition(), QTabWidget::South);
     EXPECT_EQ(form->PC->tabText(0), "Query");
     EXPECT_EQ(form->PC->tabText(1), "Rezultat");

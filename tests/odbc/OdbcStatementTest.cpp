@@ -398,3 +398,23 @@ TEST_F(OdbcStatement, AScriptReportsItsStatementsAndACancelStopsItThere) {
     EXPECT_NE(error.Message().find("cancelled by the user"), std::string::npos) << error.Message();
     EXPECT_EQ(Value("SELECT group_concat(x) FROM k"), "1");
 }
+
+// Where each connection leads, as its driver names server and database: the server and
+// database the aliases give, a file's path once.
+TEST_F(OdbcStatement, ThePlaceIsTheServerAndDatabaseTheDriverNames) {
+    const struct {
+        std::string alias;
+        std::string server;
+    } cases[] = {
+        {"MARIADB", "127.0.0.1/vedrun"},
+        {"MARIADB1", "127.0.0.1/vedrun"},
+        {"PGODBC", "127.0.0.1/vedrun"},
+        {"SQLITEODBC", (home / "odbc.sqlite").string()},
+    };
+    for (const auto& c : cases) {
+        Use(c.alias);
+        Value("SELECT 1");
+        EXPECT_EQ(db.Place().Server, c.server) << c.alias;
+        EXPECT_FALSE(db.Place().ReadOnly) << c.alias;
+    }
+}

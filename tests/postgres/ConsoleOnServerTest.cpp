@@ -2,6 +2,7 @@
 #include "MemoLines.h"
 #include "PgTestCluster.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -68,6 +69,8 @@ TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAg
         .Then("Informacija", Answer(""));
     Click(form->BitBtn2, first);
     ASSERT_TRUE(module->DB.Connected());
+    const QString place = "PGTEST  127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun";
+    EXPECT_EQ(form->LBaza->toolTip(), place);
 
     Cluster().Stop("immediate");
     Type("insert into lost values (1)");
@@ -77,6 +80,7 @@ TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAg
     Click(form->BitBtn2, failing);
     EXPECT_TRUE(error.contains("server closed the connection unexpectedly")) << error.toStdString();
     EXPECT_FALSE(module->DB.Connected());
+    EXPECT_EQ(form->LBaza->text(), "") << "a lost connection leads nowhere";
     EXPECT_EQ(MemoLines(form->MStavki).Count(), 1);
 
     Cluster().Start();
@@ -90,4 +94,28 @@ TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAg
     captured.reset();
     EXPECT_FALSE(AnyFileHolds(DrovikPassword())) << "the password reached a file or the output";
     EXPECT_FALSE(ReadFileBytes(output).empty()) << "the output was not captured";
+}
+
+// The bar says which database a command will change, and that a session can only read there.
+TEST_F(ConsoleOnServer, TheBarShowsTheAliasAndWhereItLeadsAndWhetherItCanOnlyRead) {
+    home.Write(".config/vedrun/aliases.ini",
+               "[READER]\nDRIVER = POSTGRES\nCONNECT = " + Cluster().ConnectString("vedrun") +
+                   " options='-c default_transaction_read_only=on'\n");
+    EXPECT_EQ(form->LBaza->text(), "");
+    Type("select 1");
+    TModalScript script;
+    script.Then("Database connection", Answer("READER")).Then("Database Login", LogIn());
+    Click(form->BitBtn3, script);
+    const QString place =
+        "READER  127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun, samo za branje";
+    EXPECT_EQ(form->LBaza->toolTip(), place);
+    EXPECT_TRUE(place.startsWith(form->LBaza->text().chopped(1))) << "shown cut, ending in …";
+    EXPECT_LE(form->LBaza->fontMetrics().horizontalAdvance(form->LBaza->text()),
+              form->LBaza->width());
+    QString error;
+    TModalScript refused;
+    Type("create table never(x int)");
+    refused.Then("VEDRUN", ReadAndClose(error));
+    Click(form->BitBtn2, refused);
+    EXPECT_TRUE(error.contains("read-only transaction")) << error.toStdString();
 }

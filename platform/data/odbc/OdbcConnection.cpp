@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "OdbcCursor.h"
+#include "OdbcErrors.h"
 #include "OdbcStatement.h"
 #include "OdbcText.h"
 #include "SqlKeywords.h"
@@ -14,12 +15,22 @@
 #include <utility>
 
 namespace {
-std::string DbmsName(TOdbcLink& link) {
-    SQLWCHAR name[256] = {};
+// What the driver tells of its connection; empty where it keeps no such information, or fails
+// to give it without a word (MDB Tools').
+std::string Information(TOdbcLink& link, SQLUSMALLINT type) {
+    SQLWCHAR text[256] = {};
     SQLSMALLINT bytes = 0;
-    link.Check(SQLGetInfoW(link.Dbc(), SQL_DBMS_NAME, name, sizeof name - sizeof name[0], &bytes),
-               SQL_HANDLE_DBC, link.Dbc());
-    return BufferText(name, std::size(name));
+    const SQLRETURN rc = SQLGetInfoW(link.Dbc(), type, text, sizeof text - sizeof text[0], &bytes);
+    if (!SQL_SUCCEEDED(rc) && !HasDiagnostic(SQL_HANDLE_DBC, link.Dbc()))
+        return {};
+    try {
+        link.Check(rc, SQL_HANDLE_DBC, link.Dbc());
+    } catch (const EDatabaseError& error) {
+        if (!LacksInformation(error))
+            throw;
+        return {};
+    }
+    return BufferText(text, std::size(text));
 }
 
 // The text from its first token to its last, without the blanks and comments around them.
@@ -106,7 +117,16 @@ void AddChanged(long long& total, long long rows) {
 
 TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc)
     : env_(std::move(env)), dbc_(std::move(dbc)), link_(dbc_.get()),
-      engine_(OdbcEngine(DbmsName(link_))), batches_(TakesBatches()) {}
+      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))), batches_(TakesBatches()) {}
+
+TConnectionPlace TOdbcConnection::Place() {
+    const std::string server = Information(link_, SQL_SERVER_NAME);
+    const std::string database = Information(link_, SQL_DATABASE_NAME);
+    // A file's driver may name the file as both.
+    const bool one = server.empty() || database.empty() || server == database;
+    return {one ? (server.empty() ? database : server) : server + "/" + database,
+            Information(link_, SQL_DATA_SOURCE_READ_ONLY) == "Y"};
+}
 
 // MariaDB runs a batch only with the multi-statement option of the connection string or DSN;
 // a harmless batch shows whether it is on.

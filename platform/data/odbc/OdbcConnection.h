@@ -19,6 +19,7 @@ public:
     std::unique_ptr<TCursor> Open(const std::string& sql) override;
     bool Connected() const override { return !link_.Lost(); }
     const TSqlDialect& Dialect() const override { return *engine_.Dialect; }
+    TConnectionPlace Place() override;
     void Cancel() override { link_.Cancel(); }
 
 private:

@@ -59,6 +59,10 @@ bool LacksFunction(const EDatabaseError& error) {
     return error.EngineCode() == "IM001";
 }
 
+bool LacksInformation(const EDatabaseError& error) {
+    return error.EngineCode() == "HY096" || error.EngineCode() == "HYC00";
+}
+
 bool HasDiagnostic(SQLSMALLINT type, SQLHANDLE handle) {
     SQLINTEGER records = 0;
     return SQL_SUCCEEDED(

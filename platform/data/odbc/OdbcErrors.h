@@ -14,6 +14,8 @@ bool IsConnectionLoss(const EDatabaseError& error);
 // implemented) or a function (IM001).
 bool LacksAttribute(const EDatabaseError& error);
 bool LacksFunction(const EDatabaseError& error);
+// SQLGetInfo of a type the driver does not know (HY096) or has not implemented (HYC00).
+bool LacksInformation(const EDatabaseError& error);
 
 // Whether the handle holds a diagnostic record: a driver may fail a call and say nothing.
 bool HasDiagnostic(SQLSMALLINT type, SQLHANDLE handle);

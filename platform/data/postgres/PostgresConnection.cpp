@@ -77,6 +77,17 @@ long long TPostgresConnection::Execute(const std::string& sql) {
     return changed;
 }
 
+// The server reports both settings whenever they change: a standby is in hot standby, and a
+// role or database may default its transactions to read only.
+TConnectionPlace TPostgresConnection::Place() {
+    const auto on = [this](const char* setting) {
+        const char* value = PQparameterStatus(conn_.get(), setting);
+        return value && std::string_view(value) == "on";
+    };
+    return {std::string(PQhost(conn_.get())) + ":" + PQport(conn_.get()) + "/" + PQdb(conn_.get()),
+            on("in_hot_standby") || on("default_transaction_read_only")};
+}
+
 // A request the server cannot take changes nothing: the statement then runs to its end.
 void TPostgresConnection::Cancel() {
     char reason[256];

@@ -17,6 +17,7 @@ public:
     std::unique_ptr<TCursor> Open(const std::string& sql) override;
     bool Connected() const override { return PQstatus(conn_.get()) == CONNECTION_OK; }
     const TSqlDialect& Dialect() const override { return PostgresDialect(); }
+    TConnectionPlace Place() override;
     void Cancel() override;
 
 private:

@@ -63,6 +63,7 @@ public:
 
     bool Connected() const override { return true; }
     const TSqlDialect& Dialect() const override { return SqliteDialect(); }
+    TConnectionPlace Place() override { return {"", sqlite3_db_readonly(db_.get(), "main") == 1}; }
     void Cancel() override { sqlite3_interrupt(db_.get()); }
 
 private:
