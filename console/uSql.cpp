@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "ButtonKeys.h"
+#include "ClickLabel.h"
 #include "DBGrid.h"
 #include "Data.h"
 #include "EventHandler.h"
@@ -18,9 +19,9 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -112,9 +113,13 @@ void TFSql::CreateButtonBar() {
     Button1 = MakeButton(Panel2, "Button1", "Odpri...", 5, 4);
     // The free part of the bar, between "Odpri..." and "Start", says which database a command
     // will change.
-    LBaza = new QLabel(Panel2);
+    LBaza = new TClickLabel(Panel2);
     LBaza->setObjectName("LBaza");
     LBaza->setGeometry(86, 4, 133, 25);
+    LBaza->OnClick = [this] { ChangeDatabase(); };
+    auto* change = new QShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_B, this);
+    change->setContext(Qt::WindowShortcut);
+    connect(change, &QShortcut::activated, this, Handled([this] { ChangeDatabase(); }));
     BitBtn2 = MakeButton(Panel2, "BitBtn2", "Start", 225, 4);
     BitBtn3 = MakeButton(Panel2, "BitBtn3", "Open", 305, 4);
     BitBtn1 = MakeButton(Panel2, "BitBtn1", "&Zapri", 385, 3);
@@ -223,7 +228,7 @@ void TFSql::ShowPlace() {
     const TDatabase& db = D->DB;
     const QString text = db.Connected() ? PlaceText(db.AliasName(), db.Place()) : QString();
     LBaza->setText(LBaza->fontMetrics().elidedText(text, Qt::ElideRight, LBaza->width()));
-    LBaza->setToolTip(text);
+    LBaza->setToolTip(text.isEmpty() ? text : text + "\nZamenjaj bazo: klik ali Ctrl+Shift+B");
 }
 
 // The window is freed by the application when the message loop ends, after the module D.
@@ -251,6 +256,11 @@ void TFSql::BitBtn3Click() {
     Iq.Open();
     AddToHistory();
     PC->setCurrentIndex(1);
+}
+
+void TFSql::ChangeDatabase() {
+    Iq.Close();
+    D->ConnectToAlias();
 }
 
 // The prompt's result is not looked at: a cancelled prompt leaves the current alias to the query.

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class QFrame;
-class QLabel;
+class TClickLabel;
 class QPlainTextEdit;
 class QTabWidget;
 class TButton;
@@ -25,7 +25,7 @@ public:
     QFrame* Panel1;
     QFrame* Panel2;
     TButton* Button1;
-    QLabel* LBaza;
+    TClickLabel* LBaza;
     TButton* BitBtn2;
     TButton* BitBtn3;
     TButton* BitBtn1;
@@ -48,6 +48,9 @@ public:
     void Button1Click();
     void BitBtn2Click();
     void BitBtn3Click();
+    // "Zamenjaj bazo" (a click on LBaza, Ctrl+Shift+B): the open result closes, then the
+    // connection module asks for another alias.
+    void ChangeDatabase();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,3 +1,4 @@
+#include "ClickLabel.h"
 #include "ConsoleFixture.h"
 #include "DBGrid.h"
 #include "DataSetModel.h"
@@ -6,7 +7,6 @@
 #include "Splitter.h"
 #include "TinyFileSystem.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>

@@ -1,4 +1,5 @@
 #include "Button.h"
+#include "ClickLabel.h"
 #include "ConsoleFixture.h"
 #include "Eventually.h"
 #include "MemoLines.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 #include "MemoLines.h"
 #include "PgTestCluster.h"
 
-#include <QLabel>
+#include "ClickLabel.h"
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -70,7 +70,7 @@ TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAg
     Click(form->BitBtn2, first);
     ASSERT_TRUE(module->DB.Connected());
     const QString place = "PGTEST  127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun";
-    EXPECT_EQ(form->LBaza->toolTip(), place);
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place);
 
     Cluster().Stop("immediate");
     Type("insert into lost values (1)");
@@ -108,7 +108,7 @@ TEST_F(ConsoleOnServer, TheBarShowsTheAliasAndWhereItLeadsAndWhetherItCanOnlyRea
     Click(form->BitBtn3, script);
     const QString place =
         "READER  127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun, samo za branje";
-    EXPECT_EQ(form->LBaza->toolTip(), place);
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place);
     EXPECT_TRUE(place.startsWith(form->LBaza->text().chopped(1))) << "shown cut, ending in …";
     EXPECT_LE(form->LBaza->fontMetrics().horizontalAdvance(form->LBaza->text()),
               form->LBaza->width());
