@@ -16,6 +16,7 @@
 #include "TextFileReader.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -100,8 +101,10 @@ TFSql::~TFSql() {
     // The controls go before the components they show: closing the window hides the grid, and a
     // hidden grid still asks its data source, which the members' destruction would leave dangling.
     delete Panel1;
-    if (D)
+    if (D) {
         D->DB.OnChange = nullptr;
+        D->DB.OnMessages = nullptr;
+    }
     if (FSql == this)
         FSql = nullptr;
 }
@@ -178,6 +181,16 @@ void TFSql::CreatePages() {
     dataLayout->setContentsMargins(0, 0, 0, 0);
     dataLayout->addWidget(DBGrid1);
     PC->addTab(TSData, "Rezultat");
+
+    TSSporocila = new QWidget;
+    TSSporocila->setObjectName("TSSporocila");
+    MSporocila = MakeMemo(TSSporocila, "MSporocila");
+    MSporocila->setReadOnly(true);
+    auto* messagesLayout = new QVBoxLayout(TSSporocila);
+    messagesLayout->setContentsMargins(0, 0, 0, 0);
+    messagesLayout->addWidget(MSporocila);
+    PC->addTab(TSSporocila, "Sporočila");
+    connect(PC, &QTabWidget::currentChanged, this, [this] { MarkUnseen(0); });
     PC->setCurrentIndex(0);
     SetPageKeys(PC);
 }
@@ -220,6 +233,7 @@ void TFSql::FollowDatabase() {
         MSqlHighlighter->SetDialect(db.Dialect());
         ShowPlace();
     };
+    db.OnMessages = [this](const std::vector<TServerMessage>& messages) { ShowMessages(messages); };
     db.OnChange();
 }
 
@@ -229,6 +243,23 @@ void TFSql::ShowPlace() {
     const QString text = db.Connected() ? PlaceText(db.AliasName(), db.Place()) : QString();
     LBaza->setText(LBaza->fontMetrics().elidedText(text, Qt::ElideRight, LBaza->width()));
     LBaza->setToolTip(text.isEmpty() ? text : text + "\nZamenjaj bazo: klik ali Ctrl+Shift+B");
+}
+
+// Each message on a line of its own: "14:02:07  stavek 3  NOTICE:  …", newest last.
+void TFSql::ShowMessages(const std::vector<TServerMessage>& messages) {
+    for (const TServerMessage& message : messages) {
+        QString line = QDateTime::fromSecsSinceEpoch(message.Time).toString("HH:mm:ss");
+        if (message.Statement > 0)
+            line += "  stavek " + QString::number(message.Statement);
+        MSporocila->appendPlainText(line + "  " + QString::fromStdString(message.Text));
+    }
+    MarkUnseen(static_cast<int>(messages.size()));
+}
+
+void TFSql::MarkUnseen(int more) {
+    const int page = PC->indexOf(TSSporocila);
+    unseen_ = PC->currentIndex() == page ? 0 : unseen_ + more;
+    PC->setTabText(page, unseen_ > 0 ? QString("Sporočila (%1)").arg(unseen_) : "Sporočila");
 }
 
 // The window is freed by the application when the message loop ends, after the module D.

@@ -2,6 +2,7 @@
 #include "DataSource.h"
 #include "LangQuery.h"
 #include "OpenDialog.h"
+#include "ServerMessages.h"
 
 #include <QWidget>
 
@@ -38,6 +39,8 @@ public:
     QPlainTextEdit* MStavki;
     QWidget* TSData;
     TDBGrid* DBGrid1;
+    QWidget* TSSporocila;
+    QPlainTextEdit* MSporocila;
     TLangQuery Iq;
     TDataSource DataSource1;
     TOpenDialog OD;
@@ -64,11 +67,16 @@ private:
     // the connection leads, whenever either changes.
     void FollowDatabase();
     void ShowPlace();
+    // The engine's notices and warnings join the "Sporočila" page; its caption counts those not
+    // yet looked at.
+    void ShowMessages(const std::vector<TServerMessage>& messages);
+    void MarkUnseen(int more);
     // Steps 1 and 2 of both run commands: connect when closed, then the editor's text to Iq.
     void TakeEditorText();
     // Steps 4 to 6 of both run commands: the history block, shown, with the "Query" page in front.
     void AddToHistory();
     bool shown_ = false;
+    int unseen_ = 0;
 };
 
 extern TFSql* FSql;

@@ -139,10 +139,20 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
         calls_.Call(
             kind, work, [&connection] { connection.RequestCancel(); }, &connection);
     } catch (...) {
+        PassOnMessages(connection);
         if (!connection.Connected())
             Changed(); // the call found the connection lost
         throw;
     }
+    PassOnMessages(connection);
+}
+
+void TDatabase::PassOnMessages(TDriverConnection& connection) {
+    if (!OnMessages)
+        return;
+    const std::vector<TServerMessage> messages = connection.TakeMessages();
+    if (!messages.empty())
+        OnMessages(messages);
 }
 
 void TDatabase::AttachDataSet(TQuery* query) {

@@ -52,6 +52,8 @@ public:
     // it lost, so that whatever follows the dialect or the connection can follow it; never from
     // the destructor.
     std::function<void()> OnChange;
+    // Called after a call with the notices and warnings the engine sent during it.
+    std::function<void(const std::vector<TServerMessage>&)> OnMessages;
     // Runs work (which uses Connection) on the call thread, cancellable, and waits for it;
     // statements: how many the text it runs holds.
     void Run(TCallKind kind, const std::function<void()>& work, int statements = 0);
@@ -68,6 +70,7 @@ public:
 
 private:
     void Changed();
+    void PassOnMessages(TDriverConnection& connection);
     void CloseDataSets();
     std::string UserNameToOffer(const TAliasDef& alias) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "ResultStore.h"
 #include "RunningCall.h"
+#include "ServerMessages.h"
 #include "SqlDialect.h"
 
 #include <atomic>
@@ -63,11 +64,18 @@ public:
     TStatementProgress Progress() const { return {statement_, statements_}; }
     // Cancels the running statement and refuses to start another in this call.
     void RequestCancel();
+    // The notices and warnings the engine sent since the last taking; the window's thread.
+    std::vector<TServerMessage> TakeMessages() { return messages_.Take(); }
 
 protected:
     // A driver tells as each statement of a text starts, counted from 1; raises once the call
     // was cancelled, so a script stops between statements too.
     void StatementStarts(int number);
+    // A driver hands on what the engine said beside a call that went on, with the statement it
+    // came from where it knows that (0 where it does not); on the call thread.
+    void ReportMessage(int statement, std::string text) {
+        messages_.Add(statement, std::move(text));
+    }
     // The statements of the call's text, as the layer counted them.
     int CallStatements() const { return statements_; }
 
@@ -75,6 +83,7 @@ private:
     std::atomic<int> statement_{0};
     std::atomic<int> statements_{0};
     std::atomic<bool> cancelRequested_{false};
+    TServerMessages messages_;
 };
 
 // An alias of the engine: its name, driver and the driver's keys from the alias file.

@@ -172,23 +172,29 @@ TEST_F(ConsoleKeys, PageKeysSwitchPagesFromEveryControl) {
         QWidget* focus;
         int page; // the page the focus is on, or the one in front for a button
         TKey key;
+        int to;
         QWidget* focused;
     } cases[] = {
-        {form->MSql, 0, {Qt::Key_Tab, Qt::ControlModifier}, form->DBGrid1},
-        {form->DBGrid1, 1, {Qt::Key_Tab, Qt::ControlModifier}, form->MSql},
-        {form->MStavki, 0, {Qt::Key_PageDown, Qt::ControlModifier}, form->DBGrid1},
-        {form->DBGrid1, 1, {Qt::Key_PageUp, Qt::ControlModifier}, form->MSql},
-        {form->MSql, 0, {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier}, form->DBGrid1},
-        {form->DBGrid1, 1, {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier}, form->MSql},
-        {form->DBGrid1, 1, {Qt::Key_PageDown, Qt::ControlModifier}, form->MSql},
-        {form->BitBtn1, 0, {Qt::Key_PageUp, Qt::ControlModifier}, form->DBGrid1},
+        {form->MSql, 0, {Qt::Key_Tab, Qt::ControlModifier}, 1, form->DBGrid1},
+        {form->DBGrid1, 1, {Qt::Key_Tab, Qt::ControlModifier}, 2, form->MSporocila},
+        {form->MSporocila, 2, {Qt::Key_Tab, Qt::ControlModifier}, 0, form->MSql},
+        {form->MStavki, 0, {Qt::Key_PageDown, Qt::ControlModifier}, 1, form->DBGrid1},
+        {form->DBGrid1, 1, {Qt::Key_PageUp, Qt::ControlModifier}, 0, form->MSql},
+        {form->MSql,
+         0,
+         {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+         2,
+         form->MSporocila},
+        {form->DBGrid1, 1, {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier}, 0, form->MSql},
+        {form->DBGrid1, 1, {Qt::Key_PageDown, Qt::ControlModifier}, 2, form->MSporocila},
+        {form->BitBtn1, 0, {Qt::Key_PageUp, Qt::ControlModifier}, 2, form->MSporocila},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.focus->objectName().toStdString() + " " + std::to_string(c.key.key));
         form->PC->setCurrentIndex(c.page);
         TModalScript none;
         Press(c.focus, c.key, none);
-        EXPECT_EQ(form->PC->currentIndex(), 1 - c.page);
+        EXPECT_EQ(form->PC->currentIndex(), c.to);
         EXPECT_EQ(QApplication::focusWidget(), c.focused)
             << QApplication::focusWidget()->objectName().toStdString();
         EXPECT_TRUE(MemoIsEmpty(form->MSql)) << "the editor took the key";

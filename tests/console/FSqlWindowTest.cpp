@@ -42,6 +42,8 @@ TEST_F(Console, WindowAndControlsAsDesigned) {
     EXPECT_EQ(form->PC->tabPosition(), QTabWidget::South);
     EXPECT_EQ(form->PC->tabText(0), "Query");
     EXPECT_EQ(form->PC->tabText(1), "Rezultat");
+    EXPECT_EQ(form->PC->tabText(2), "Sporočila");
+    EXPECT_TRUE(form->MSporocila->isReadOnly());
     EXPECT_EQ(form->PC->currentIndex(), 0);
     EXPECT_TRUE(form->MSql->isVisible());
     EXPECT_EQ(form->MSql->toPlainText(), "");

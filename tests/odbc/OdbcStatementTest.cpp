@@ -418,3 +418,18 @@ TEST_F(OdbcStatement, ThePlaceIsTheServerAndDatabaseTheDriverNames) {
         EXPECT_FALSE(db.Place().ReadOnly) << c.alias;
     }
 }
+
+// What a driver reports beside a statement that succeeded reaches the messages, with the
+// statement it came from.
+TEST_F(OdbcStatement, ANoticeThroughTheDriverReachesTheMessages) {
+    std::vector<TServerMessage> messages;
+    db.OnMessages = [&](const std::vector<TServerMessage>& more) {
+        messages.insert(messages.end(), more.begin(), more.end());
+    };
+    Use("PGODBC");
+    Exec("SELECT 1; DO $$ BEGIN RAISE NOTICE 'štejem %', 3; END $$");
+    db.OnMessages = nullptr;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Statement, 2);
+    EXPECT_NE(messages[0].Text.find("štejem 3"), std::string::npos) << messages[0].Text;
+}

@@ -4,6 +4,8 @@
 
 #include "ClickLabel.h"
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -118,4 +120,37 @@ TEST_F(ConsoleOnServer, TheBarShowsTheAliasAndWhereItLeadsAndWhetherItCanOnlyRea
     refused.Then("VEDRUN", ReadAndClose(error));
     Click(form->BitBtn2, refused);
     EXPECT_TRUE(error.contains("read-only transaction")) << error.toStdString();
+}
+
+// What the server says beside a statement goes to the "Sporočila" page, with the number of the
+// statement it came from, and nowhere else; the page's caption counts the messages not yet seen.
+TEST_F(ConsoleOnServer, NoticesAndWarningsGoToTheMessagesPageNotToTheOutput) {
+    const std::filesystem::path output = home / "output.txt";
+    std::optional<TCapturedOutput> captured(std::in_place, output);
+    // A text of several statements goes whole: the server holds its results back, so a notice
+    // cannot be placed. Alone, the statement is known.
+    Type("select 1;\ndo $$ begin raise notice 'štejem %', 3; end $$");
+    TModalScript script;
+    script.Then("Database connection", Answer("PGTEST"))
+        .Then("Database Login", LogIn())
+        .Then("Informacija", Answer(""));
+    Click(form->BitBtn2, script);
+    Type("rollback");
+    TModalScript alone;
+    alone.Then("Informacija", Answer(""));
+    Click(form->BitBtn2, alone);
+    captured.reset();
+    const QStringList lines = form->MSporocila->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2) << form->MSporocila->toPlainText().toStdString();
+    const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d  ");
+    EXPECT_TRUE(time.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\S+  NOTICE:  štejem 3$").match(lines[0]).hasMatch())
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("  stavek 1  WARNING:  there is no transaction in progress"))
+        << lines[1].toStdString();
+    EXPECT_EQ(form->PC->tabText(2), "Sporočila (2)");
+    form->PC->setCurrentIndex(2);
+    EXPECT_EQ(form->PC->tabText(2), "Sporočila");
+    EXPECT_EQ(ReadFileBytes(output).find("NOTICE"), std::string::npos)
+        << "a notice reached the standard error";
 }

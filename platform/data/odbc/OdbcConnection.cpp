@@ -117,7 +117,12 @@ void AddChanged(long long& total, long long rows) {
 
 TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc)
     : env_(std::move(env)), dbc_(std::move(dbc)), link_(dbc_.get()),
-      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))), batches_(TakesBatches()) {}
+      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))), batches_(TakesBatches()) {
+    // A batch runs whole, so which of its statements spoke is not known.
+    link_.OnInfo = [this](std::string text) {
+        ReportMessage(batches_ ? 0 : Progress().Statement, std::move(text));
+    };
+}
 
 TConnectionPlace TOdbcConnection::Place() {
     const std::string server = Information(link_, SQL_SERVER_NAME);

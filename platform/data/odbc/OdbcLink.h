@@ -2,7 +2,9 @@
 #include "OdbcHandles.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <string>
 
 // What the statements of one ODBC connection share: the connection handle, whether the engine
 // has lost it, and the statement running now, which Cancel may reach from another thread.
@@ -18,6 +20,8 @@ public:
     // otherwise raises the handle's diagnostics, noting first a connection the engine lost.
     SQLRETURN Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle);
     void Cancel();
+    // Where the diagnostics of a statement that succeeded with information go.
+    std::function<void(std::string)> OnInfo;
 
     // Marks a statement as running while it lives, so Cancel reaches it.
     class TRunning {

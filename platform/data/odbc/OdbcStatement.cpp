@@ -12,7 +12,13 @@ TOdbcStatement::TOdbcStatement(TOdbcLink& link) : link_(link) {
 void TOdbcStatement::ExecDirect(const std::string& sql) {
     std::vector<SQLWCHAR> text = ToWide(sql);
     const TOdbcLink::TRunning running(link_, Handle());
-    Check(SQLExecDirectW(Handle(), text.data(), SQL_NTS));
+    PassOnInfo(Check(SQLExecDirectW(Handle(), text.data(), SQL_NTS)));
+}
+
+SQLRETURN TOdbcStatement::PassOnInfo(SQLRETURN rc) const {
+    if (rc == SQL_SUCCESS_WITH_INFO && link_.OnInfo && HasDiagnostic(SQL_HANDLE_STMT, Handle()))
+        link_.OnInfo(DiagnosticError(SQL_HANDLE_STMT, Handle()).Message());
+    return rc;
 }
 
 bool TOdbcStatement::Offers(SQLRETURN rc, bool (*lacks)(const EDatabaseError&)) const {
@@ -29,7 +35,7 @@ bool TOdbcStatement::Offers(SQLRETURN rc, bool (*lacks)(const EDatabaseError&)) 
 bool TOdbcStatement::MoreResults() {
     const TOdbcLink::TRunning running(link_, Handle());
     const SQLRETURN rc = SQLMoreResults(Handle());
-    return Offers(rc, LacksFunction) && rc != SQL_NO_DATA;
+    return Offers(rc, LacksFunction) && PassOnInfo(rc) != SQL_NO_DATA;
 }
 
 int TOdbcStatement::ResultColumns() const {

@@ -28,6 +28,9 @@ public:
     long long RowsChanged() const;
 
 private:
+    // Hands what the engine said beside a call that succeeded to the link's OnInfo.
+    SQLRETURN PassOnInfo(SQLRETURN rc) const;
+
     TOdbcLink& link_;
     TOdbcStmtHandle handle_;
 };

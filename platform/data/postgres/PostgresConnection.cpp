@@ -55,6 +55,7 @@ EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql
 long long TPostgresConnection::Execute(const std::string& sql) {
     int number = 1;
     StatementStarts(number);
+    oneAtATime_ = CallStatements() <= 1;
     TPostgresStream stream(conn_.get(), sql);
     long long changed = -1; // unknown until a statement's command status tells
     int committed = 0;
@@ -88,6 +89,15 @@ TConnectionPlace TPostgresConnection::Place() {
             on("in_hot_standby") || on("default_transaction_read_only")};
 }
 
+// As psql prints it: "NOTICE:  text", with a DETAIL or HINT line where the server gave one.
+void TPostgresConnection::ReceiveNotice(void* connection, const PGresult* notice) {
+    std::string text = PQresultErrorMessage(notice);
+    while (text.ends_with('\n'))
+        text.pop_back();
+    auto* self = static_cast<TPostgresConnection*>(connection);
+    self->ReportMessage(self->oneAtATime_ ? self->Progress().Statement : 0, std::move(text));
+}
+
 // A request the server cannot take changes nothing: the statement then runs to its end.
 void TPostgresConnection::Cancel() {
     char reason[256];
@@ -110,6 +120,7 @@ std::unique_ptr<TPostgresCursor> TPostgresConnection::OpenLast(const std::string
     const std::size_t lastBegin = statements.back().Begin;
     Execute(sql.substr(0, lastBegin));
     StatementStarts(static_cast<int>(statements.size()));
+    oneAtATime_ = true; // the last statement goes alone
     try {
         return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin),
                                                  LineAt(sql, lastBegin));

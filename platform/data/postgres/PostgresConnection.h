@@ -11,7 +11,9 @@ public:
     // The cancel object is made here, on the connection's thread, so that Cancel may use it from
     // any other.
     explicit TPostgresConnection(TPgConnHandle conn)
-        : conn_(std::move(conn)), cancel_(PQgetCancel(conn_.get())) {}
+        : conn_(std::move(conn)), cancel_(PQgetCancel(conn_.get())) {
+        PQsetNoticeReceiver(conn_.get(), ReceiveNotice, this);
+    }
 
     long long Execute(const std::string& sql) override;
     std::unique_ptr<TCursor> Open(const std::string& sql) override;
@@ -21,9 +23,15 @@ public:
     void Cancel() override;
 
 private:
+    // Notices and warnings go to the messages, not to the process's standard error.
+    static void ReceiveNotice(void* connection, const PGresult* notice);
     std::unique_ptr<TPostgresCursor> OpenLast(const std::string& sql);
 
     TPgConnHandle conn_;
     TPgCancelHandle cancel_;
-    int committed_ = 0; // statements of the last text Execute ran that are known committed
+    int committed_ = 0;
+    // Whether a notice comes from the statement the layer counts as running: not in a text of
+    // several, whose results the server holds back until its buffer fills while it sends a
+    // notice at once.
+    bool oneAtATime_ = true; // statements of the last text Execute ran that are known committed
 };
