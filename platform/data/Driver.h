@@ -56,9 +56,10 @@ public:
     void RequestCancel();
 
 protected:
-    // A driver tells as each statement of a text starts, counted from 1; raises once the call
-    // was cancelled, so a script stops between statements too.
-    void StatementStarts(int number);
+    // A driver calls this as each statement of a text is about to start, counted from 1: it
+    // records the number for the progress shown, and raises instead once the call was
+    // cancelled, so a script stops between statements too.
+    void AdmitStatement(int number);
     // The statements of the call's text, as the layer counted them.
     int CallStatements() const { return statements_; }
 

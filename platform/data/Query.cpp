@@ -65,7 +65,7 @@ void TQuery::Open() {
             auto opened = database.Connection().Open(text);
             fields = opened->Fields();
             rows = TResultStore(static_cast<int>(fields.size()));
-            if (opened->Fetch(BlockRows, rows) == BlockRows)
+            if (opened->Fetch(RowsReadOnOpen, rows) == RowsReadOnOpen)
                 cursor = std::move(opened);
         },
         statements);
@@ -118,7 +118,7 @@ void TQuery::TakeArrivedRows() {
         return;
     if (!reading_) {
         reading_ = true;
-        database_->Calls().SetIdleWork([reader = reader_.get()] { return reader->Piece(); });
+        database_->Calls().SetIdleWork([reader = reader_.get()] { return reader->ReadPiece(); });
     }
     reader_->Take(rows_);
 }
@@ -129,7 +129,7 @@ bool TQuery::FetchMore(int maxRows) {
     const int wanted = rows_.RowCount() + maxRows;
     TakeArrivedRows();
     while (rows_.RowCount() < wanted && !reader_->Ended()) {
-        database_->Run(TCallKind::Fetch, [this] { reader_->Piece(); });
+        database_->Run(TCallKind::Fetch, [this] { reader_->ReadPiece(); });
         TakeArrivedRows();
     }
     return !reader_->Ended();
@@ -141,7 +141,7 @@ void TQuery::FetchAll() {
     TakeArrivedRows();
     if (!reader_->Ended())
         database_->Run(TCallKind::Fetch, [reader = reader_.get()] {
-            while (reader->Piece()) {
+            while (reader->ReadPiece()) {
             }
         });
     TakeArrivedRows();

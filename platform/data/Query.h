@@ -31,8 +31,8 @@ public:
     // Only while closed.
     void SetDatabaseName(const std::string& name);
 
-    // Rows the open reads itself; the rest come in the background.
-    static constexpr int BlockRows = 256;
+    // Rows the open reads itself, so they show at once; the rest come in the background.
+    static constexpr int RowsReadOnOpen = 256;
 
     // Runs the text and reads the first block of its result; a failure on the way, also in
     // that block, fails the open and leaves the query closed.

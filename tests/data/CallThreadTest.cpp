@@ -136,7 +136,7 @@ TEST_F(CancellingWait, TheRestOfAResultIsReadInTheBackgroundToItsEnd) {
     query.SQL.Add("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
                   "select i from n");
     query.Open();
-    EXPECT_EQ(query.Rows().RowCount(), TQuery::BlockRows);
+    EXPECT_EQ(query.Rows().RowCount(), TQuery::RowsReadOnOpen);
     while (query.FetchMore(1)) {
     }
     ASSERT_EQ(query.Rows().RowCount(), 5000);

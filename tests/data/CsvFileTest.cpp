@@ -25,7 +25,7 @@ protected:
         query.SQL.Clear();
         query.SQL.AddStrings(SplitLines(sql));
         open ? query.Open() : query.ExecSQL();
-        while (query.FetchMore(TQuery::BlockRows)) {
+        while (query.FetchMore(TQuery::RowsReadOnOpen)) {
         }
     }
     void Save(const std::filesystem::path& path) {

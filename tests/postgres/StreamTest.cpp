@@ -18,10 +18,10 @@ protected:
 
 TEST_F(PgStream, AHugeResultIsReadInBlocksAndClosingItHalfReadFreesTheConnection) {
     Open(kEndless);
-    EXPECT_EQ(query.Rows().RowCount(), TQuery::BlockRows); // the open reads the first block
+    EXPECT_EQ(query.Rows().RowCount(), TQuery::RowsReadOnOpen); // the open reads the first block
     for (int block = 0; block < 3; ++block)
         ASSERT_TRUE(query.FetchMore(500));
-    EXPECT_GE(query.Rows().RowCount(), TQuery::BlockRows + 1500); // and more come meanwhile
+    EXPECT_GE(query.Rows().RowCount(), TQuery::RowsReadOnOpen + 1500); // and more come meanwhile
     ExpectCounting();
     query.Close();
     EXPECT_EQ(Value("SELECT 'next'"), "next");

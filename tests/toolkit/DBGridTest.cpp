@@ -118,7 +118,7 @@ TEST_F(DBGrid, SelectAllThenCopyHoldsEveryRowNotOnlyThoseRead) {
     QAbstractItemModelTester tester(grid.Model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     Open(Numbers(3503));
-    ASSERT_EQ(grid.Model()->rowCount(), TQuery::BlockRows);
+    ASSERT_EQ(grid.Model()->rowCount(), TQuery::RowsReadOnOpen);
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), NumbersText(3503));

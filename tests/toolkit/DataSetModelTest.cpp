@@ -48,7 +48,7 @@ TEST_F(DataSetModel, ShowsTheFirstBlockAtOnceAndTheRestAsItArrives) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.rowCount(), 0);
     Open(kRows);
-    EXPECT_EQ(model.rowCount(), TQuery::BlockRows); // the first block comes with the open
+    EXPECT_EQ(model.rowCount(), TQuery::RowsReadOnOpen); // the first block comes with the open
     EXPECT_EQ(model.columnCount(), 2);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "name");
     while (model.canFetchMore({}))
@@ -65,7 +65,7 @@ TEST_F(DataSetModel, GridShowsTheFirstBlockThenTheRowsAsTheyArrive) {
     grid.resize(400, 300);
     grid.show();
     Open(kRows);
-    EXPECT_EQ(grid.Model()->rowCount(), TQuery::BlockRows);
+    EXPECT_EQ(grid.Model()->rowCount(), TQuery::RowsReadOnOpen);
     EXPECT_EVENTUALLY(grid.Model()->rowCount() == 1000);
     EXPECT_FALSE(grid.Model()->canFetchMore({}));
     EXPECT_FALSE(grid.Model()->flags(grid.Model()->index(0, 0)) & Qt::ItemIsEditable);

@@ -124,7 +124,7 @@ long long TOdbcConnection::Execute(const std::string& sql) {
     const int count = static_cast<int>(statements.size());
     long long changed = -1;
     for (int number = 1; number <= count; ++number) {
-        StatementStarts(number);
+        AdmitStatement(number);
         const TSqlStatement& statement = statements[static_cast<std::size_t>(number - 1)];
         try {
             AddChanged(changed, RunText(link_, StatementText(sql, statement, engine_)));
@@ -166,6 +166,6 @@ std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
     const int count = static_cast<int>(statements.size());
     if (count > 1)
         Execute(sql.substr(0, statements.back().Begin));
-    StatementStarts(count);
+    AdmitStatement(count);
     return std::make_unique<TOdbcCursor>(link_, last);
 }
