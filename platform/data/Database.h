@@ -36,7 +36,6 @@ public:
 
     // True while a live connection is open; false once the engine has lost it.
     bool Connected() const;
-    void SetConnected(bool connected);
     // Connects to the alias, asking for the login where its driver takes a user name.
     void Open();
     void Close();
