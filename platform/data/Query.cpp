@@ -123,18 +123,6 @@ void TQuery::TakeArrivedRows() {
     reader_->Take(rows_);
 }
 
-bool TQuery::FetchMore(int maxRows) {
-    if (!reader_)
-        return false;
-    const int wanted = rows_.RowCount() + maxRows;
-    TakeArrivedRows();
-    while (rows_.RowCount() < wanted && !reader_->Ended()) {
-        database_->Run(TCallKind::Fetch, [this] { reader_->ReadPiece(); });
-        TakeArrivedRows();
-    }
-    return !reader_->Ended();
-}
-
 void TQuery::FetchAll() {
     if (!reader_)
         return;

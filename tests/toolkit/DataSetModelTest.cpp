@@ -1,10 +1,9 @@
 #include "DataSetModel.h"
 #include "DBGrid.h"
 #include "DataSource.h"
-#include "Database.h"
 #include "Eventually.h"
-#include "Query.h"
-#include "TempHome.h"
+#include "QueryText.h"
+#include "SqliteQueryFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -17,24 +16,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-class DataSetModel : public testing::Test {
+class DataSetModel : public TSqliteQueryFixture<> {
 protected:
-    DataSetModel() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
-        db.SetAliasName("T");
-        db.SetDatabaseName("DBTEST");
-        query.SetDatabaseName("DBTEST");
-        source.SetDataSet(&query);
-    }
+    DataSetModel() { source.SetDataSet(&query); }
     void Open(const std::string& sql) {
-        query.SQL.Clear();
-        query.SQL.AddStrings(SplitLines(sql));
+        SetSqlText(query, sql);
         query.Open();
     }
 
-    TTempHome home;
-    TDatabase db;
-    TQuery query;
     TDataSource source;
 };
 
