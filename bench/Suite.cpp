@@ -246,7 +246,7 @@ void TSuite::Floors() {
 
 void TSuite::EngineFigures(const TEngine& engine) {
     const std::string runs = std::to_string(kQuickRuns);
-    const std::string block = std::to_string(TQuery::BlockRows);
+    const std::string block = std::to_string(TQuery::RowsReadOnOpen);
     std::map<int, TCaseRun> ours;
     for (int power : engine.Powers) {
         const auto [grid, raw] =

@@ -305,7 +305,7 @@ void TFSql::TakeEditorText() {
 void TFSql::AddToHistory() {
     if (!MemoIsEmpty(MStavki))
         AppendMemoLines(MStavki, TStrings{""});
-    AppendMemoLines(MStavki, Iq.SQL); // the editor's lines as step 2 took them
+    AppendMemoLines(MStavki, Iq.SQL); // the editor's lines as TakeEditorText took them
     ShowControl(MStavki);
     ShowControl(Splt);
     MStavki->moveCursor(QTextCursor::End); // the block just added comes into view

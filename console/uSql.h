@@ -71,9 +71,11 @@ private:
     // yet looked at.
     void ShowMessages(const std::vector<TServerMessage>& messages);
     void MarkUnseen(int more);
-    // Steps 1 and 2 of both run commands: connect when closed, then the editor's text to Iq.
+    // What both run commands do before they run: connect when closed, then the editor's text
+    // to Iq.
     void TakeEditorText();
-    // Steps 4 to 6 of both run commands: the history block, shown, with the "Query" page in front.
+    // What both run commands do once the text ran: the text as a block of the history pane,
+    // shown, with the "Query" page in front.
     void AddToHistory();
     bool shown_ = false;
     int unseen_ = 0;

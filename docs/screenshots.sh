@@ -24,7 +24,7 @@ SQL
 
 "$program" & pid=$!
 main=$(window 'Podatkovna baza')
-editor=(200 150) open=(347 394) zapri=(427 393) querytab=(25 370)
+editor=(200 150) open=(347 394) zapri=(427 393) querytab=(25 370) page=200x100+250+8
 xdotool windowfocus --sync "$main"
 click "${editor[@]}"
 xdotool type --delay 10 'select o.priimek, o.ime, k.ime as kraj, k.posta, o.placa, o.opomba'
@@ -32,15 +32,18 @@ xdotool key Return
 xdotool type --delay 10 'from oseba o join kraj k on k.id = o.kraj_id'
 xdotool key Return
 xdotool type --delay 10 'order by o.priimek'
+query=$(picture "$main" "$page")
 click "${open[@]}"
 prompt=$(window 'Database connection')
 xdotool windowfocus --sync "$prompt"
 xdotool type --delay 20 'KRAJI'
 xdotool key Return
-sleep 1
+gone 'Database connection'
+within 10 changed "$main" "$query" "$page" || fail "the result did not show"
 import -window root "$out/result.png"
+result=$(picture "$main" "$page")
 click "${querytab[@]}"
-sleep 0.5
+within 10 changed "$main" "$result" "$page" || fail "the Query page did not come back"
 import -window root "$out/editor.png"
 click "${zapri[@]}"
 wait "$pid"

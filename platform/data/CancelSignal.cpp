@@ -3,7 +3,6 @@
 #include "InOutError.h"
 
 #include <cerrno>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -20,9 +19,4 @@ void TCancelSignal::Raise() {
     const eventfd_t one = 1;
     // Only a full counter fails, and a full counter is raised already.
     [[maybe_unused]] const int written = eventfd_write(fd_, one);
-}
-
-bool TCancelSignal::Raised() const {
-    pollfd ready{fd_, POLLIN, 0};
-    return poll(&ready, 1, 0) == 1;
 }

@@ -11,7 +11,6 @@ public:
 
     // From any thread.
     void Raise();
-    bool Raised() const;
     // Readable once raised.
     int Fd() const { return fd_; }
 

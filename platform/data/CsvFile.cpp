@@ -1,12 +1,12 @@
 #include "CsvFile.h"
 
-#include "Query.h"
 #include "ReplaceFile.h"
 #include "ResultText.h"
 
 namespace {
-// Rows written at a time: one block's text beside the rows is all that writing adds to memory.
-constexpr int kRowsPerWrite = TQuery::BlockRows;
+// Rows whose text is written at a time: their text beside the rows is all that writing adds to
+// memory, and a write of this many rows is large enough that the writes stay few.
+constexpr int kRowsPerWrite = 256;
 } // namespace
 
 void SaveCsvFile(const std::filesystem::path& path, const std::vector<TFieldDef>& fields,

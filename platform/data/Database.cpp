@@ -67,13 +67,6 @@ bool TDatabase::Connected() const {
     return connection_ && connection_->Connected();
 }
 
-void TDatabase::SetConnected(bool connected) {
-    if (connected)
-        Open();
-    else
-        Close();
-}
-
 void TDatabase::Open() {
     if (Connected())
         return;

@@ -28,15 +28,17 @@ public:
     void SetDatabaseName(const std::string& name);
 
     TStrings Params;
-    std::string SessionName = "Default";
     bool LoginPrompt = true;
     bool KeepConnection = true;
+    // Stored, never acted on: the connection module sets them as the program's unit does (its
+    // test reads them back), and nothing here needs them: there is one session, and no alias
+    // asks for an exclusive or read-only database.
+    std::string SessionName = "Default";
     bool Exclusive = false;
     bool ReadOnly = false;
 
     // True while a live connection is open; false once the engine has lost it.
     bool Connected() const;
-    void SetConnected(bool connected);
     // Connects to the alias, asking for the login where its driver takes a user name.
     void Open();
     void Close();

@@ -68,9 +68,10 @@ public:
     std::vector<TServerMessage> TakeMessages() { return messages_.Take(); }
 
 protected:
-    // A driver tells as each statement of a text starts, counted from 1; raises once the call
-    // was cancelled, so a script stops between statements too.
-    void StatementStarts(int number);
+    // A driver calls this as each statement of a text is about to start, counted from 1: it
+    // records the number for the progress shown, and raises instead once the call was
+    // cancelled, so a script stops between statements too.
+    void AdmitStatement(int number);
     // A driver hands on what the engine said beside a call that went on, with the statement it
     // came from where it knows that (0 where it does not); on the call thread.
     void ReportMessage(int statement, std::string text) {

@@ -15,7 +15,7 @@ void TDriverConnection::RequestCancel() {
 }
 
 // An engine may take as one statement what the layer counted as several (a trigger's body).
-void TDriverConnection::StatementStarts(int number) {
+void TDriverConnection::AdmitStatement(int number) {
     if (cancelRequested_)
         throw EDatabaseError("The statement was not started: the command was cancelled");
     statement_ = std::min(number, statements_.load());

@@ -65,7 +65,7 @@ void TQuery::Open() {
             auto opened = database.Connection().Open(text);
             fields = opened->Fields();
             rows = TResultStore(static_cast<int>(fields.size()));
-            if (opened->Fetch(BlockRows, rows) == BlockRows)
+            if (opened->Fetch(RowsReadOnOpen, rows) == RowsReadOnOpen)
                 cursor = std::move(opened);
         },
         statements);
@@ -118,21 +118,9 @@ void TQuery::TakeArrivedRows() {
         return;
     if (!reading_) {
         reading_ = true;
-        database_->Calls().SetIdleWork([reader = reader_.get()] { return reader->Piece(); });
+        database_->Calls().SetIdleWork([reader = reader_.get()] { return reader->ReadPiece(); });
     }
     reader_->Take(rows_);
-}
-
-bool TQuery::FetchMore(int maxRows) {
-    if (!reader_)
-        return false;
-    const int wanted = rows_.RowCount() + maxRows;
-    TakeArrivedRows();
-    while (rows_.RowCount() < wanted && !reader_->Ended()) {
-        database_->Run(TCallKind::Fetch, [this] { reader_->Piece(); });
-        TakeArrivedRows();
-    }
-    return !reader_->Ended();
 }
 
 void TQuery::FetchAll() {
@@ -141,7 +129,7 @@ void TQuery::FetchAll() {
     TakeArrivedRows();
     if (!reader_->Ended())
         database_->Run(TCallKind::Fetch, [reader = reader_.get()] {
-            while (reader->Piece()) {
+            while (reader->ReadPiece()) {
             }
         });
     TakeArrivedRows();

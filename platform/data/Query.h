@@ -31,8 +31,8 @@ public:
     // Only while closed.
     void SetDatabaseName(const std::string& name);
 
-    // Rows the open reads itself; the rest come in the background.
-    static constexpr int BlockRows = 256;
+    // Rows the open reads itself, so they show at once; the rest come in the background.
+    static constexpr int RowsReadOnOpen = 256;
 
     // Runs the text and reads the first block of its result; a failure on the way, also in
     // that block, fails the open and leaves the query closed.
@@ -49,9 +49,6 @@ public:
     // Takes the rows read in the background since, without waiting; the first call starts the
     // reading. A failure of the reading is raised once, after the rows before it are taken.
     void TakeArrivedRows();
-    // Takes the rows read since, waiting until at least maxRows more came or the result ended;
-    // false once it has ended.
-    bool FetchMore(int maxRows);
     // Takes the rest of the result, read in one call that can be cancelled.
     void FetchAll();
     bool AllFetched() const { return !reader_ || reader_->Ended(); }

@@ -7,7 +7,7 @@ TResultReader::TResultReader(std::unique_ptr<TCursor> cursor, int rowsRead, std:
                              std::size_t ceiling)
     : cursor_(std::move(cursor)), rowsRead_(rowsRead), bytesRead_(bytesRead), ceiling_(ceiling) {}
 
-bool TResultReader::Piece() {
+bool TResultReader::ReadPiece() {
     if (!cursor_)
         return false;
     // The next piece is about as big as the last: stop before it would pass the ceiling.
@@ -18,7 +18,7 @@ bool TResultReader::Piece() {
         return false;
     }
     // Pieces end on the store's block boundaries, so taking them moves blocks instead of cells.
-    const int rows = TResultStore::BlockRows - rowsRead_ % TResultStore::BlockRows;
+    const int rows = TResultStore::RowsPerBlock - rowsRead_ % TResultStore::RowsPerBlock;
     TResultStore piece(static_cast<int>(cursor_->Fields().size()), lastBlockBytes_);
     std::exception_ptr failure;
     int fetched = 0;

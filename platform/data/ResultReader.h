@@ -12,14 +12,14 @@
 // Reads the rest of an open result on the database's call thread, a piece at a time, and hands
 // the rows over to the query's thread. It ends the statement once the result is read through
 // (so the engine releases its locks and snapshot), fails, or would pass its memory ceiling.
-// Owned by its query; Piece runs on the call thread, Take on the query's.
+// Owned by its query; ReadPiece runs on the call thread, Take on the query's.
 class TResultReader {
 public:
     TResultReader(std::unique_ptr<TCursor> cursor, int rowsRead, std::size_t bytesRead,
                   std::size_t ceiling);
 
     // Reads the next piece of rows; false once there is nothing more to read.
-    bool Piece();
+    bool ReadPiece();
 
     // Moves the rows read since the last call to the end of rows; raises a failure of the
     // reading once, after the rows read before it.

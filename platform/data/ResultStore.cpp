@@ -36,8 +36,8 @@ TResultStore::TResultStore(int columnCount, std::size_t blockBytes)
     : columns_(columnCount), firstBlockBytes_(blockBytes) {}
 
 TCell TResultStore::Cell(int row, int column) const {
-    const Block& block = blocks_.at(static_cast<std::size_t>(row / BlockRows));
-    const std::size_t index = static_cast<std::size_t>((row % BlockRows) * columns_ + column);
+    const Block& block = blocks_.at(static_cast<std::size_t>(row / RowsPerBlock));
+    const std::size_t index = static_cast<std::size_t>((row % RowsPerBlock) * columns_ + column);
     const std::uint32_t word = block.cells.at(index);
     const std::uint32_t begin = index == 0 ? 0 : block.cells[index - 1] >> kTagBits;
     const std::string_view bytes(block.bytes.get() + begin, (word >> kTagBits) - begin);
@@ -59,7 +59,7 @@ void TResultStore::AddReal(double value) {
 }
 
 void TResultStore::Append(std::uint32_t tag, std::string_view bytes) {
-    if (cellsInRow_ == 0 && rows_ % BlockRows == 0)
+    if (cellsInRow_ == 0 && rows_ % RowsPerBlock == 0)
         StartBlock();
     Block& block = blocks_.back();
     if (bytes.size() > block.capacity - block.size)
@@ -75,7 +75,7 @@ void TResultStore::Append(std::uint32_t tag, std::string_view bytes) {
 }
 
 void TResultStore::Append(TResultStore&& other) {
-    if (rows_ % BlockRows == 0 && cellsInRow_ == 0) {
+    if (rows_ % RowsPerBlock == 0 && cellsInRow_ == 0) {
         for (Block& block : other.blocks_)
             blocks_.push_back(std::move(block));
         rows_ += other.rows_;
@@ -99,7 +99,7 @@ void TResultStore::StartBlock() {
     const std::size_t lastSize = blocks_.empty() ? firstBlockBytes_ : blocks_.back().size;
     blocks_.emplace_back();
     Grow(blocks_.back(), lastSize + lastSize / 4);
-    blocks_.back().cells.reserve(static_cast<std::size_t>(BlockRows * columns_));
+    blocks_.back().cells.reserve(static_cast<std::size_t>(RowsPerBlock * columns_));
 }
 
 void TResultStore::Grow(Block& block, std::size_t more) {

@@ -33,8 +33,8 @@ public:
     // read before), so it need not regrow.
     explicit TResultStore(int columnCount = 0, std::size_t blockBytes = 0);
 
-    // Rows per block of storage.
-    static constexpr int BlockRows = 512;
+    // Rows per block of storage: the unit that appending another store moves whole.
+    static constexpr int RowsPerBlock = 512;
 
     int ColumnCount() const { return columns_; }
     int RowCount() const { return rows_; }

@@ -25,7 +25,7 @@ bool TRunningCall::Ended() const {
 bool TRunningCall::WaitEnded(std::chrono::milliseconds time) const {
     const auto spin = std::min<std::chrono::microseconds>(time, kEndSpin);
     spinning_ = true;
-    const bool ended = SpinUntil([this] { return endedSoon_.load(); }, spin);
+    const bool ended = SpinUntil([this] { return endedLockFree_.load(); }, spin);
     spinning_ = false;
     if (ended)
         return true;
@@ -59,7 +59,7 @@ void TRunningCall::End() {
     {
         const std::lock_guard lock(mutex_);
         hasEnded_ = true;
-        endedSoon_ = true;
+        endedLockFree_ = true;
         ended_.notify_all();
         wake = std::move(wake_);
     }

@@ -49,7 +49,7 @@ private:
     std::function<void()> cancel_;
     const TDriverConnection* progress_;
     std::atomic<bool> cancelled_{false};
-    std::atomic<bool> endedSoon_{false}; // hasEnded_, for the short spin before a wait
+    std::atomic<bool> endedLockFree_{false}; // hasEnded_, read without the lock by the spin
     mutable std::atomic<bool> spinning_{false};
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;

@@ -24,11 +24,6 @@ void TStrings::AddStrings(TStrings&& other) {
     Changed();
 }
 
-void TStrings::Assign(const TStrings& other) {
-    lines_ = other.lines_;
-    Changed();
-}
-
 void TStrings::Clear() {
     lines_.clear();
     Changed();

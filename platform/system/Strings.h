@@ -18,7 +18,6 @@ public:
     void Add(std::string line);
     void AddStrings(const TStrings& other);
     void AddStrings(TStrings&& other); // takes the other's lines instead of copying them
-    void Assign(const TStrings& other);
     void Clear();
 
     // The lines joined by line feeds, with no break after the last one.

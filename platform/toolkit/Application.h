@@ -42,7 +42,8 @@ public:
     // Runs the message loop until the main window closes, then frees what the application owns.
     int Run();
 
-    // Opens the application's help at a context.
+    // Opens the application's help at a context. The program ships no help file, so the context
+    // asked for is only kept: LastHelpContext is all there is to see of a Help button's press.
     void HelpContext(int context);
     int LastHelpContext() const { return lastHelpContext_; }
 

@@ -57,7 +57,6 @@ std::string Console::Scalar(const std::string& sql) {
     query.SetDatabaseName("DIRECT");
     query.SQL.Add(sql);
     query.Open();
-    query.FetchMore(1);
     return std::string(query.Rows().Cell(0, 0).Bytes);
 }
 

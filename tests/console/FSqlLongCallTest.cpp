@@ -187,7 +187,7 @@ TEST_F(LongCall, AResultWhoseRestNeverComesIsCancelledFromACopyAndGivenUpByTheNe
     TModalScript opened;
     Click(form->BitBtn3, opened);
     QTest::qWait(100); // the reading now waits for row 301
-    EXPECT_EQ(model->rowCount(), TQuery::BlockRows);
+    EXPECT_EQ(model->rowCount(), TQuery::RowsReadOnOpen);
     QString shown;
     QString error;
     TModalScript copy;

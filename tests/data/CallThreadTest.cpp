@@ -1,8 +1,8 @@
-#include "Database.h"
 #include "DatabaseError.h"
-#include "Query.h"
+#include "QueryRows.h"
+#include "QueryText.h"
 #include "RunningCall.h"
-#include "TempHome.h"
+#include "SqliteQueryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,9 @@
 
 namespace {
 // The waiting thread cancels the call until it ends, and notes what the call reported meanwhile.
-class CancellingWait : public testing::Test {
+class CancellingWait : public TSqliteQueryFixture<> {
 protected:
     CancellingWait() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
-        db.SetAliasName("T");
-        db.SetDatabaseName("DBTEST");
-        query.SetDatabaseName("DBTEST");
         SetWaitHook([this](TRunningCall& call) {
             if (!cancelling) {
                 call.WaitEnded();
@@ -40,8 +36,7 @@ protected:
     ~CancellingWait() override { SetWaitHook(nullptr); }
 
     std::string Failure(const std::string& sql) {
-        query.SQL.Clear();
-        query.SQL.AddStrings(SplitLines(sql));
+        SetSqlText(query, sql);
         try {
             query.ExecSQL();
         } catch (const EDatabaseError& error) {
@@ -50,9 +45,6 @@ protected:
         return "";
     }
 
-    TTempHome home;
-    TDatabase db;
-    TQuery query;
     bool cancelling = false;
     int cancelAt = 1;
     TStatementProgress seen;
@@ -103,8 +95,7 @@ TEST_F(CancellingWait, AScriptStopsAtTheStatementThatRunsAndKeepsWhatCameBefore)
         << message;
     EXPECT_NE(message.find("committed before the cancel stays committed"), std::string::npos);
     cancelling = false;
-    query.SQL.Clear();
-    query.SQL.Add("select group_concat(x) from k");
+    SetSqlText(query, "select group_concat(x) from k");
     query.Open();
     EXPECT_EQ(query.Rows().Cell(0, 0).Bytes, "1,2");
 }
@@ -136,8 +127,8 @@ TEST_F(CancellingWait, TheRestOfAResultIsReadInTheBackgroundToItsEnd) {
     query.SQL.Add("with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000) "
                   "select i from n");
     query.Open();
-    EXPECT_EQ(query.Rows().RowCount(), TQuery::BlockRows);
-    while (query.FetchMore(1)) {
+    EXPECT_EQ(query.Rows().RowCount(), TQuery::RowsReadOnOpen);
+    while (TakeRows(query, 1)) {
     }
     ASSERT_EQ(query.Rows().RowCount(), 5000);
     for (int row = 0; row < 5000; row += 777)

@@ -1,8 +1,7 @@
 #include "CsvFile.h"
-#include "Database.h"
 #include "InOutError.h"
-#include "Query.h"
-#include "TempHome.h"
+#include "QueryText.h"
+#include "SqliteQueryFixture.h"
 #include "TinyFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +12,12 @@
 #include <unistd.h>
 
 namespace {
-class CsvFile : public testing::Test {
+class CsvFile : public TSqliteQueryFixture<> {
 protected:
-    CsvFile() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
-        db.SetAliasName("T");
-        db.SetDatabaseName("DBTEST");
-        query.SetDatabaseName("DBTEST");
-    }
     void Run(const std::string& sql, bool open) {
-        query.SQL.Clear();
-        query.SQL.AddStrings(SplitLines(sql));
+        SetSqlText(query, sql);
         open ? query.Open() : query.ExecSQL();
-        while (query.FetchMore(TQuery::BlockRows)) {
-        }
+        query.FetchAll();
     }
     void Save(const std::filesystem::path& path) {
         SaveCsvFile(path, query.Fields(), query.Rows());
@@ -37,10 +28,6 @@ protected:
             names.push_back(entry.path().filename().string());
         return names;
     }
-
-    TTempHome home;
-    TDatabase db;
-    TQuery query;
 };
 
 // What the sqlite3 shell, a CSV writer of its own, gives for the query, with CR LF line ends.

@@ -1,32 +1,23 @@
-#include "Database.h"
 #include "DatabaseError.h"
-#include "Query.h"
+#include "QueryText.h"
 #include "ResultText.h"
-#include "TempHome.h"
+#include "SqliteQueryFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-class SqliteQuery : public testing::Test {
+class SqliteQuery : public TSqliteQueryFixture<> {
 protected:
-    SqliteQuery() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
-        db.SetAliasName("T");
-        db.SetDatabaseName("DBTEST");
-        query.Name = "Iq";
-        query.SetDatabaseName("dbtest");
-    }
+    SqliteQuery() { query.SetDatabaseName("dbvedrun"); } // names match without regard to case
 
     long long Exec(const std::string& sql) {
-        query.SQL.Clear();
-        query.SQL.AddStrings(SplitLines(sql));
+        SetSqlText(query, sql);
         query.ExecSQL();
         return query.RowsAffected();
     }
 
     void Open(const std::string& sql) {
-        query.SQL.Clear();
-        query.SQL.AddStrings(SplitLines(sql));
+        SetSqlText(query, sql);
         query.Open();
     }
 
@@ -41,8 +32,7 @@ protected:
 
     // All rows of the open query as text, NULL as "<null>".
     std::vector<std::vector<std::string>> ReadAll() {
-        while (query.FetchMore(2)) {
-        }
+        query.FetchAll();
         std::vector<std::vector<std::string>> rows;
         for (int r = 0; r < query.Rows().RowCount(); ++r) {
             rows.emplace_back();
@@ -53,10 +43,6 @@ protected:
         }
         return rows;
     }
-
-    TTempHome home;
-    TDatabase db;
-    TQuery query;
 };
 } // namespace
 
@@ -129,7 +115,6 @@ TEST_F(SqliteQuery, RealsReadAsPostgresqlWritesThemInTheGridTheClipboardAndCsv) 
     };
     for (const auto& c : cases) {
         Open(std::string("select ") + c.value);
-        query.FetchMore(1);
         ASSERT_EQ(query.Rows().RowCount(), 1) << c.value;
         const TCell cell = query.Rows().Cell(0, 0);
         EXPECT_EQ(cell.Kind, TCellKind::Real) << c.value;
@@ -194,7 +179,7 @@ TEST_F(SqliteQuery, UnknownDatabaseNameAndAliasAreReported) {
     query.SetDatabaseName("NOWHERE");
     EXPECT_EQ(ErrorOf([&] { Exec("select 1"); }),
               "Database 'NOWHERE' is not known to session 'Default'");
-    query.SetDatabaseName("DBTEST");
+    query.SetDatabaseName("DBVEDRUN");
     db.SetAliasName("missing");
     EXPECT_NE(ErrorOf([&] { Exec("select 1"); }).find("Alias 'missing' is not defined"),
               std::string::npos);

@@ -10,8 +10,10 @@ printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\nCREATE = YES\n' > "$HOME/.c
 
 "$program" & pid=$!
 main=$(window 'Podatkovna baza') || fail "the console window did not open"
-# Client-area points of the controls: the editor, and the buttons on the bar at the bottom.
-editor=(200 150) start=(267 394) open=(347 394) zapri=(427 393)
+# Client-area points of the controls: the editor, and the buttons on the bar at the bottom; and
+# a part of the page right of the typed text (so no cursor blinks in it), which changes when the
+# result's page comes to the front.
+editor=(200 150) start=(267 394) open=(347 394) zapri=(427 393) page=200x100+250+8
 
 xdotool windowfocus --sync "$main"
 click "${editor[@]}"
@@ -30,12 +32,12 @@ xdotool windowfocus --sync "$main"
 click "${editor[@]}"
 xdotool key ctrl+a BackSpace
 xdotool type --delay 20 'select x, y from t order by x'
+query=$(picture "$main" "$page")
 click "${open[@]}"
-sleep 0.5
+within 10 changed "$main" "$query" "$page" || fail "the result did not show"
 [ -n "${SCREENSHOT:-}" ] && import -window root "$SCREENSHOT"
 click "${zapri[@]}"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end on Zapri"
+within 10 stopped || fail "the program did not end on Zapri"
 wait "$pid" || fail "the program ended with an error"
 pid=
 

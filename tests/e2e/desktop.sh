@@ -63,10 +63,10 @@ border=$(import -window root -crop "1x300+$((x + probe[0]))+$((y + probe[1]))" t
 bar=$((probe[1] + border + 2))
 xdotool mousemove --sync $((x + 200)) $((y + bar)) mousedown 1 \
   mousemove --sync $((x + 200)) $((y + bar - 120)) mousemove --sync $((x + 200)) 0 mouseup 1
-sleep 0.3
+covered() { [ "$(pixel $((x + probe[0])) $((y + probe[1])))" != "$before" ]; }
+within 5 covered || fail "the splitter at $bar did not move"
 read -r _ _ w h < <(geometry "$main")
 [ "$w" -eq "$width" ] && [ "$h" -eq "$height" ] || fail "the window went from ${width}x$height to ${w}x$h"
-[ "$(pixel $((x + probe[0])) $((y + probe[1])))" != "$before" ] || fail "the splitter at $bar did not move"
 echo "the splitter at $bar dragged up: the window stays ${w}x$h"
 
 # The file dialog opens in the home folder, not the program's working folder: "skript" opens
@@ -84,8 +84,7 @@ gone Informacija
 
 xdotool windowfocus --sync "$main"
 click "${zapri[@]}"
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end on Zapri"
+within 10 stopped || fail "the program did not end on Zapri"
 wait "$pid" || fail "the program ended with an error"
 pid=
 

@@ -13,7 +13,6 @@ manager=${2:-none}
 source "$(dirname "$0")/session.sh"
 printf '[SHOP]\nDRIVER = SQLITE\nPATH = shop.sqlite\nCREATE = YES\n' > "$HOME/.config/vedrun/aliases.ini"
 never='WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c'
-picture() { import -window "$1" rgb:- | md5sum; }
 
 [ -n "$manager" ] && start_manager "$manager"
 "$program" & pid=$!
@@ -27,8 +26,8 @@ xdotool windowfocus --sync "$prompt"; xdotool type --delay 20 'SHOP'; xdotool ke
 
 running=$(window 'Izvajanje') || fail "no Izvajanje window while the statement runs"
 centred "the Izvajanje window" "$running"; framed "$running"
-before=$(picture "$running"); sleep 1.5
-[ "$(picture "$running")" != "$before" ] || fail "the Izvajanje window did not redraw its time"
+before=$(picture "$running")
+within 5 changed "$running" "$before" || fail "the Izvajanje window did not redraw its time"
 if [ -n "$manager" ]; then
   # It belongs to the console: transient for it, above it after the console's title bar is
   # clicked and after the console is minimised and restored, and it keeps the focus, so Esc
@@ -36,15 +35,16 @@ if [ -n "$manager" ]; then
   hex() { printf '0x%x' "$1"; }
   xprop -id "$running" WM_TRANSIENT_FOR | grep -q "# $(hex "$main")\$" ||
     fail "the Izvajanje window is not transient for the console: $(xprop -id "$running" WM_TRANSIENT_FOR)"
-  above() { # waits until the Izvajanje window stacks above the console and has the focus
-    for _ in $(seq 50); do
-      order=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tr '\n' ' ')
-      case "$order" in *"$(hex "$main") "*"$(hex "$running") "*)
-        [ "$(xdotool getwindowfocus)" = "$running" ] && return 0 ;;
-      esac
-      sleep 0.1
-    done
-    fail "after $1 the Izvajanje window is not above the console with the focus: stacking $order, focus $(xdotool getwindowfocus)"
+  on_top() { # the Izvajanje window stacks above the console and has the focus; sets order
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tr '\n' ' ')
+    case "$order" in *"$(hex "$main") "*"$(hex "$running") "*)
+      [ "$(xdotool getwindowfocus)" = "$running" ] ;;
+    *) false ;;
+    esac
+  }
+  above() { # waits until it is
+    within 5 on_top ||
+      fail "after $1 the Izvajanje window is not above the console with the focus: stacking $order, focus $(xdotool getwindowfocus)"
   }
   read -r x y w _ < <(outer "$main")
   xdotool mousemove $((x + w / 2)) $((y + 5)) click 1
@@ -79,8 +79,7 @@ if [ -n "$manager" ]; then
   wmctrl -c 'Podatkovna baza' # the console's close box, through the window manager
   box=$(window 'VEDRUN') || fail "no error box after closing the console while it ran"
   xdotool windowfocus --sync "$box"; xdotool key Return
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end after the cancelled run"
+  within 10 stopped || fail "the program did not end after the cancelled run"
   wait "$pid" || fail "the program ended with an error"
   pid=
   [ "$(grep -c '^Go' "$log")" -eq 3 ] || fail "the log lost the batch that was running"

@@ -15,8 +15,7 @@ xdotool windowfocus --sync "$main"
 click 427 393 # "&Zapri"
 gone 'Podatkovna baza'
 closed=$(date +%s%N)
-for _ in $(seq 10); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the program still runs a second after its window closed"
+within 1 stopped || fail "the program still runs a second after its window closed"
 echo "the program ended $((($(date +%s%N) - closed) / 1000000)) ms after its window closed"
 wait "$pid" || fail "the program ended with an error"
 pid=

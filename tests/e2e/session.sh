@@ -15,26 +15,54 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME/.config/vedrun"
 
 fail() { echo "FAIL${manager:+ (under $manager)}: $*" >&2; exit 1; }
-window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
-visible() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
-gone() { for _ in $(seq 100); do visible "$1" || return 0; sleep 0.1; done; fail "window '$1' stayed open"; }
+# Every wait here is for a condition, bounded, so a condition that never comes fails the test
+# instead of hanging it: xdotool's own --sync, or within.
+within() { # SECONDS COMMAND…: true once the command succeeds, looked at every 50 ms; false after SECONDS
+  local deadline=$(($(date +%s%N) / 1000000 + $1 * 1000))
+  shift
+  until "$@"; do
+    [ $(($(date +%s%N) / 1000000)) -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+# xdotool's search ends with an X error (BadWindow) when a window goes while it looks; it then
+# tells nothing of the window looked for, so it looks again.
+window() { # CAPTION: waits, 20 s at most, for a visible window of that caption; prints its id
+  local id end=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$end" ]; do
+    id=$(timeout $((end - SECONDS)) xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+visible() { # CAPTION: whether a window of that caption is shown now
+  local ids
+  for _ in 1 2 3 4 5; do
+    ids=$(xdotool search --onlyvisible --name "^$1\$" 2>"$work/search.err")
+    grep -q 'X Error' "$work/search.err" || break
+  done
+  [ -n "$ids" ]
+}
+hidden() { ! visible "$1"; }
+gone() { within 10 hidden "$1" || fail "window '$1' stayed open"; }
 click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
+stopped() { ! kill -0 "$pid" 2>/dev/null; } # the program has ended
+picture() { import -window "$1" ${2:+-crop "$2"} rgb:- | md5sum; } # WINDOW [GEOMETRY]: its pixels' sum
+changed() { [ "$(picture "$1" "${3:-}")" != "$2" ]; } # WINDOW SUM [GEOMETRY]: the pixels are no longer SUM
 # Starts a window manager on the virtual screen and waits until it manages windows. One that
-# ends before it does is started again, twice at most, half a second later; if it never does,
-# what it said is shown, and whether the screen still answers.
+# ends before it does is started again, twice at most, once the screen answers; if it never
+# does, what it said is shown, and whether the screen still answers.
+managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+managing_or_ended() { managing || ! kill -0 "$wm" 2>/dev/null; }
 start_manager() {
   local log=$work/${1##*/}.log
   for attempt in 1 2 3; do
+    within 10 xwininfo -root >/dev/null 2>&1 || break
     "$1" >>"$log" 2>&1 & wm=$!
-    for _ in $(seq 300); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-      kill -0 "$wm" 2>/dev/null || break
-      sleep 0.1
-    done
+    within 30 managing_or_ended && managing && return 0
     kill -0 "$wm" 2>/dev/null && break
     [ "$attempt" -eq 3 ] && break
     echo "$1 ended before it managed the screen; starting it again" >&2
-    sleep 0.5
   done
   cat "$log" >&2
   xwininfo -root >/dev/null 2>&1 && echo "display $DISPLAY still answers" >&2 ||
@@ -51,14 +79,14 @@ outer() { # the outermost window holding a client: the frame a window manager pu
         [ "$(printf '%d' "$parent")" != "$(printf '%d' "$root")" ]; do id=$parent; done
   geometry "$id"
 }
-centred() { # waits until the window's outer rectangle is centred on the 1280 x 800 screen
+at_centre() { # whether the window's outer rectangle is centred on the 1280 x 800 screen; sets x y w h
+  read -r x y w h < <(outer "$1")
+  [ "$x" -eq $((640 - w / 2)) ] && [ "$y" -eq $((400 - h / 2)) ]
+}
+centred() { # waits until the window's outer rectangle is centred on the screen
   local x y w h
-  for _ in $(seq 50); do
-    read -r x y w h < <(outer "$2")
-    [ "$x" -eq $((640 - w / 2)) ] && [ "$y" -eq $((400 - h / 2)) ] && { echo "$1: ${w}x$h at $x,$y"; return 0; }
-    sleep 0.1
-  done
-  fail "$1 is ${w}x$h at $x,$y, not centred at $((640 - w / 2)),$((400 - h / 2))"
+  within 5 at_centre "$2" || fail "$1 is ${w}x$h at $x,$y, not centred at $((640 - w / 2)),$((400 - h / 2))"
+  echo "$1: ${w}x$h at $x,$y"
 }
 framed() { # under a window manager a dialog has a frame wider than its client
   [ -z "$manager" ] && return 0

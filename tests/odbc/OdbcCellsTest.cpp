@@ -1,4 +1,5 @@
 #include "OdbcQueryFixture.h"
+#include "QueryRows.h"
 
 namespace {
 using OdbcCells = OdbcQuery;
@@ -141,10 +142,10 @@ TEST_F(OdbcCells, AResultStreamsInBlocksAsTheyAreAskedFor) {
         Use(alias);
         Open("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
              "SELECT i, 'ž' FROM n");
-        EXPECT_EQ(query.Rows().RowCount(), TQuery::BlockRows) << alias;
-        query.FetchMore(5); // the rest is read in the background meanwhile
-        EXPECT_GE(query.Rows().RowCount(), TQuery::BlockRows + 5) << alias;
-        EXPECT_FALSE(query.FetchMore(5000)) << alias;
+        EXPECT_EQ(query.Rows().RowCount(), TQuery::RowsReadOnOpen) << alias;
+        TakeRows(query, 5); // the rest is read in the background meanwhile
+        EXPECT_GE(query.Rows().RowCount(), TQuery::RowsReadOnOpen + 5) << alias;
+        EXPECT_FALSE(TakeRows(query, 5000)) << alias;
         const auto rows = FetchedRows();
         ASSERT_EQ(rows.size(), 1000u) << alias;
         for (std::size_t i = 0; i < rows.size(); ++i)

@@ -56,7 +56,6 @@ TEST_F(LoginDialog, ShowsTheDatabaseOffersTheUserNameAndConnectsWithTheTypedPass
     query.SetDatabaseName("DBVEDRUN");
     query.SQL.Add("SELECT current_user");
     query.Open();
-    query.FetchMore(1);
     EXPECT_EQ(query.Rows().Cell(0, 0).Bytes, "drovik");
 }
 

@@ -1,7 +1,7 @@
 #include "PgQueryFixture.h"
 
 #include "LoginHook.h"
-#include "Strings.h"
+#include "QueryText.h"
 
 PgQuery::PgQuery() {
     WritePgAlias(home);
@@ -27,21 +27,18 @@ PgQuery::~PgQuery() {
 }
 
 long long PgQuery::Exec(const std::string& sql) {
-    query.SQL.Clear();
-    query.SQL.AddStrings(SplitLines(sql));
+    SetSqlText(query, sql);
     query.ExecSQL();
     return query.RowsAffected();
 }
 
 void PgQuery::Open(const std::string& sql) {
-    query.SQL.Clear();
-    query.SQL.AddStrings(SplitLines(sql));
+    SetSqlText(query, sql);
     query.Open();
 }
 
 std::string PgQuery::Value(const std::string& sql) {
     Open(sql);
-    query.FetchMore(1);
     const auto rows = FetchedRows();
     query.Close();
     return rows.empty() || rows[0].empty() ? "<no row>" : rows[0][0];

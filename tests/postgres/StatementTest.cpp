@@ -1,4 +1,5 @@
 #include "PgQueryFixture.h"
+#include "QueryRows.h"
 
 namespace {
 using PgStatement = PgQuery;
@@ -142,7 +143,7 @@ TEST_F(PgStatement, CellsKeepTheirKindAndNullStaysApartFromEmptyText) {
     for (const auto& c : cases)
         sql += (&c == cases ? "" : ", ") + c.expression;
     Open(sql + ", 0 AS \"črka\"");
-    ASSERT_FALSE(query.FetchMore(5));
+    ASSERT_FALSE(TakeRows(query, 5));
     ASSERT_EQ(query.Rows().RowCount(), 1);
     for (int column = 0; column < static_cast<int>(std::size(cases)); ++column) {
         const TCell cell = query.Rows().Cell(0, column);
@@ -154,7 +155,7 @@ TEST_F(PgStatement, CellsKeepTheirKindAndNullStaysApartFromEmptyText) {
 
 TEST_F(PgStatement, AnEmptyResultHasItsFieldsAndNoRows) {
     Open("SELECT 1 AS a, 'b' AS b WHERE false");
-    EXPECT_FALSE(query.FetchMore(10));
+    EXPECT_FALSE(TakeRows(query, 10));
     EXPECT_EQ(query.Rows().RowCount(), 0);
     ASSERT_EQ(query.Fields().size(), 2u);
     EXPECT_EQ(query.Fields()[1].Name, "b");

@@ -1,4 +1,5 @@
 #include "PgQueryFixture.h"
+#include "QueryRows.h"
 
 namespace {
 // Rows without end, as far as a test can tell: reading it whole would never finish.
@@ -18,10 +19,10 @@ protected:
 
 TEST_F(PgStream, AHugeResultIsReadInBlocksAndClosingItHalfReadFreesTheConnection) {
     Open(kEndless);
-    EXPECT_EQ(query.Rows().RowCount(), TQuery::BlockRows); // the open reads the first block
+    EXPECT_EQ(query.Rows().RowCount(), TQuery::RowsReadOnOpen); // the open reads the first block
     for (int block = 0; block < 3; ++block)
-        ASSERT_TRUE(query.FetchMore(500));
-    EXPECT_GE(query.Rows().RowCount(), TQuery::BlockRows + 1500); // and more come meanwhile
+        ASSERT_TRUE(TakeRows(query, 500));
+    EXPECT_GE(query.Rows().RowCount(), TQuery::RowsReadOnOpen + 1500); // and more come meanwhile
     ExpectCounting();
     query.Close();
     EXPECT_EQ(Value("SELECT 'next'"), "next");
@@ -37,9 +38,9 @@ TEST_F(PgStream, AnErrorInTheFirstBlockFailsTheOpen) {
 
 TEST_F(PgStream, AnErrorInTheMiddleOfTheRowsKeepsThoseReadAndFreesTheConnection) {
     Open("SELECT 1000 / (1000 - n) FROM generate_series(1, 2000) n");
-    EXPECT_EQ(ErrorOf([&] { query.FetchMore(5000); }).Message(), "division by zero");
+    EXPECT_EQ(ErrorOf([&] { TakeRows(query, 5000); }).Message(), "division by zero");
     EXPECT_EQ(query.Rows().RowCount(), 999);
-    EXPECT_FALSE(query.FetchMore(10));
+    EXPECT_FALSE(TakeRows(query, 10));
     EXPECT_EQ(Value("SELECT 'next'"), "next");
 }
 
@@ -52,10 +53,10 @@ TEST_F(PgStream, ALostServerFailsTheStatementAndTheNextOneConnectsAgain) {
         {"in the middle of a result",
          [&] {
              Open(kEndless);
-             query.FetchMore(100);
+             TakeRows(query, 100);
          },
          [&] {
-             while (query.FetchMore(10000)) { // rows already on their way come first
+             while (TakeRows(query, 10000)) { // rows already on their way come first
              }
          }},
         {"between statements", [&] { Value("SELECT 1"); }, [&] { Exec("SELECT 2"); }},

@@ -1,9 +1,10 @@
-#include "Database.h"
 #include "DatabaseError.h"
 #include "DrivePath.h"
 #include "InOutError.h"
 #include "LangQuery.h"
-#include "TempHome.h"
+#include "QueryRows.h"
+#include "QueryText.h"
+#include "SqliteQueryFixture.h"
 #include "TinyFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +21,12 @@
 #include <unistd.h>
 
 namespace {
-class Faults : public testing::Test {
+class Faults : public TSqliteQueryFixture<TLangQuery> {
 protected:
-    Faults() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
-        db.SetAliasName("T");
-        db.SetDatabaseName("DBVEDRUN");
-        query.Name = "Iq";
-        query.SetDatabaseName("DBVEDRUN");
-    }
     void Run(const std::string& sql) {
-        query.SQL.Clear();
-        query.SQL.AddStrings(SplitLines(sql));
+        SetSqlText(query, sql);
         query.LoggedExecSQL();
     }
-
-    TTempHome home;
-    TDatabase db;
-    TLangQuery query;
 };
 
 using Unprivileged = Faults;
@@ -53,14 +42,7 @@ protected:
     }
     std::string Log() const { return home.Read("Temp/Modify.Sql"); }
     std::string LogPath() const { return (home / "Temp/Modify.Sql").string(); }
-    long long Count() {
-        TQuery count;
-        count.SetDatabaseName("DBVEDRUN");
-        count.SQL.Add("select count(*) from t");
-        count.Open();
-        count.FetchMore(1);
-        return std::stoll(std::string(count.Rows().Cell(0, 0).Bytes));
-    }
+    long long Count() { return CountRows("DBVEDRUN", "t"); }
 
     const TTinyFileSystem tiny{home / "Temp"};
     const std::string big = "insert into t values ('" + std::string(100 * 1024, 'x') + "')";
@@ -218,13 +200,10 @@ TEST_F(Faults, LockedDatabaseWaitsThenFailsWithNothingDone) {
     } catch (const EDatabaseError& error) {
         EXPECT_EQ(error.Message(), "database is locked");
     }
-    lock.SQL.Clear();
-    lock.SQL.Add("rollback");
+    SetSqlText(lock, "rollback");
     lock.ExecSQL();
-    lock.SQL.Clear();
-    lock.SQL.Add("select count(*) from t");
+    SetSqlText(lock, "select count(*) from t");
     lock.Open();
-    lock.FetchMore(1);
     EXPECT_EQ(lock.Rows().Cell(0, 0).Bytes, "0");
 }
 

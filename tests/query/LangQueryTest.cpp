@@ -1,8 +1,8 @@
 #include "LangQuery.h"
-#include "Database.h"
 #include "DatabaseError.h"
 #include "InOutError.h"
-#include "TempHome.h"
+#include "QueryRows.h"
+#include "SqliteQueryFixture.h"
 #include "TinyFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -10,36 +10,17 @@
 #include <sys/stat.h>
 
 namespace {
-class LoggedExec : public testing::Test {
+class LoggedExec : public TSqliteQueryFixture<TLangQuery> {
 protected:
-    LoggedExec() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
-        db.SetAliasName("T");
-        db.SetDatabaseName("DBVEDRUN");
-        query.Name = "Iq";
-        query.SetDatabaseName("DBVEDRUN");
-    }
-
     void Run(const TStrings& lines) {
         query.SQL.Clear();
         query.SQL.AddStrings(lines);
         query.LoggedExecSQL();
     }
 
-    long long Count() {
-        TQuery count;
-        count.SetDatabaseName("DBVEDRUN");
-        count.SQL.Add("select count(*) from t");
-        count.Open();
-        count.FetchMore(1);
-        return std::stoll(std::string(count.Rows().Cell(0, 0).Bytes));
-    }
+    long long Count() { return CountRows("DBVEDRUN", "t"); }
 
     std::string Log() const { return home.Read("Temp/Modify.Sql"); }
-
-    TTempHome home;
-    TDatabase db;
-    TLangQuery query;
 };
 
 } // namespace

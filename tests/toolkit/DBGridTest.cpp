@@ -1,11 +1,10 @@
 #include "DBGrid.h"
 #include "DataSetModel.h"
 #include "DataSource.h"
-#include "Database.h"
 #include "Eventually.h"
 #include "ModalScript.h"
-#include "Query.h"
-#include "TempHome.h"
+#include "QueryText.h"
+#include "SqliteQueryFixture.h"
 #include "TinyFileSystem.h"
 
 #include <QAbstractItemModelTester>
@@ -26,13 +25,9 @@
 #include <filesystem>
 
 namespace {
-class DBGrid : public testing::Test {
+class DBGrid : public TSqliteQueryFixture<> {
 protected:
     DBGrid() : grid(nullptr, &source) {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
-        db.SetAliasName("T");
-        db.SetDatabaseName("DBTEST");
-        query.SetDatabaseName("DBTEST");
         source.SetDataSet(&query);
         grid.resize(600, 400);
         grid.show();
@@ -40,8 +35,7 @@ protected:
         grid.setFocus();
     }
     void Open(const std::string& sql) {
-        query.SQL.Clear();
-        query.SQL.AddStrings(SplitLines(sql));
+        SetSqlText(query, sql);
         query.Open();
         EXPECT_EVENTUALLY(grid.hasFocus() && grid.Model()->rowCount() > 0);
     }
@@ -86,9 +80,6 @@ protected:
         return entries;
     }
 
-    TTempHome home;
-    TDatabase db;
-    TQuery query;
     TDataSource source;
     TDBGrid grid;
 };
@@ -118,7 +109,7 @@ TEST_F(DBGrid, SelectAllThenCopyHoldsEveryRowNotOnlyThoseRead) {
     QAbstractItemModelTester tester(grid.Model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     Open(Numbers(3503));
-    ASSERT_EQ(grid.Model()->rowCount(), TQuery::BlockRows);
+    ASSERT_EQ(grid.Model()->rowCount(), TQuery::RowsReadOnOpen);
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), NumbersText(3503));

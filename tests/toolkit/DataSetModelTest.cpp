@@ -1,10 +1,9 @@
 #include "DataSetModel.h"
 #include "DBGrid.h"
 #include "DataSource.h"
-#include "Database.h"
 #include "Eventually.h"
-#include "Query.h"
-#include "TempHome.h"
+#include "QueryText.h"
+#include "SqliteQueryFixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -17,24 +16,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-class DataSetModel : public testing::Test {
+class DataSetModel : public TSqliteQueryFixture<> {
 protected:
-    DataSetModel() {
-        home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n");
-        db.SetAliasName("T");
-        db.SetDatabaseName("DBTEST");
-        query.SetDatabaseName("DBTEST");
-        source.SetDataSet(&query);
-    }
+    DataSetModel() { source.SetDataSet(&query); }
     void Open(const std::string& sql) {
-        query.SQL.Clear();
-        query.SQL.AddStrings(SplitLines(sql));
+        SetSqlText(query, sql);
         query.Open();
     }
 
-    TTempHome home;
-    TDatabase db;
-    TQuery query;
     TDataSource source;
 };
 
@@ -48,7 +37,7 @@ TEST_F(DataSetModel, ShowsTheFirstBlockAtOnceAndTheRestAsItArrives) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.rowCount(), 0);
     Open(kRows);
-    EXPECT_EQ(model.rowCount(), TQuery::BlockRows); // the first block comes with the open
+    EXPECT_EQ(model.rowCount(), TQuery::RowsReadOnOpen); // the first block comes with the open
     EXPECT_EQ(model.columnCount(), 2);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "name");
     while (model.canFetchMore({}))
@@ -65,7 +54,7 @@ TEST_F(DataSetModel, GridShowsTheFirstBlockThenTheRowsAsTheyArrive) {
     grid.resize(400, 300);
     grid.show();
     Open(kRows);
-    EXPECT_EQ(grid.Model()->rowCount(), TQuery::BlockRows);
+    EXPECT_EQ(grid.Model()->rowCount(), TQuery::RowsReadOnOpen);
     EXPECT_EVENTUALLY(grid.Model()->rowCount() == 1000);
     EXPECT_FALSE(grid.Model()->canFetchMore({}));
     EXPECT_FALSE(grid.Model()->flags(grid.Model()->index(0, 0)) & Qt::ItemIsEditable);

@@ -19,7 +19,9 @@ SQLLEN NumericAttribute(const TOdbcStatement& statement, SQLUSMALLINT number, SQ
     return value;
 }
 
-SQLLEN Bounded(SQLLEN width, SQLLEN limit) {
+// The width to bind a column's values with; 0 (read in pieces) when the driver gives none or
+// one past the limit.
+SQLLEN WidthToBind(SQLLEN width, SQLLEN limit) {
     return width > 0 && width <= limit ? width : 0;
 }
 
@@ -46,13 +48,13 @@ TOdbcColumn ColumnOf(const TOdbcStatement& statement, SQLUSMALLINT number, std::
     case SQL_REAL:
     case SQL_DECIMAL:
     case SQL_NUMERIC:
-        return {{name}, TCellKind::Real, SQL_C_CHAR, Bounded(display + 1, kMaxBoundChars)};
+        return {{name}, TCellKind::Real, SQL_C_CHAR, WidthToBind(display + 1, kMaxBoundChars)};
     case SQL_BINARY:
     case SQL_VARBINARY:
         return {{name},
                 TCellKind::Blob,
                 SQL_C_BINARY,
-                Bounded(static_cast<SQLLEN>(size), kMaxBoundBytes)};
+                WidthToBind(static_cast<SQLLEN>(size), kMaxBoundBytes)};
     case SQL_LONGVARBINARY:
         return {{name}, TCellKind::Blob, SQL_C_BINARY, 0};
     case SQL_LONGVARCHAR:
@@ -60,7 +62,7 @@ TOdbcColumn ColumnOf(const TOdbcStatement& statement, SQLUSMALLINT number, std::
         return {{name}, TCellKind::Text, SQL_C_WCHAR, 0};
     default: {
         // A character beyond the basic plane takes two units.
-        const SQLLEN chars = Bounded(display, kMaxBoundChars);
+        const SQLLEN chars = WidthToBind(display, kMaxBoundChars);
         return {{name},
                 TCellKind::Text,
                 SQL_C_WCHAR,

@@ -164,7 +164,7 @@ long long TOdbcConnection::Execute(const std::string& sql) {
     const int count = static_cast<int>(statements.size());
     long long changed = -1;
     for (int number = 1; number <= count; ++number) {
-        StatementStarts(number);
+        AdmitStatement(number);
         const TSqlStatement& statement = statements[static_cast<std::size_t>(number - 1)];
         try {
             const std::string text = StatementText(sql, statement, engine_);
@@ -210,6 +210,6 @@ std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
     const int count = static_cast<int>(statements.size());
     if (count > 1)
         Execute(sql.substr(0, statements.back().Begin));
-    StatementStarts(count);
+    AdmitStatement(count);
     return std::make_unique<TOdbcCursor>(link_, last);
 }

@@ -2,12 +2,14 @@
 
 #include "DatabaseError.h"
 #include "OdbcErrors.h"
+#include "Query.h"
 
 #include <algorithm>
 
 namespace {
-// Rows of one block fetch: the first block the query reads on opening comes in one round.
-constexpr SQLULEN kRowsetRows = 256;
+// Rows of one block fetch, as many as an open reads, so the rows it shows first come from the
+// server in one round trip.
+constexpr SQLULEN kRowsetRows = TQuery::RowsReadOnOpen;
 
 std::size_t TerminatorBytes(SQLSMALLINT cType) {
     return cType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : cType == SQL_C_CHAR ? 1 : 0;

@@ -54,7 +54,7 @@ EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql
 
 long long TPostgresConnection::Execute(const std::string& sql) {
     int number = 1;
-    StatementStarts(number);
+    AdmitStatement(number);
     oneAtATime_ = CallStatements() <= 1;
     TPostgresStream stream(conn_.get(), sql);
     long long changed = -1; // unknown until a statement's command status tells
@@ -65,7 +65,7 @@ long long TPostgresConnection::Execute(const std::string& sql) {
                 committed = stream.Done();
             // Once the last has ended there is none to stop: the text has done its work.
             if (stream.Done() == number && number < CallStatements())
-                StatementStarts(++number);
+                AdmitStatement(++number);
             const std::string count = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
             if (!count.empty())
                 changed = (changed < 0 ? 0 : changed) + std::stoll(count);
@@ -119,7 +119,7 @@ std::unique_ptr<TPostgresCursor> TPostgresConnection::OpenLast(const std::string
         return std::make_unique<TPostgresCursor>(conn_.get(), sql, 1);
     const std::size_t lastBegin = statements.back().Begin;
     Execute(sql.substr(0, lastBegin));
-    StatementStarts(static_cast<int>(statements.size()));
+    AdmitStatement(static_cast<int>(statements.size()));
     oneAtATime_ = true; // the last statement goes alone
     try {
         return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin),

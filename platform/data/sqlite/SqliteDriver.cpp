@@ -97,7 +97,7 @@ private:
             if (statement) {
                 ++reader.compiled;
                 RefuseParameters(statement.get());
-                StatementStarts(reader.compiled);
+                AdmitStatement(reader.compiled);
                 return statement;
             }
         }
