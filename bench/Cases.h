@@ -28,19 +28,19 @@ void PostgresFirstBlock(TCaseArgs& args); // connect-string rows runs
 void PostgresScroll(TCaseArgs& args);     // connect-string runs: also "rows", "value_bytes"
 void OdbcFirstBlock(TCaseArgs& args);     // ODBC connect-string rows runs
 void OdbcScroll(TCaseArgs& args);         // ODBC connect-string runs: also "rows", "value_bytes"
-void StartLog(TCaseArgs& args);   // alias runs: "raw_seconds", "exec_seconds", "logged_seconds"
-void StartUp(TCaseArgs& args);    // "shown_at"
-void StartUpQt(TCaseArgs& args);  // "shown_at"
-void LoadSql(TCaseArgs& args);    // file runs [plain]
-void TypeAtEnd(TCaseArgs& args);  // file runs [plain]
-void LoadSqlQt(TCaseArgs& args);  // file runs
-void History(TCaseArgs& args);    // lines runs
-void GridCopy(TCaseArgs& args);   // alias runs: also "chars"
-void SqliteCopy(TCaseArgs& args); // file runs: also "chars"
-void GridCsv(TCaseArgs& args);    // alias csv-path runs: also "rss_before"
-void Sqlite3Csv(TCaseArgs& args); // file csv-path runs: also "child_rss"
-void ScriptStart(TCaseArgs& args);     // alias script runs
-void ScriptOpen(TCaseArgs& args);      // alias script runs
+void StartLog(TCaseArgs& args);    // alias runs: "raw_seconds", "exec_seconds", "logged_seconds"
+void StartUp(TCaseArgs& args);     // "shown_at"
+void StartUpQt(TCaseArgs& args);   // "shown_at"
+void LoadSql(TCaseArgs& args);     // file runs [plain]
+void TypeAtEnd(TCaseArgs& args);   // file runs [plain]
+void LoadSqlQt(TCaseArgs& args);   // file runs
+void History(TCaseArgs& args);     // lines runs
+void GridCopy(TCaseArgs& args);    // alias runs: also "chars"
+void SqliteCopy(TCaseArgs& args);  // file runs: also "chars"
+void GridCsv(TCaseArgs& args);     // alias csv-path runs: also "rss_before"
+void Sqlite3Csv(TCaseArgs& args);  // file csv-path runs: also "child_rss"
+void ScriptStart(TCaseArgs& args); // alias script runs
+void ScriptOpen(TCaseArgs& args);  // alias script runs
 void RawSqliteScript(TCaseArgs& args); // file script runs
 void ShellScript(TCaseArgs& args);     // script runs command…
 void MakeSqliteTable(TCaseArgs& args); // file rows

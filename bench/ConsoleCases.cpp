@@ -87,8 +87,7 @@ void LoadSql(TCaseArgs& args) {
     const std::string path = args.Param(0);
     TSamples samples;
     for (long long run = 0; run <= args.Number(1); ++run) {
-        const double took =
-            Timed([&] { SetMemoText(console.form->MSql, ReadTextFile(path)); });
+        const double took = Timed([&] { SetMemoText(console.form->MSql, ReadTextFile(path)); });
         if (run > 0)
             samples.Add(took);
         console.form->MSql->clear();

@@ -34,7 +34,7 @@ struct TScriptConsole : TConsole {
     explicit TScriptConsole(TCaseArgs& args) : TConsole(args.argc, args.argv) {
         D->DB.SetAliasName(args.Param(0));
         D->DB.LoginPrompt = false; // libpq takes the password from PGPASSWORD
-        D->DB.Params.Clear();       // and the user from the alias, as the other cases do
+        D->DB.Params.Clear();      // and the user from the alias, as the other cases do
         D->DB.Open();
         SetMemoText(form->MSql, ReadTextFile(args.Param(1)));
         QCoreApplication::processEvents();

@@ -14,6 +14,10 @@ fail() {
 rm -f "$build"/vedrun_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/vedrun_*.deb)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ "$(basename "$deb")" = "vedrun_${version}_$(dpkg --print-architecture).deb" ] ||
+  fail "the package is not named by the project's version $version: $deb"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's Version is not $version"
 
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT

@@ -23,13 +23,15 @@ std::string Upper(std::string text) {
     return text;
 }
 
+// getenv is safe on any thread here: the program never changes its environment.
 std::filesystem::path Home() {
-    const char* home = std::getenv("HOME");
+    const char* home = std::getenv("HOME"); // NOLINT(concurrency-mt-unsafe)
     return home ? home : "";
 }
 
 std::filesystem::path XdgDirectory(const char* variable, const char* fallback) {
-    if (const char* value = std::getenv(variable); value && *value == '/')
+    if (const char* value = std::getenv(variable); // NOLINT(concurrency-mt-unsafe): see Home
+        value && *value == '/')
         return value;
     return Home() / fallback;
 }

@@ -54,7 +54,9 @@ TQuery::TPrepared TQuery::Prepare() {
 void TQuery::Open() {
     if (Active())
         return;
-    auto [database, text, statements] = Prepare();
+    // Named rather than structured bindings, which clang before 16 lets no lambda capture.
+    const TPrepared prepared = Prepare();
+    TDatabase& database = prepared.Database;
     std::unique_ptr<TCursor> cursor;
     std::vector<TFieldDef> fields;
     TResultStore rows;
@@ -62,13 +64,13 @@ void TQuery::Open() {
     database.Run(
         TCallKind::Open,
         [&] {
-            auto opened = database.Connection().Open(text);
+            auto opened = database.Connection().Open(prepared.Text);
             fields = opened->Fields();
             rows = TResultStore(static_cast<int>(fields.size()));
             if (opened->Fetch(RowsReadOnOpen, rows) == RowsReadOnOpen)
                 cursor = std::move(opened);
         },
-        statements);
+        prepared.Statements);
     fields_ = std::move(fields);
     if (cursor)
         reader_ = std::make_unique<TResultReader>(std::move(cursor), rows.RowCount(),
@@ -104,10 +106,11 @@ void TQuery::Close() {
 
 void TQuery::ExecSQL() {
     Close();
-    auto [database, text, statements] = Prepare();
+    const TPrepared prepared = Prepare();
+    TDatabase& database = prepared.Database;
     database.Run(
-        TCallKind::Execute, [&] { rowsAffected_ = database.Connection().Execute(text); },
-        statements);
+        TCallKind::Execute, [&] { rowsAffected_ = database.Connection().Execute(prepared.Text); },
+        prepared.Statements);
     database.ReleaseUnused();
 }
 

@@ -37,7 +37,9 @@ TResultStore::TResultStore(int columnCount, std::size_t blockBytes)
 
 TCell TResultStore::Cell(int row, int column) const {
     const Block& block = blocks_.at(static_cast<std::size_t>(row / RowsPerBlock));
-    const std::size_t index = static_cast<std::size_t>((row % RowsPerBlock) * columns_ + column);
+    const std::size_t index =
+        static_cast<std::size_t>(row % RowsPerBlock) * static_cast<std::size_t>(columns_) +
+        static_cast<std::size_t>(column);
     const std::uint32_t word = block.cells.at(index);
     const std::uint32_t begin = index == 0 ? 0 : block.cells[index - 1] >> kTagBits;
     const std::string_view bytes(block.bytes.get() + begin, (word >> kTagBits) - begin);
@@ -99,7 +101,8 @@ void TResultStore::StartBlock() {
     const std::size_t lastSize = blocks_.empty() ? firstBlockBytes_ : blocks_.back().size;
     blocks_.emplace_back();
     Grow(blocks_.back(), lastSize + lastSize / 4);
-    blocks_.back().cells.reserve(static_cast<std::size_t>(RowsPerBlock * columns_));
+    blocks_.back().cells.reserve(static_cast<std::size_t>(RowsPerBlock) *
+                                 static_cast<std::size_t>(columns_));
 }
 
 void TResultStore::Grow(Block& block, std::size_t more) {

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <pwd.h>
@@ -9,11 +10,16 @@
 #include <unistd.h>
 
 namespace {
+// getenv is safe on any thread here: the program never changes its environment.
 std::filesystem::path HomeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home)
+    if (const char* home = std::getenv("HOME"); home && *home) // NOLINT(concurrency-mt-unsafe)
         return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, 4096> names{};
+    if (getpwuid_r(getuid(), &entry, names.data(), names.size(), &found) == 0 && found &&
+        found->pw_dir)
+        return found->pw_dir;
     throw Exception("The home directory, which stands for drive C:, is not known");
 }
 

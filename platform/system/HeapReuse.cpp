@@ -14,7 +14,8 @@ constexpr int kKeptFree = 64 * kMiB;
 } // namespace
 
 // An allocator that refuses (a sanitizer's does) keeps its defaults: slower, never wrong.
+// mallopt is not thread-safe; this runs at start-up, before any other thread.
 void KeepFreedMemoryForReuse() {
-    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
-    mallopt(M_TOP_PAD, kKeptFree);
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock); // NOLINT(concurrency-mt-unsafe)
+    mallopt(M_TOP_PAD, kKeptFree);                // NOLINT(concurrency-mt-unsafe)
 }

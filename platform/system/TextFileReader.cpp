@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr off_t kMaxTextBytes = 256 * 1024 * 1024;
+constexpr off_t kMaxTextBytes = off_t{256} * 1024 * 1024;
 
 struct FileDescriptor {
     int fd;

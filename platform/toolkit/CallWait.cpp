@@ -166,7 +166,8 @@ void WaitInEventLoop(TRunningCall& call) {
         window->show();
         window->activateWindow();
     });
-    showing.start(std::max<qint64>(0, kWindowAfterMs - clock.elapsed()));
+    // At most kWindowAfterMs, so it fits the timer's int.
+    showing.start(static_cast<int>(std::max<qint64>(0, kWindowAfterMs - clock.elapsed())));
     while (!call.Ended()) {
         // An application that quits ends every loop at once: the call is then cancelled.
         if (loop.exec() != 0) {

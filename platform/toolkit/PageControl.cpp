@@ -44,9 +44,11 @@ void SetPageKeys(QTabWidget* pages) {
                 {Qt::CTRL | Qt::Key_PageDown, 1},
                 {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
                 {Qt::CTRL | Qt::Key_PageUp, -1}};
-    for (const auto& [key, by] : keys) {
-        auto* shortcut = new QShortcut(key, pages);
+    for (const auto& page : keys) {
+        auto* shortcut = new QShortcut(page.key, pages);
         shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, pages, [pages, by] { Step(pages, by); });
+        // A named copy: clang before 16 lets no lambda capture a structured binding.
+        QObject::connect(shortcut, &QShortcut::activated, pages,
+                         [pages, by = page.by] { Step(pages, by); });
     }
 }

@@ -12,7 +12,8 @@ class ConnectToAlias : public testing::Test {
 protected:
     ConnectToAlias() {
         home.Write(".config/vedrun/aliases.ini",
-                   "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n[ spaced ]\nDRIVER=SQLITE\nPATH=s.sqlite\nCREATE=YES\n");
+                   "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n"
+                   "[ spaced ]\nDRIVER=SQLITE\nPATH=s.sqlite\nCREATE=YES\n");
     }
 
     // Answers the prompt with the text; records what the prompt showed.

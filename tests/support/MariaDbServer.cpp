@@ -1,5 +1,6 @@
 #include "MariaDbServer.h"
 
+#include "DataTemplate.h"
 #include "ServerTools.h"
 
 #include <chrono>
@@ -32,10 +33,12 @@ TMariaDbServer::TMariaDbServer(TKind kind)
             GiveToSystemUser(dir_, "mysql");
         port_ = FreeLoopbackPort();
         galeraPort_ = kind_ == TKind::Galera ? FreeLoopbackPort() : 0;
-        RunTool({"mariadb-install-db", "--no-defaults", "--user=mysql",
-                 "--datadir=" + (dir_ / "data").string(),
-                 "--auth-root-authentication-method=socket", "--skip-test-db"},
-                dir_);
+        MakeDataDirectory("mariadb", dir_ / "data", [this] {
+            RunTool({"mariadb-install-db", "--no-defaults", "--user=mysql",
+                     "--datadir=" + (dir_ / "data").string(),
+                     "--auth-root-authentication-method=socket", "--skip-test-db"},
+                    dir_);
+        });
         Start();
     } catch (...) {
         std::error_code ignored;

@@ -1,5 +1,6 @@
 #include "PgCluster.h"
 
+#include "DataTemplate.h"
 #include "ServerTools.h"
 
 #include <algorithm>
@@ -55,8 +56,11 @@ TPgCluster::TPgCluster() : dir_(MakeTempDirectory("vedrun-pg-XXXXXX")) {
             superUser_ = user->pw_name;
         }
         port_ = FreeLoopbackPort();
-        Run({Tool("initdb"), "-D", (dir_ / "data").string(), "-U", superUser_, "-E", "UTF8",
-             "--locale=C.UTF-8", "--auth-local=peer", "--auth-host=scram-sha-256", "--no-sync"});
+        MakeDataDirectory("postgres", dir_ / "data", [this] {
+            Run({Tool("initdb"), "-D", (dir_ / "data").string(), "-U", superUser_, "-E", "UTF8",
+                 "--locale=C.UTF-8", "--auth-local=peer", "--auth-host=scram-sha-256",
+                 "--no-sync"});
+        });
         Start();
     } catch (...) {
         std::error_code ignored;

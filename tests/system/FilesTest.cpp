@@ -59,10 +59,10 @@ TEST(IsValidUtf8, FindsAFaultAtAnyPlaceInALongText) {
         const auto with = [&](const std::string& bytes) {
             return ascii.substr(0, at) + bytes + ascii.substr(at);
         };
-        EXPECT_TRUE(IsValidUtf8(with("\xc4\x8d"))) << at;          // č
-        EXPECT_TRUE(IsValidUtf8(with("\xf0\x9f\x98\x80"))) << at; // U+1F600
-        EXPECT_FALSE(IsValidUtf8(with("\xe8"))) << at;              // č in Windows-1250
-        EXPECT_FALSE(IsValidUtf8(with("\xc0\xaf"))) << at;          // an overlong '/'
+        EXPECT_TRUE(IsValidUtf8(with("\xc4\x8d"))) << at;              // č
+        EXPECT_TRUE(IsValidUtf8(with("\xf0\x9f\x98\x80"))) << at;      // U+1F600
+        EXPECT_FALSE(IsValidUtf8(with("\xe8"))) << at;                 // č in Windows-1250
+        EXPECT_FALSE(IsValidUtf8(with("\xc0\xaf"))) << at;             // an overlong '/'
         EXPECT_FALSE(IsValidUtf8(ascii.substr(0, at) + "\xc4")) << at; // cut at the end
     }
 }

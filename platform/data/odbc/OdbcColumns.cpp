@@ -10,7 +10,7 @@ namespace {
 // Wider values are read in pieces: bound arrays of them would take megabytes a column.
 constexpr SQLLEN kMaxBoundChars = 2000;
 constexpr SQLLEN kMaxBoundBytes = 8000;
-constexpr SQLLEN kPieceBytes = 64 * 1024;
+constexpr SQLLEN kPieceBytes = SQLLEN{64} * 1024;
 
 SQLLEN NumericAttribute(const TOdbcStatement& statement, SQLUSMALLINT number, SQLUSMALLINT field) {
     SQLLEN value = 0;

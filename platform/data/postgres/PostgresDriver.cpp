@@ -7,8 +7,8 @@
 #include "PostgresHandles.h"
 
 #include <cerrno>
-#include <cstring>
 #include <poll.h>
+#include <system_error>
 
 namespace {
 // Waits until libpq's socket is ready the way the last poll asked, or the cancel is raised.
@@ -18,8 +18,9 @@ void AwaitSocket(PGconn* conn, PostgresPollingStatusType wanted, const TCancelSi
         {cancel.Fd(), POLLIN, 0}};
     while (poll(fds, 2, -1) < 0) {
         if (errno != EINTR)
-            throw EDatabaseError(std::string("Cannot wait for the server: ") +
-                                 std::strerror(errno));
+            // Not strerror: this runs on a call thread, and strerror's text is shared.
+            throw EDatabaseError("Cannot wait for the server: " +
+                                 std::system_category().message(errno));
     }
     if (fds[1].revents != 0)
         throw EDatabaseError("The connection attempt was cancelled before the server answered");

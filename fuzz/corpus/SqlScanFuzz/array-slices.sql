@@ -1,0 +1,1 @@
+select a[1:2], b[:3] from t

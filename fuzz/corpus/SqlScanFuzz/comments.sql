@@ -1,0 +1,2 @@
+-- a comment; here
+select 1 /* a /* nested */ comment; */

@@ -1,0 +1,2 @@
+select 5--1
+;select 6

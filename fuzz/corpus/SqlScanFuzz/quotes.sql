@@ -1,0 +1,1 @@
+select 'it''s; here', "a""b" from t

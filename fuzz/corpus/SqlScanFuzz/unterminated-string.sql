@@ -1,0 +1,2 @@
+select 'open string;
+select 2
