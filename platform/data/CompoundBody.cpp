@@ -36,16 +36,18 @@ constexpr int kHeadingTokens = 12;
 } // namespace
 
 void TCompoundBody::Take(const TSqlToken& token, std::string_view text) {
-    if (heading_ == THeading::Body)
+    if (heading_ == THeading::Body) {
         ReadBody(token, text);
-    else if (heading_ == THeading::Plain)
         return;
-    else if (++headingTokens_ > kHeadingTokens)
+    }
+    if (heading_ == THeading::Plain)
+        return;
+    const bool word = token.Kind == TSqlTokenKind::Word;
+    // Only a definer's value ('user'@'host', CURRENT_USER()) holds tokens other than words.
+    if (++headingTokens_ > kHeadingTokens || (!word && heading_ != THeading::Definer))
         heading_ = THeading::Plain;
-    else if (token.Kind == TSqlTokenKind::Word)
+    else if (word)
         ReadHeading(text);
-    else if (heading_ != THeading::Definer) // its value: 'user'@'host', CURRENT_USER()
-        heading_ = THeading::Plain;
 }
 
 void TCompoundBody::ReadHeading(std::string_view word) {
