@@ -13,6 +13,7 @@
 #include "SloDial3.h"
 #include "Splitter.h"
 #include "SqlHighlighter.h"
+#include "StatementError.h"
 #include "TextFileReader.h"
 
 #include <QCloseEvent>
@@ -277,14 +278,14 @@ void TFSql::Button1Click() {
 
 void TFSql::BitBtn2Click() {
     TakeEditorText();
-    Iq.LoggedExecSQL();
+    RunShowingFailure([this] { Iq.LoggedExecSQL(); });
     AddToHistory();
     ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
 }
 
 void TFSql::BitBtn3Click() {
     TakeEditorText();
-    Iq.Open();
+    RunShowingFailure([this] { Iq.Open(); });
     AddToHistory();
     PC->setCurrentIndex(1);
 }
@@ -300,6 +301,26 @@ void TFSql::TakeEditorText() {
         D->ConnectToAlias();
     Iq.SQL.Clear();
     Iq.SQL.AddStrings(MemoLines(MSql));
+}
+
+// The failure's position where the engine named one, else the start of the failed statement's
+// line; the query's text is the editor's lines as TakeEditorText took them.
+void TFSql::RunShowingFailure(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const EDatabaseError& error) {
+        const std::string text = Iq.SQL.Text();
+        const std::size_t position = error.Position();
+        if (position <= text.size()) {
+            const std::size_t lineEnd =
+                position == 0 ? std::string::npos : text.rfind('\n', position - 1);
+            const std::size_t lineStart = lineEnd == std::string::npos ? 0 : lineEnd + 1;
+            PlaceMemoCursor(MSql, LineAt(text, position), position - lineStart);
+        } else if (error.Line() > 0) {
+            PlaceMemoCursor(MSql, error.Line(), 0);
+        }
+        throw;
+    }
 }
 
 void TFSql::AddToHistory() {

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class TClickLabel;
 class QPlainTextEdit;
@@ -74,6 +76,9 @@ private:
     // What both run commands do before they run: connect when closed, then the editor's text
     // to Iq.
     void TakeEditorText();
+    // Runs the command on the editor's text; where it fails, the editor's cursor goes to the
+    // place of the failure, so the user can mend the text there, and the failure goes on.
+    void RunShowingFailure(const std::function<void()>& command);
     // What both run commands do once the text ran: the text as a block of the history pane,
     // shown, with the "Query" page in front.
     void AddToHistory();

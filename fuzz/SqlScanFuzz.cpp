@@ -1,3 +1,4 @@
+#include "DatabaseError.h"
 #include "SqlLexer.h"
 #include "SqlScan.h"
 #include "odbc/OdbcEngine.h"
@@ -38,28 +39,58 @@ void ExpectLinesReadAsTheWhole(const std::string& sql, const TSqlDialect& dialec
 }
 } // namespace
 
-// Every byte string scans and splits without fault in every dialect; a text without statement has
-// no parameters, the scan counts the statements the split gives, and the statements lie in order
-// inside the text. Lexed line by line it reads as it does whole.
+// The parts of a scan lie in order inside the text, and each holds the statements the split of its
+// own text gives, which together are the scan's count; its COPY data lie after it.
+void ExpectPartsSplitAsCounted(const std::string& sql, const TSqlDialect& dialect,
+                               const TSqlScan& scan) {
+    std::size_t end = 0;
+    int statements = 0;
+    for (const TScriptPart& part : scan.Parts) {
+        if (part.Begin < end || part.End < part.Begin || part.End > sql.size() ||
+            part.StatementsBefore != statements || part.Runs < 1)
+            __builtin_trap();
+        const std::string text = sql.substr(part.Begin, part.End - part.Begin);
+        if (SplitStatements(text, dialect).size() != static_cast<std::size_t>(part.Statements))
+            __builtin_trap();
+        statements += part.Statements;
+        end = part.End;
+        if (part.Copy && (part.Copy->Offset < part.End ||
+                          part.Copy->Offset + part.Copy->Rows.size() > sql.size()))
+            __builtin_trap();
+        if (part.Copy)
+            end = part.Copy->Offset + part.Copy->Rows.size();
+    }
+    if (statements != scan.Statements)
+        __builtin_trap();
+}
+
+// Every byte string scans and splits without fault in every dialect, or is refused for a client's
+// command with the layer's error; a text without statement has no parameters, the scan's parts
+// split as counted, and the statements lie in order inside the text. Lexed line by line it reads
+// as it does whole.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string sql(reinterpret_cast<const char*>(data), size);
     for (const TSqlDialect* dialect :
          {&SqliteDialect(), &PostgresDialect(), OdbcEngine("MariaDB").Dialect}) {
-        const TSqlScan scan = ScanSql(sql, *dialect);
-        if (scan.Statements == 0 && !scan.Params.empty())
-            __builtin_trap();
-        for (const std::string& name : scan.Params)
-            if (name.empty() || (name != "?" && sql.find(":" + name) == std::string::npos))
-                __builtin_trap();
         std::size_t end = 0;
         for (const TSqlStatement& statement : SplitStatements(sql, *dialect)) {
             if (statement.Begin < end || statement.End < statement.Begin || statement.End > size)
                 __builtin_trap();
             end = statement.End;
         }
-        if (SplitStatements(sql, *dialect).size() != static_cast<std::size_t>(scan.Statements))
-            __builtin_trap();
         ExpectLinesReadAsTheWhole(sql, *dialect);
+        TSqlScan scan;
+        try {
+            scan = ScanSql(sql, *dialect);
+        } catch (const EDatabaseError&) {
+            continue;
+        }
+        if (scan.Statements == 0 && !scan.Params.empty())
+            __builtin_trap();
+        for (const std::string& name : scan.Params)
+            if (name.empty() || (name != "?" && sql.find(":" + name) == std::string::npos))
+                __builtin_trap();
+        ExpectPartsSplitAsCounted(sql, *dialect, scan);
     }
     return 0;
 }

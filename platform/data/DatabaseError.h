@@ -15,8 +15,30 @@ public:
     const std::string& EngineCode() const { return engineCode_; }
     // Byte offset in the text the driver was given; npos when the engine named none.
     std::size_t Position() const { return position_; }
+    // The 1-based line of the user's text that holds the failed statement or the refused line;
+    // 0 when none is known.
+    int Line() const { return line_; }
+
+    EDatabaseError AtPosition(std::size_t position) const {
+        EDatabaseError error(*this);
+        error.position_ = position;
+        return error;
+    }
+    EDatabaseError OnLine(int line) const {
+        EDatabaseError error(*this);
+        error.line_ = line;
+        return error;
+    }
 
 private:
     std::string engineCode_;
     std::size_t position_;
+    int line_ = 0;
+};
+
+// Opening a text whose statements were carried out, the last of which returns no rows.
+class ENoResultSet : public EDatabaseError {
+public:
+    ENoResultSet()
+        : EDatabaseError("The statement was carried out, but it returns no result set") {}
 };

@@ -1,8 +1,10 @@
 #pragma once
 #include "ResultStore.h"
 #include "RunningCall.h"
+#include "ScriptPart.h"
 #include "ServerMessages.h"
 #include "SqlDialect.h"
+#include "StatementError.h"
 
 #include <atomic>
 #include <map>
@@ -44,11 +46,17 @@ public:
     // Runs every statement of the text in order, stopping at the first error; returns the rows
     // they changed together, or -1 when the engine cannot tell.
     virtual long long Execute(const std::string& sql) = 0;
+    // The same for a text whose last statement is COPY … FROM STDIN, with data as its input. Only
+    // a driver whose dialect reads psql's scripts gets such a text; the others raise.
+    virtual long long ExecuteCopy(const std::string& sql, const TCopyData& data);
     // Runs the leading statements and opens the last one's result set. A last statement that
     // returns no rows is carried out, then the call fails.
     virtual std::unique_ptr<TCursor> Open(const std::string& sql) = 0;
     // False once the engine has lost the connection.
     virtual bool Connected() const = 0;
+    // Whether statements run so far may not be committed yet: the engine says a transaction is
+    // open, or it does not say.
+    virtual bool MayHoldUncommitted() const = 0;
     // How the engine quotes; the parameter check and statement splitting follow it.
     virtual const TSqlDialect& Dialect() const = 0;
     // Where the connection leads; on the call thread, as it may ask the engine.
@@ -61,6 +69,9 @@ public:
     // The layer's side of a call: reset before it, with the statements of its text as the
     // layer counted them (0 for a call without one); read and cancelled from the waiting thread.
     void BeginCall(int statements);
+    // The part of the call's text that the next Execute, ExecuteCopy or Open runs, as a text of
+    // its own; of the statements before it, the first `committed` are known committed.
+    void BeginPart(const TScriptPart& part, int committed);
     TStatementProgress Progress() const { return {statement_, statements_}; }
     // Cancels the running statement and refuses to start another in this call.
     void RequestCancel();
@@ -72,15 +83,29 @@ protected:
     // records the number for the progress shown, and raises instead once the call was
     // cancelled, so a script stops between statements too.
     void AdmitStatement(int number);
+    bool CancelRequested() const { return cancelRequested_; }
+    // The failure of statement `number` of the text, which starts on `line` of it, as
+    // StatementFailure and LostConnectionFailure make it: placed in the user's whole text, the
+    // parts before this one counted.
+    EDatabaseError Failure(const EDatabaseError& error, int number, int line, TEarlierWork rest,
+                           int committed = 0) const;
+    EDatabaseError LostFailure(const EDatabaseError& error, int number, int line, TEarlierWork rest,
+                               int committed) const;
+    // The line of the user's text on which the text in hand starts, for the engine's "LINE n".
+    int PartLine() const { return part_.Line; }
     // A driver hands on what the engine said beside a call that went on, with the statement it
     // came from where it knows that (0 where it does not); on the call thread.
     void ReportMessage(int statement, std::string text) {
         messages_.Add(statement, std::move(text));
     }
-    // The statements of the call's text, as the layer counted them.
-    int CallStatements() const { return statements_; }
+    // The statements of the text in hand, as the layer counted them.
+    int CallStatements() const { return part_.Statements; }
 
 private:
+    int KnownCommitted(int committed) const;
+
+    TScriptPart part_{0, 0, 1, 0, 0};
+    int committedBefore_ = 0;
     std::atomic<int> statement_{0};
     std::atomic<int> statements_{0};
     std::atomic<bool> cancelRequested_{false};

@@ -3,8 +3,10 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "DatabaseError.h"
+#include "ScriptRunner.h"
 #include "Session.h"
 #include "SqlScan.h"
+#include "StatementError.h"
 
 #include <algorithm>
 #include <utility>
@@ -15,11 +17,12 @@ void RefuseNulCharacter(const std::string& text) {
     const auto nul = text.find('\0');
     if (nul == std::string::npos)
         return;
-    const auto line =
-        1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+    const int line = LineAt(text, nul);
     throw EDatabaseError("Line " + std::to_string(line) +
-                         " of the SQL text holds a NUL character (U+0000), which no statement may "
-                         "contain; remove it and run the text again");
+                             " of the SQL text holds a NUL character (U+0000), which no statement "
+                             "may contain; remove it and run the text again",
+                         {}, nul)
+        .OnLine(line);
 }
 } // namespace
 
@@ -42,13 +45,13 @@ void TQuery::SetDatabaseName(const std::string& name) {
 TQuery::TPrepared TQuery::Prepare() {
     TDatabase& database = Session().OpenDatabase(databaseName_);
     std::string text = SQL.Text();
-    const TSqlScan scan = ScanSql(text, database.Connection().Dialect());
+    TSqlScan scan = ScanSql(text, database.Connection().Dialect());
     if (scan.Statements == 0)
         throw EDatabaseError((Name.empty() ? "" : Name + ": ") + "No SQL statement available");
     RefuseNulCharacter(text);
     if (ParamCheck && !scan.Params.empty())
         throw EDatabaseError("No value for parameter '" + scan.Params.front() + "'");
-    return {database, std::move(text), scan.Statements};
+    return {database, std::move(text), scan.Statements, std::move(scan.Parts)};
 }
 
 void TQuery::Open() {
@@ -64,7 +67,7 @@ void TQuery::Open() {
     database.Run(
         TCallKind::Open,
         [&] {
-            auto opened = database.Connection().Open(prepared.Text);
+            auto opened = OpenScript(database.Connection(), prepared.Text, prepared.Parts);
             fields = opened->Fields();
             rows = TResultStore(static_cast<int>(fields.size()));
             if (opened->Fetch(RowsReadOnOpen, rows) == RowsReadOnOpen)
@@ -109,7 +112,10 @@ void TQuery::ExecSQL() {
     const TPrepared prepared = Prepare();
     TDatabase& database = prepared.Database;
     database.Run(
-        TCallKind::Execute, [&] { rowsAffected_ = database.Connection().Execute(prepared.Text); },
+        TCallKind::Execute,
+        [&] {
+            rowsAffected_ = ExecuteScript(database.Connection(), prepared.Text, prepared.Parts);
+        },
         prepared.Statements);
     database.ReleaseUnused();
 }

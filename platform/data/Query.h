@@ -59,12 +59,13 @@ public:
     void DetachDataSource(TDataSource* source);
 
 private:
-    // The database, connected, and the text checked, with the statements it holds: what both
-    // Open and ExecSQL do first.
+    // The database, connected, and the text checked, with the statements it holds and the
+    // parts it runs in: what both Open and ExecSQL do first.
     struct TPrepared {
         TDatabase& Database;
         std::string Text;
         int Statements;
+        std::vector<TScriptPart> Parts;
     };
     TPrepared Prepare();
     void NotifyDataSources();

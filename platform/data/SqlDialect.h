@@ -20,6 +20,8 @@ struct TSqlDialect {
     bool BracketNames = false;    // [name] (SQLite, SQL Server, desktop-database files)
     bool BacktickNames = false;   // `name` (SQLite, MariaDB, MySQL)
     bool QuestionMarkers = false; // ? is a parameter marker the layer must refuse (ODBC)
+    bool PsqlScripts = false;     // psql's backslash command lines, and COPY … FROM STDIN with
+                                  // its data lines after it (PostgreSQL through libpq)
     bool operator==(const TSqlDialect&) const = default;
 };
 

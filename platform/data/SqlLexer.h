@@ -48,6 +48,12 @@ public:
     // The next token, false at the end of the text.
     bool Next(TSqlToken& token);
     std::size_t Position() const { return pos_; }
+    // Goes on at pos, forward, as at the start of a text: what lies between is no SQL (a
+    // client's command line, COPY data).
+    void MoveTo(std::size_t pos) {
+        pos_ = pos;
+        open_ = {};
+    }
     // Once Next has returned false: what the text left open.
     const TSqlOpen& Open() const { return open_; }
 

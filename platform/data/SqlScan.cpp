@@ -1,9 +1,13 @@
 #include "SqlScan.h"
 
 #include "CompoundBody.h"
+#include "ScriptCuts.h"
+#include "ScriptLines.h"
+#include "SqlKeywords.h"
 #include "SqlLexer.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -41,6 +45,103 @@ private:
     bool content_ = false;
     TCompoundBody body_;
 };
+
+// Whether the statement in hand is COPY … FROM STDIN, word by word.
+class TCopyWatch {
+public:
+    void Starts() { *this = {}; }
+    void Take(std::string_view word) {
+        if (words_++ == 0)
+            copy_ = IsWord(word, "COPY");
+        else if (copy_) {
+            fromStdin_ = fromStdin_ || (from_ && IsWord(word, "STDIN"));
+            from_ = IsWord(word, "FROM");
+        }
+    }
+    bool FromStdin() const { return fromStdin_; }
+
+private:
+    int words_ = 0;
+    bool copy_ = false;
+    bool from_ = false;
+    bool fromStdin_ = false;
+};
+
+// One pass over a text: its statements, its parameter markers, and the parts that lines of a
+// client's cut it into.
+class TScriptScan {
+public:
+    TScriptScan(std::string_view sql, const TSqlDialect& dialect)
+        : sql_(sql), dialect_(dialect), lexer_(sql, dialect), script_(sql) {
+        cuts_.emplace(dialect);
+    }
+
+    TSqlScan Run() {
+        for (TSqlToken token; lexer_.Next(token);)
+            if (!TakeClientLine(token))
+                Take(token);
+        scan_.Statements = script_.Statements();
+        scan_.Parts = script_.Finish();
+        return std::move(scan_);
+    }
+
+private:
+    void Take(const TSqlToken& token) {
+        const std::string_view text = sql_.substr(token.Begin, token.End - token.Begin);
+        const TStatementCuts::TCut cut = cuts_->Take(token, sql_);
+        if (cut == TStatementCuts::TCut::Starts) {
+            script_.StatementStarts();
+            copy_.Starts();
+        }
+        if (token.Kind == TSqlTokenKind::Word && dialect_.PsqlScripts)
+            copy_.Take(text);
+        if (cut == TStatementCuts::TCut::Ends && copy_.FromStdin())
+            TakeCopyData(token.End);
+        if (token.Kind == TSqlTokenKind::Parameter) {
+            const std::size_t skip = text.front() == ':' ? 1 : 0;
+            scan_.Params.emplace_back(text.size() == skip ? "?" : text.substr(skip));
+        }
+    }
+
+    // A line "GO", or a psql command; the scan goes on after its line.
+    bool TakeClientLine(const TSqlToken& token) {
+        if (token.Kind == TSqlTokenKind::Word && token.End - token.Begin == 2) {
+            const std::optional<TGoLine> go = GoLine(sql_, token.Begin, token.End);
+            if (go)
+                Cut(TextEndBefore(sql_, token.Begin), go->Next, go->Runs);
+            return go.has_value();
+        }
+        if (token.Kind != TSqlTokenKind::Other || sql_[token.Begin] != '\\' ||
+            !dialect_.PsqlScripts)
+            return false;
+        const TPsqlCommand command = ReadPsqlCommand(sql_, token.Begin);
+        commands_.Take(command, script_.LineAt(token.Begin));
+        Cut(TextEndBefore(sql_, token.Begin), command.Next, 1);
+        return true;
+    }
+
+    void TakeCopyData(std::size_t end) {
+        const TCopyLines lines = CopyLines(sql_, end, script_.LineAt(end));
+        const TCopyData data{sql_.substr(lines.Begin, lines.End - lines.Begin), lines.Begin,
+                             script_.LineAt(lines.Begin)};
+        Cut(end, lines.Next, 1, data);
+    }
+
+    void Cut(std::size_t end, std::size_t next, int runs, std::optional<TCopyData> copy = {}) {
+        script_.Cut(end, next, runs, copy);
+        cuts_.emplace(dialect_);
+        lexer_.MoveTo(next);
+    }
+
+    std::string_view sql_;
+    const TSqlDialect& dialect_;
+    TSqlLexer lexer_;
+    TScriptCuts script_;
+    std::optional<TStatementCuts> cuts_;
+    TCopyWatch copy_;
+    TPsqlCommands commands_;
+    TSqlScan scan_;
+};
 } // namespace
 
 const TSqlDialect& SqliteDialect() {
@@ -54,25 +155,13 @@ const TSqlDialect& PostgresDialect() {
                                      .DollarQuotes = true,
                                      .NestedComments = true,
                                      .CompoundBodies = true,
-                                     .ArraySlices = true};
+                                     .ArraySlices = true,
+                                     .PsqlScripts = true};
     return dialect;
 }
 
 TSqlScan ScanSql(std::string_view sql, const TSqlDialect& dialect) {
-    TSqlScan scan;
-    TStatementCuts cuts(dialect);
-    TSqlLexer lexer(sql, dialect);
-    for (TSqlToken token; lexer.Next(token);) {
-        if (cuts.Take(token, sql) == TStatementCuts::TCut::Starts)
-            ++scan.Statements;
-        if (token.Kind == TSqlTokenKind::Parameter) {
-            const std::size_t skip = sql[token.Begin] == ':' ? 1 : 0;
-            const std::string_view name =
-                sql.substr(token.Begin + skip, token.End - token.Begin - skip);
-            scan.Params.emplace_back(name.empty() ? "?" : name);
-        }
-    }
-    return scan;
+    return TScriptScan(sql, dialect).Run();
 }
 
 std::size_t StatementStart(std::string_view sql, std::size_t pos, const TSqlDialect& dialect) {

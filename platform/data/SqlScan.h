@@ -1,4 +1,5 @@
 #pragma once
+#include "ScriptPart.h"
 #include "SqlDialect.h"
 
 #include <cstddef>
@@ -8,14 +9,19 @@
 
 // What the layer sees in an SQL text before handing it to the engine.
 struct TSqlScan {
-    // How many statements hold anything but blanks and comments, cut as SplitStatements cuts.
+    // How many statements hold anything but blanks and comments, cut as SplitStatements cuts
+    // each part.
     int Statements = 0;
+    // The parts the engine runs as texts of their own, in order; one for a text of SQL only.
+    std::vector<TScriptPart> Parts;
     // Parameter names in order of appearance: outside quoted text and comments, as the dialect
     // has them, a colon followed by a letter or '_' starts one; "::" is no marker, nor is a colon
     // before a digit or, where the dialect has slices, inside brackets: a[1:2], a[i:j].
     std::vector<std::string> Params;
 };
 
+// Lines of a client's (see ScriptLines.h) cut the text into parts; a client's command that the
+// layer does not run raises, naming its line, before any of the text runs.
 TSqlScan ScanSql(std::string_view sql, const TSqlDialect& dialect);
 
 // Where the first token of a statement stands from pos on, past blanks, comments and

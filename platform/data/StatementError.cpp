@@ -27,6 +27,9 @@ std::string Fate(const std::string& subject, int count, TEarlierWork rest) {
     switch (rest) {
     case TEarlierWork::Kept:
         return were + " carried out";
+    case TEarlierWork::KeptUnlessInTransaction:
+        return were + " carried out, and committed as " + (count == 1 ? "it" : "they") +
+               " ran unless the text opened a transaction itself";
     case TEarlierWork::InOpenTransaction:
         return were + " carried out in a transaction that is still open: COMMIT keeps " +
                Their(count) + " work, ROLLBACK undoes it";
@@ -40,9 +43,8 @@ std::string Fate(const std::string& subject, int count, TEarlierWork rest) {
     case TEarlierWork::Unknown:
         return "what became of it and of " + subject + " is unknown";
     case TEarlierWork::CommittedUnlessInTransaction:
-        return were + " carried out, and committed as " + (count == 1 ? "it" : "they") +
-               " ran unless the text opened a transaction itself; what became of it and of "
-               "such a transaction is unknown";
+        return Fate(subject, count, TEarlierWork::KeptUnlessInTransaction) +
+               "; what became of it and of such a transaction is unknown";
     }
     return {};
 }
@@ -54,9 +56,11 @@ std::string WhatBecameOf(int count, int committed, TEarlierWork rest) {
     if (committed >= count)
         return Were(Before(count), count) + " committed" +
                (rest == TEarlierWork::Unknown ? "; what became of it is unknown" : "");
+    const std::string last = Part("last", count - committed);
     return "of the " + std::to_string(count) + " statements before it, " +
            Were(Part("first", committed), committed) + " committed; " +
-           Fate(Part("last", count - committed), count - committed, rest);
+           (rest == TEarlierWork::NoneRan ? "the engine ran none of " + last
+                                          : Fate(last, count - committed, rest));
 }
 
 EDatabaseError Placed(const EDatabaseError& error, int number, int line, const std::string& what) {
@@ -68,16 +72,23 @@ EDatabaseError Placed(const EDatabaseError& error, int number, int line, const s
 
 EDatabaseError StatementFailure(const EDatabaseError& error, int number, int line,
                                 TEarlierWork rest, int committed) {
-    return number <= 1 ? error
-                       : Placed(error, number, line, WhatBecameOf(number - 1, committed, rest));
+    return (number <= 1 ? error
+                        : Placed(error, number, line, WhatBecameOf(number - 1, committed, rest)))
+        .OnLine(line);
 }
 
 EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,
                                      TEarlierWork rest, int committed) {
-    return number <= 1 ? error
-                       : Placed(error, number, line,
-                                "the connection to the database was lost: " +
-                                    WhatBecameOf(number - 1, committed, rest));
+    return (number <= 1 ? error
+                        : Placed(error, number, line,
+                                 "the connection to the database was lost: " +
+                                     WhatBecameOf(number - 1, committed, rest)))
+        .OnLine(line);
+}
+
+EDatabaseError ShiftedBy(const EDatabaseError& error, std::size_t offset) {
+    const std::size_t position = error.Position();
+    return position == std::string_view::npos ? error : error.AtPosition(offset + position);
 }
 
 int LineAt(std::string_view text, std::size_t position) {

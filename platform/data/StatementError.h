@@ -5,12 +5,13 @@
 
 // What became of the statements before the one that failed, as the engine left them.
 enum class TEarlierWork {
-    Kept,                 // each was committed as it ran
-    InOpenTransaction,    // carried out in a transaction that is still open
-    InAbortedTransaction, // carried out in a transaction the engine has aborted
-    RolledBack,           // the engine rolled back their work with the failed transaction
-    NoneRan,              // the engine refused the whole text before running any of it
-    Unknown,              // the connection was lost: the engine ended their transaction unseen
+    Kept,                    // each was committed as it ran
+    KeptUnlessInTransaction, // run one by one in autocommit, unless the text opened a transaction
+    InOpenTransaction,       // carried out in a transaction that is still open
+    InAbortedTransaction,    // carried out in a transaction the engine has aborted
+    RolledBack,              // the engine rolled back their work with the failed transaction
+    NoneRan,                 // the engine refused the whole text before running any of it
+    Unknown,                 // the connection was lost: the engine ended their transaction unseen
     // Run one by one in autocommit, which a transaction the text opened itself suspends; the
     // connection was lost, so whether such a transaction was open is unknown.
     CommittedUnlessInTransaction,
@@ -29,6 +30,10 @@ EDatabaseError StatementFailure(const EDatabaseError& error, int number, int lin
 // and that what became of the failed one is unknown.
 EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,
                                      TEarlierWork rest, int committed);
+
+// The same error with its position moved on by `offset` bytes: placed in a text of which the one
+// the engine ran starts there.
+EDatabaseError ShiftedBy(const EDatabaseError& error, std::size_t offset);
 
 // The 1-based line on which byte `position` of the text stands.
 int LineAt(std::string_view text, std::size_t position);

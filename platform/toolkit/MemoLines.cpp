@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -18,6 +19,17 @@ constexpr int kLinesPerParagraph = 64;
 
 bool BreakAt(std::string_view text, std::size_t i) {
     return text.substr(i, 3) == kParagraphBreak || text.substr(i, 3) == kLineBreak;
+}
+
+bool IsBreak(QChar c) {
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+// Where the line from `start` on ends in the memo's raw text: at its break, or the text's end.
+qsizetype LineEndFrom(const QString& raw, qsizetype start) {
+    while (start < raw.size() && !IsBreak(raw[start]))
+        ++start;
+    return start;
 }
 } // namespace
 
@@ -81,4 +93,18 @@ void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
         cursor.insertText("\n");
     cursor.insertText(QString::fromStdString(text));
     cursor.endEditBlock();
+}
+
+// A position in the document counts each break as one character, as its raw text holds it.
+void PlaceMemoCursor(QPlainTextEdit* memo, int line, std::size_t bytes) {
+    const QString raw = memo->document()->toRawText();
+    qsizetype start = 0;
+    for (int number = 1; number < line && start < raw.size(); ++number)
+        start = std::min(LineEndFrom(raw, start) + 1, raw.size());
+    const QByteArray utf8 = raw.mid(start, LineEndFrom(raw, start) - start).toUtf8();
+    const auto column = QString::fromUtf8(utf8.left(static_cast<qsizetype>(bytes))).size();
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(static_cast<int>(start + column));
+    memo->setTextCursor(cursor);
+    memo->ensureCursorVisible();
 }

@@ -19,3 +19,6 @@ void SetMemoText(QPlainTextEdit* memo, std::string text);
 // within paragraphs of 64 lines (the history's dumps). Costs only what it appends, however long
 // the memo already is.
 void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines);
+// Puts the memo's cursor on its 1-based line, as MemoLines counts them, after `bytes` bytes of
+// that line's UTF-8 text, and scrolls it into view.
+void PlaceMemoCursor(QPlainTextEdit* memo, int line, std::size_t bytes);

@@ -155,6 +155,34 @@ TEST_F(Console, FailuresLeaveHistoryPageAndMessageAlone) {
     EXPECT_EQ(Scalar("select group_concat(x) from t"), "5");
 }
 
+// At the engine's place where it named one, else at the start of the failed statement's line.
+TEST_F(Console, AFailureMovesTheEditorsCursorToItsPlaceInTheText) {
+    TModalScript connect;
+    connect.Then(kPrompt, Answer("T"));
+    const struct {
+        QString sql;
+        QWidget* button;
+        int line;
+        int column;
+    } cases[] = {
+        {"create table c(x);\nGO\n\nselect 'čšž', nosuch from c", form->BitBtn3, 4, 14},
+        {"insert into c values (1);\n\n  insert into nowhere values (2);", form->BitBtn2, 3, 0},
+        // Where the sqlite3 shell puts its caret.
+        {"select 1;\nselect 2 ;;\n select 3 frm x;", form->BitBtn2, 3, 14},
+    };
+    for (const auto& c : cases) {
+        Type(c.sql);
+        form->MSql->moveCursor(QTextCursor::Start);
+        QString error;
+        TModalScript script;
+        script.Then(kError, ReadAndClose(error));
+        Click(c.button, script);
+        EXPECT_FALSE(error.isEmpty()) << c.sql.toStdString();
+        EXPECT_EQ(form->MSql->textCursor().blockNumber() + 1, c.line) << c.sql.toStdString();
+        EXPECT_EQ(form->MSql->textCursor().positionInBlock(), c.column) << c.sql.toStdString();
+    }
+}
+
 TEST_F(Console, CancellingThePromptRunsOnTheCurrentAlias) {
     Type("create table k(x)");
     TModalScript script;

@@ -270,6 +270,26 @@ TEST_F(SqliteQuery, AFailurePartWayKeepsWhatTheStatementsBeforeItDid) {
     EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"1"}, {"1"}}));
 }
 
+TEST_F(SqliteQuery, BatchesBetweenGoLinesRunInTurnAndAFailureIsPlacedInTheWholeText) {
+    EXPECT_EQ(Exec("create table g(x);\nGO\ninsert into g values (1);\ninsert into g values (2)\n"
+                   "Go 3\ninsert into g select x * 10 from g; -- every row\n"),
+              12);
+    Open("select count(*), sum(x) from g\ngo\n");
+    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"12", "99"}}));
+    const std::string sql = "insert into g values (5);\n  GO\n\nselect 1;\nselect nosuch from g;\n";
+    try {
+        Exec(sql);
+        ADD_FAILURE() << "ran";
+    } catch (const EDatabaseError& error) {
+        EXPECT_EQ(error.Message(), "no such column: nosuch\nLINE 5: select nosuch from g;\n" +
+                                       std::string(15, ' ') +
+                                       "^\nStatement 3, on line 5, failed; of the 2 statements "
+                                       "before it, the first one was committed; the last one was "
+                                       "carried out");
+        EXPECT_EQ(sql.substr(error.Position(), 6), "nosuch");
+    }
+}
+
 TEST_F(SqliteQuery, AScriptOfTwentyThousandStatementsRunsWhole) {
     constexpr int kStatements = 20000;
     std::string sql = "create table t(id integer primary key, name text);\nbegin;\n";

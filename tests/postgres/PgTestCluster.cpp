@@ -35,8 +35,9 @@ const std::string& DrovikPassword() {
     return drovikPassword;
 }
 
-void WritePgAlias(const TTempHome& home, const std::string& moreLines) {
+void WritePgAlias(const TTempHome& home, const std::string& moreLines,
+                  const std::string& database) {
     home.Write(".config/vedrun/aliases.ini",
-               "[PGTEST]\nDRIVER = POSTGRES\nCONNECT = " + Cluster().ConnectString("vedrun") +
+               "[PGTEST]\nDRIVER = POSTGRES\nCONNECT = " + Cluster().ConnectString(database) +
                    "\n" + moreLines);
 }

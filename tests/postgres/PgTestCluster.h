@@ -9,6 +9,7 @@
 TPgCluster& Cluster();
 const std::string& DrovikPassword();
 
-// Writes the alias PGTEST (driver POSTGRES, the database vedrun over loopback) into the alias
-// file under the home, with more of the alias's lines after it.
-void WritePgAlias(const TTempHome& home, const std::string& moreLines = {});
+// Writes the alias PGTEST (driver POSTGRES, the database vedrun or the one named, over loopback)
+// into the alias file under the home, with more of the alias's lines after it.
+void WritePgAlias(const TTempHome& home, const std::string& moreLines = {},
+                  const std::string& database = "vedrun");

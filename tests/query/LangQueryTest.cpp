@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -102,4 +104,51 @@ TEST(TLangQuery, PublishedPropertiesStartEmpty) {
                                     &query.Tables, &query.WhereClause, &query.KontoLength})
         EXPECT_TRUE(text->empty());
     EXPECT_FALSE(query.OnInsert || query.OnUpdate || query.OnDelete);
+}
+
+namespace {
+// What the engine's own shell dumps of a database file: its schema and every row.
+std::string ShellDump(const std::filesystem::path& file) {
+    const std::string command = "sqlite3 '" + file.string() + "' .dump";
+    std::unique_ptr<FILE, decltype(&::pclose)> shell(::popen(command.c_str(), "r"), ::pclose);
+    std::string dump;
+    char buffer[4096];
+    while (shell && std::fgets(buffer, sizeof buffer, shell.get()))
+        dump += buffer;
+    return dump;
+}
+} // namespace
+
+// Loaded as a script, the log replays every change it recorded onto an empty database, batch by
+// batch: a "GO" line inside a string is the string's.
+TEST_F(LoggedExec, TheLogReplayedOntoAnEmptyDatabaseMakesTheSameDatabase) {
+    Run({"create table t(x integer primary key, name text);", "create index tn on t(name)"});
+    Run({"insert into t values (1, 'Go'), (2, 'čšž');", "-- copies", "",
+         "insert into t select x + 2, name from t"});
+    Run({"create trigger up after insert on t begin",
+         "  update t set name = upper(name) where x = "
+         "new.x;",
+         "end;"});
+    Run({"insert into t values (5, 'go')"});
+    Run({"update t set name = 'first", "GO", "last' where x = 1"});
+    EXPECT_THROW(Run({"insert into t values (5, 'again')"}), EDatabaseError);
+    home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n"
+                                             "[U]\nDRIVER=SQLITE\nPATH=u.sqlite\nCREATE=YES\n");
+    TDatabase empty;
+    empty.SetAliasName("U");
+    empty.SetDatabaseName("EMPTY");
+    TQuery replay;
+    replay.SetDatabaseName("EMPTY");
+    replay.SQL.AddStrings(SplitLines(Log())); // as "Odpri..." loads it
+    try {
+        replay.ExecSQL();
+        FAIL() << "the failed batch ran again without its failure";
+    } catch (const EDatabaseError& error) {
+        EXPECT_NE(error.Message().find("Statement 8, on line 24, failed"), std::string::npos)
+            << error.Message();
+    }
+    const std::filesystem::path config = home / ".config/vedrun";
+    EXPECT_EQ(ShellDump(config / "u.sqlite"), ShellDump(config / "t.sqlite"));
+    EXPECT_NE(ShellDump(config / "u.sqlite").find("INSERT INTO t VALUES(5,'GO');"),
+              std::string::npos);
 }

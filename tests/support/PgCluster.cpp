@@ -2,6 +2,7 @@
 
 #include "DataTemplate.h"
 #include "ServerTools.h"
+#include "TempHome.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -88,6 +89,17 @@ void TPgCluster::Sql(const std::string& sql) const {
     Run({Tool("psql"), "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", dir_.string(), "-p",
          std::to_string(port_), "-U", superUser_, "-d", "postgres"},
         "SET client_encoding = 'UTF8';\n" + sql + "\n");
+}
+
+std::string TPgCluster::Dump(const std::string& database,
+                             const std::vector<std::string>& options) const {
+    const fs::path file = dir_ / "dump.sql";
+    std::vector<std::string> command = {
+        Tool("pg_dump"), "-h", dir_.string(), "-p", std::to_string(port_), "-U",
+        superUser_,      "-d", database,      "-f", file.string()};
+    command.insert(command.end(), options.begin(), options.end());
+    Run(command);
+    return ReadFileBytes(file);
 }
 
 void TPgCluster::CreateLoginRole(const std::string& name, const std::string& password) const {

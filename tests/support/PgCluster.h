@@ -20,6 +20,8 @@ public:
 
     // Runs SQL as the superuser over the socket; raises with psql's output on any error.
     void Sql(const std::string& sql) const;
+    // What pg_dump writes of the database, with the options given, as the superuser.
+    std::string Dump(const std::string& database, const std::vector<std::string>& options) const;
     // A login role with that password; the password goes through standard input only.
     void CreateLoginRole(const std::string& name, const std::string& password) const;
 

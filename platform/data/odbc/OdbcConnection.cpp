@@ -5,6 +5,7 @@
 #include "OdbcErrors.h"
 #include "OdbcStatement.h"
 #include "OdbcText.h"
+#include "ScriptRunner.h"
 #include "SqlKeywords.h"
 #include "SqlLexer.h"
 #include "SqlScan.h"
@@ -109,10 +110,6 @@ bool CreatesBody(std::string_view text, const TSqlDialect& dialect) {
     return false;
 }
 
-void AddChanged(long long& total, long long rows) {
-    if (rows >= 0)
-        total = (total < 0 ? 0 : total) + rows;
-}
 } // namespace
 
 TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc)
@@ -168,20 +165,23 @@ long long TOdbcConnection::Execute(const std::string& sql) {
         const TSqlStatement& statement = statements[static_cast<std::size_t>(number - 1)];
         try {
             const std::string text = StatementText(sql, statement, engine_);
-            AddChanged(changed, RunText(link_, text,
-                                        engine_.FailsAfterBodies && CreatesBody(text, Dialect())
-                                            ? TResults::FirstOnly
-                                            : TResults::All));
+            AddRowsChanged(changed, RunText(link_, text,
+                                            engine_.FailsAfterBodies && CreatesBody(text, Dialect())
+                                                ? TResults::FirstOnly
+                                                : TResults::All));
         } catch (const EDatabaseError& error) {
-            // Each statement before it ran as a call of its own, which autocommit committed
-            // unless the text opened a transaction, which ODBC does not tell.
-            if (!Connected())
-                throw LostConnectionFailure(error, number, statement.Line,
-                                            TEarlierWork::CommittedUnlessInTransaction, 0);
-            throw;
+            Fail(error, number, statement.Line);
         }
     }
     return changed;
+}
+
+// Each statement before it ran as a call of its own, which autocommit committed unless the text
+// opened a transaction, which ODBC does not tell.
+void TOdbcConnection::Fail(const EDatabaseError& error, int number, int line) const {
+    if (!Connected())
+        throw LostFailure(error, number, line, TEarlierWork::CommittedUnlessInTransaction, 0);
+    throw Failure(error, number, line, TEarlierWork::KeptUnlessInTransaction);
 }
 
 // Before any of the text runs: a statement wholly inside code comments that may return rows.
@@ -211,5 +211,11 @@ std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
     if (count > 1)
         Execute(sql.substr(0, statements.back().Begin));
     AdmitStatement(count);
-    return std::make_unique<TOdbcCursor>(link_, last);
+    try {
+        return std::make_unique<TOdbcCursor>(link_, last);
+    } catch (const ENoResultSet&) {
+        throw; // the whole text was carried out
+    } catch (const EDatabaseError& error) {
+        Fail(error, count, statements.back().Line);
+    }
 }

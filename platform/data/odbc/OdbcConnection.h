@@ -18,11 +18,14 @@ public:
     long long Execute(const std::string& sql) override;
     std::unique_ptr<TCursor> Open(const std::string& sql) override;
     bool Connected() const override { return !link_.Lost(); }
+    // ODBC does not tell whether a text opened a transaction of its own.
+    bool MayHoldUncommitted() const override { return true; }
     const TSqlDialect& Dialect() const override { return *engine_.Dialect; }
     TConnectionPlace Place() override;
     void Cancel() override { link_.Cancel(); }
 
 private:
+    [[noreturn]] void Fail(const EDatabaseError& error, int number, int line) const;
     bool TakesBatches();
     void RefuseHiddenRows(const std::string& sql,
                           const std::vector<TSqlStatement>& statements) const;

@@ -20,7 +20,7 @@ TOdbcCursor::TOdbcCursor(TOdbcLink& link, const std::string& sql) : statement_(l
     statement_.ExecDirect(sql);
     while (statement_.ResultColumns() == 0)
         if (!statement_.MoreResults())
-            throw EDatabaseError("The statement was carried out, but it returns no result set");
+            throw ENoResultSet();
     columns_ = DescribeColumns(statement_);
     for (const TOdbcColumn& column : columns_)
         fields_.push_back(column.Field);

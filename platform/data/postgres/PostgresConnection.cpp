@@ -1,10 +1,12 @@
 #include "PostgresConnection.h"
 
+#include "PostgresCopy.h"
 #include "PostgresCursor.h"
 #include "PostgresStream.h"
 #include "SqlScan.h"
 #include "StatementError.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -30,10 +32,13 @@ bool Commits(PGresult* result) {
     return std::string_view(PQcmdStatus(result)) == "COMMIT";
 }
 
+} // namespace
+
 // The failed statement: the one that holds the error's position, or else the first one the
 // server did not finish. Of those before it, the first `committed` are known committed.
-EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql, int done,
-                             int committed, PGconn* conn) {
+EDatabaseError TPostgresConnection::PlacedFailure(const EDatabaseError& error,
+                                                  const std::string& sql, int done,
+                                                  int committed) const {
     const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
     std::size_t index = static_cast<std::size_t>(done);
     if (error.Position() != std::string::npos) {
@@ -42,21 +47,36 @@ EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql
             ++index;
     }
     if (index >= statements.size())
-        return error;
+        return ShiftedBy(error, 0);
     const int number = static_cast<int>(index) + 1;
-    if (PQstatus(conn) != CONNECTION_OK)
-        return LostConnectionFailure(error, number, statements[index].Line, TEarlierWork::Unknown,
-                                     committed);
-    return StatementFailure(error, number, statements[index].Line, EarlierWork(conn, done),
-                            committed);
+    if (!Connected())
+        return LostFailure(error, number, statements[index].Line, TEarlierWork::Unknown, committed);
+    return Failure(error, number, statements[index].Line, EarlierWork(conn_.get(), done),
+                   committed);
 }
-} // namespace
 
 long long TPostgresConnection::Execute(const std::string& sql) {
+    return Run(sql, nullptr);
+}
+
+long long TPostgresConnection::ExecuteCopy(const std::string& sql, const TCopyData& data) {
+    try {
+        return Run(sql, &data);
+    } catch (const EDatabaseError& error) {
+        throw CopyRowFailure(error, data);
+    }
+}
+
+long long TPostgresConnection::Run(const std::string& sql, const TCopyData* copy) {
     int number = 1;
     AdmitStatement(number);
     oneAtATime_ = CallStatements() <= 1;
-    TPostgresStream stream(conn_.get(), sql);
+    std::function<void()> copyIn;
+    if (copy)
+        copyIn = [this, copy] {
+            SendCopyData(conn_.get(), copy->Rows, [this] { return CancelRequested(); });
+        };
+    TPostgresStream stream(conn_.get(), sql, PartLine(), std::move(copyIn));
     long long changed = -1; // unknown until a statement's command status tells
     int committed = 0;
     try {
@@ -71,7 +91,7 @@ long long TPostgresConnection::Execute(const std::string& sql) {
                 changed = (changed < 0 ? 0 : changed) + std::stoll(count);
         }
     } catch (const EDatabaseError& error) {
-        throw PlacedFailure(error, sql, stream.Done(), committed, conn_.get());
+        throw PlacedFailure(error, sql, stream.Done(), committed);
     }
     // Ended outside a transaction, the text's implicit one committed all of it.
     committed_ = PQtransactionStatus(conn_.get()) == PQTRANS_IDLE ? stream.Done() : committed;
@@ -108,31 +128,32 @@ void TPostgresConnection::Cancel() {
 std::unique_ptr<TCursor> TPostgresConnection::Open(const std::string& sql) {
     auto cursor = OpenLast(sql);
     if (!cursor->HasResult())
-        throw EDatabaseError("The statement was carried out, but it returns no result set");
+        throw ENoResultSet();
     return cursor;
 }
 
 // The last statement goes on its own, so its result can stream while nothing follows it.
 std::unique_ptr<TPostgresCursor> TPostgresConnection::OpenLast(const std::string& sql) {
     const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
-    if (statements.size() < 2)
-        return std::make_unique<TPostgresCursor>(conn_.get(), sql, 1);
-    const std::size_t lastBegin = statements.back().Begin;
-    Execute(sql.substr(0, lastBegin));
-    AdmitStatement(static_cast<int>(statements.size()));
+    const int number = std::max(1, static_cast<int>(statements.size()));
+    const std::size_t lastBegin = number > 1 ? statements.back().Begin : 0;
+    committed_ = 0;
+    if (number > 1)
+        Execute(sql.substr(0, lastBegin));
+    AdmitStatement(number);
     oneAtATime_ = true; // the last statement goes alone
     try {
         return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin),
-                                                 LineAt(sql, lastBegin));
+                                                 PartLine() - 1 + LineAt(sql, lastBegin));
     } catch (const EDatabaseError& error) {
-        const int number = static_cast<int>(statements.size());
-        const int line = statements.back().Line;
+        const EDatabaseError shifted = ShiftedBy(error, lastBegin);
+        const int line = statements.empty() ? 1 : statements.back().Line;
         if (!Connected())
-            throw LostConnectionFailure(error, number, line, TEarlierWork::Unknown, committed_);
+            throw LostFailure(shifted, number, line, TEarlierWork::Unknown, committed_);
         // The statements before it went as a text of their own, which the server committed
         // unless it left a transaction open, which the failure then aborted.
         if (PQtransactionStatus(conn_.get()) != PQTRANS_INERROR)
-            throw StatementFailure(error, number, line, TEarlierWork::Kept);
-        throw StatementFailure(error, number, line, TEarlierWork::InAbortedTransaction, committed_);
+            throw Failure(shifted, number, line, TEarlierWork::Kept);
+        throw Failure(shifted, number, line, TEarlierWork::InAbortedTransaction, committed_);
     }
 }

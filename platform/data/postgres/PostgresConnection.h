@@ -16,8 +16,12 @@ public:
     }
 
     long long Execute(const std::string& sql) override;
+    long long ExecuteCopy(const std::string& sql, const TCopyData& data) override;
     std::unique_ptr<TCursor> Open(const std::string& sql) override;
     bool Connected() const override { return PQstatus(conn_.get()) == CONNECTION_OK; }
+    bool MayHoldUncommitted() const override {
+        return PQtransactionStatus(conn_.get()) != PQTRANS_IDLE;
+    }
     const TSqlDialect& Dialect() const override { return PostgresDialect(); }
     TConnectionPlace Place() override;
     void Cancel() override;
@@ -26,6 +30,9 @@ private:
     // Notices and warnings go to the messages, not to the process's standard error.
     static void ReceiveNotice(void* connection, const PGresult* notice);
     std::unique_ptr<TPostgresCursor> OpenLast(const std::string& sql);
+    long long Run(const std::string& sql, const TCopyData* copy);
+    EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql, int done,
+                                 int committed) const;
 
     TPgConnHandle conn_;
     TPgCancelHandle cancel_;

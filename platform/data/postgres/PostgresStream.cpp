@@ -2,8 +2,9 @@
 
 #include "PostgresErrors.h"
 
-TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql, int firstLine)
-    : conn_(conn), text_(sql), firstLine_(firstLine) {
+TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql, int firstLine,
+                                 std::function<void()> copyIn)
+    : conn_(conn), text_(sql), firstLine_(firstLine), copyIn_(std::move(copyIn)) {
     if (!PQsendQuery(conn_, sql.c_str()))
         throw EDatabaseError(ConnectionMessage(conn_));
     // Right after sending, this cannot fail; it holds for every statement of the text.
@@ -51,7 +52,10 @@ TPgResult TPostgresStream::Pull() {
             return nullptr;
         switch (PQresultStatus(result.get())) {
         case PGRES_COPY_IN:
-            PQputCopyEnd(conn_, "this program sends no COPY data");
+            if (copyIn_)
+                copyIn_();
+            else
+                PQputCopyEnd(conn_, "this program sends no COPY data");
             break;
         case PGRES_COPY_OUT:
             DiscardCopyData(); // like the rows of a query that is only carried out

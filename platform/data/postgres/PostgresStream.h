@@ -1,6 +1,7 @@
 #pragma once
 #include "PostgresHandles.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,11 @@
 class TPostgresStream {
 public:
     // Raises the connection's message when the text cannot be sent. The text, which starts on
-    // line firstLine of the user's, must outlive the stream: errors point into it.
-    TPostgresStream(PGconn* conn, const std::string& sql, int firstLine = 1);
+    // line firstLine of the user's, must outlive the stream: errors point into it. copyIn does
+    // the client's part of a COPY … FROM STDIN (its data, then PQputCopyEnd); without it such
+    // a COPY fails.
+    TPostgresStream(PGconn* conn, const std::string& sql, int firstLine,
+                    std::function<void()> copyIn = {});
     ~TPostgresStream();
     TPostgresStream(const TPostgresStream&) = delete;
     TPostgresStream& operator=(const TPostgresStream&) = delete;
@@ -33,6 +37,7 @@ private:
     PGconn* conn_;
     std::string_view text_;
     int firstLine_;
+    std::function<void()> copyIn_;
     int done_ = 0;
     bool finished_ = false;
 };

@@ -53,7 +53,7 @@ public:
                 Run(std::move(statement), reader);
             } else if (sqlite3_column_count(statement.get()) == 0) {
                 Run(std::move(statement), reader);
-                throw EDatabaseError("The statement was carried out, but it returns no result set");
+                throw ENoResultSet();
             } else {
                 return std::make_unique<TSqliteCursor>(std::move(statement), db_.get());
             }
@@ -62,6 +62,7 @@ public:
     }
 
     bool Connected() const override { return true; }
+    bool MayHoldUncommitted() const override { return !AutoCommit(); }
     const TSqlDialect& Dialect() const override { return SqliteDialect(); }
     TConnectionPlace Place() override { return {"", sqlite3_db_readonly(db_.get(), "main") == 1}; }
     void Cancel() override { sqlite3_interrupt(db_.get()); }
@@ -129,13 +130,13 @@ private:
         TEngineMessage message;
         message.Primary = sqlite3_errmsg(db_.get());
         message.Position = position;
-        const EDatabaseError error(WholeMessage(message, reader.text),
+        const EDatabaseError error(WholeMessage(message, reader.text, PartLine()),
                                    std::to_string(sqlite3_extended_errcode(db_.get())), position);
         const TEarlierWork earlier = !AutoCommit()      ? TEarlierWork::InOpenTransaction
                                      : autoCommitBefore ? TEarlierWork::Kept
                                                         : TEarlierWork::RolledBack;
         const std::size_t start = StatementStart(reader.text, begin, SqliteDialect());
-        throw StatementFailure(error, number, LineAt(reader.text, start), earlier);
+        throw Failure(error, number, LineAt(reader.text, start), earlier);
     }
 
     TSqliteHandle db_;

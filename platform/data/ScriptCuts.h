@@ -1,0 +1,32 @@
+#pragma once
+#include "ScriptPart.h"
+
+#include <string_view>
+#include <vector>
+
+// The parts a script falls into, collected as a forward scan finds where each one ends.
+class TScriptCuts {
+public:
+    explicit TScriptCuts(std::string_view sql) : sql_(sql) {}
+    void StatementStarts() { ++statements_; }
+    int Statements() const { return statements_; }
+    // The 1-based line that holds pos; pos never less than at the call before.
+    int LineAt(std::size_t pos);
+    // The part in hand ends at `end`, runs `runs` times and, where its last statement is a COPY
+    // from the client, takes `copy`; the next part starts at `next`. A part without a statement
+    // is left out.
+    void Cut(std::size_t end, std::size_t next, int runs = 1,
+             std::optional<TCopyData> copy = std::nullopt);
+    // Every part, the last ending with the text.
+    std::vector<TScriptPart> Finish();
+
+private:
+    std::string_view sql_;
+    std::vector<TScriptPart> parts_;
+    std::size_t begin_ = 0;
+    int beginLine_ = 1;
+    int statementsBefore_ = 0;
+    int statements_ = 0;
+    std::size_t counted_ = 0; // lines are counted up to here
+    int line_ = 1;
+};

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The lines of a script that belong to a client, not to the engine: "GO" between batches (as
+// sqlcmd and this program's modification log write them) and, in psql's scripts, backslash
+// commands and the data lines of COPY … FROM STDIN. Offsets are bytes of the whole text.
+
+// A line that holds only "GO" (any case) or "GO n", blanks around it, perhaps a "--" comment
+// after it: how many times the batch before it runs, and where the next line starts.
+struct TGoLine {
+    int Runs;
+    std::size_t Next;
+};
+// The word at [begin, end) read as such a line; none where anything else shares its line.
+std::optional<TGoLine> GoLine(std::string_view sql, std::size_t begin, std::size_t end);
+
+// Where the text before a client's line, which starts at `begin`, ends: before the blanks and the
+// line break ahead of it, so that the engine gets the lines before it as they stand.
+std::size_t TextEndBefore(std::string_view sql, std::size_t begin);
+
+// psql's command at the backslash at `begin`: its name, what follows it on the line, and where
+// the next line starts.
+struct TPsqlCommand {
+    std::string_view Name;
+    std::string_view Argument;
+    std::size_t Next;
+};
+TPsqlCommand ReadPsqlCommand(std::string_view sql, std::size_t begin);
+
+// The commands of a script as psql would take them: "\restrict KEY" and "\unrestrict KEY", which
+// pg_dump writes around a dump, pass; any other is refused with its line before anything runs.
+class TPsqlCommands {
+public:
+    void Take(const TPsqlCommand& command, int line);
+
+private:
+    std::optional<std::string> key_;
+};
+
+// The data of a COPY … FROM STDIN whose semicolon ends at `end`: from the next line to the line
+// "\." (or the end of the text), and where the text goes on after them. Raises where anything
+// follows the semicolon on its line, as the data would then start there.
+struct TCopyLines {
+    std::size_t Begin;
+    std::size_t End;
+    std::size_t Next;
+};
+TCopyLines CopyLines(std::string_view sql, std::size_t end, int line);

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+// The data lines a script gives its COPY … FROM STDIN, as they stand in the text, up to the
+// line "\." that ends them: where they start in the whole text, by byte and by line.
+struct TCopyData {
+    std::string_view Rows;
+    std::size_t Offset;
+    int Line;
+};
+
+// A part of a script that the engine runs as a text of its own: a batch between lines "GO",
+// the SQL around a client's command line, or the SQL up to a COPY whose data follow it. Where
+// it stands in the whole text, so that a failure names the whole text's statement and line.
+struct TScriptPart {
+    std::size_t Begin;
+    std::size_t End;
+    int Line;             // on which Begin stands
+    int StatementsBefore; // in the parts before it
+    int Statements;
+    int Runs = 1; // "GO 3" runs its batch three times
+    // Where the part's last statement is COPY … FROM STDIN: the data that follow it.
+    std::optional<TCopyData> Copy = std::nullopt;
+};

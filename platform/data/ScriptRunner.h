@@ -1,0 +1,21 @@
+#pragma once
+#include "Driver.h"
+#include "ScriptPart.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Runs a scanned text on the call thread, part after part, each as a text of its own, a batch
+// "GO n" n times: a failure stops the text there and names the whole text's statement and line.
+
+// The rows the statements changed together; -1 when the engine told of none.
+long long ExecuteScript(TDriverConnection& connection, const std::string& text,
+                        const std::vector<TScriptPart>& parts);
+
+// Runs every statement but the last, then opens the last one's result set.
+std::unique_ptr<TCursor> OpenScript(TDriverConnection& connection, const std::string& text,
+                                    const std::vector<TScriptPart>& parts);
+
+// Adds a statement's or a part's rows changed to a total; -1 (unknown) adds nothing.
+void AddRowsChanged(long long& total, long long rows);

@@ -1,0 +1,57 @@
+#include "PostgresCopy.h"
+
+#include <charconv>
+#include <string>
+
+namespace {
+// Small enough that a cancel is seen at once, large enough that the calls cost nothing.
+constexpr std::size_t kPieceBytes = 1 << 16;
+
+// The data row (from 1) that the server's CONTEXT names; 0 where it names none.
+int RowNamed(std::string_view message) {
+    const std::size_t context = message.find("CONTEXT:  COPY ");
+    if (context == std::string_view::npos)
+        return 0;
+    const std::size_t line = message.find(", line ", context);
+    if (line == std::string_view::npos)
+        return 0;
+    int row = 0;
+    const char* first = message.data() + line + 7;
+    std::from_chars(first, message.data() + message.size(), row);
+    return row;
+}
+
+// Where row `row` (from 1) starts in the rows.
+std::size_t RowOffset(std::string_view rows, int row) {
+    std::size_t offset = 0;
+    for (int line = 1; line < row && offset < rows.size(); ++line) {
+        const std::size_t end = rows.find('\n', offset);
+        offset = end == std::string_view::npos ? rows.size() : end + 1;
+    }
+    return offset;
+}
+} // namespace
+
+void SendCopyData(PGconn* conn, std::string_view rows, const std::function<bool()>& cancelled) {
+    for (std::size_t pos = 0; pos < rows.size(); pos += kPieceBytes) {
+        if (cancelled()) {
+            PQputCopyEnd(conn, "the command was cancelled");
+            return;
+        }
+        const std::string_view piece = rows.substr(pos, kPieceBytes);
+        if (PQputCopyData(conn, piece.data(), static_cast<int>(piece.size())) != 1)
+            return;
+    }
+    PQputCopyEnd(conn, nullptr);
+}
+
+EDatabaseError CopyRowFailure(const EDatabaseError& error, const TCopyData& data) {
+    const int row = RowNamed(error.Message());
+    if (row == 0)
+        return error;
+    const int line = data.Line + row - 1;
+    return EDatabaseError(error.Message() + "\nThe server refused the COPY data row on line " +
+                              std::to_string(line) + ".",
+                          error.EngineCode(), data.Offset + RowOffset(data.Rows, row))
+        .OnLine(line);
+}

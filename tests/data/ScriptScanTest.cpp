@@ -1,0 +1,129 @@
+#include "DatabaseError.h"
+#include "SqlScan.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+// A part as a reader of the script sees it: its own text, the line it starts on, the statements
+// before it and in it, how often it runs, and the COPY data after it with their first line.
+struct TPartSeen {
+    std::string text;
+    int line;
+    int before;
+    int statements;
+    int runs = 1;
+    std::optional<std::string> rows = std::nullopt;
+    int rowsLine = 0;
+    bool operator==(const TPartSeen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TPartSeen& part) {
+    return out << "{\"" << part.text << "\", line " << part.line << ", " << part.before << "+"
+               << part.statements << " x" << part.runs << ", rows "
+               << (part.rows ? "\"" + *part.rows + "\"" : "none") << " on " << part.rowsLine << "}";
+}
+
+std::vector<TPartSeen> PartsOf(const std::string& sql, const TSqlDialect& dialect) {
+    std::vector<TPartSeen> seen;
+    for (const TScriptPart& part : ScanSql(sql, dialect).Parts) {
+        seen.push_back({sql.substr(part.Begin, part.End - part.Begin), part.Line,
+                        part.StatementsBefore, part.Statements, part.Runs});
+        if (part.Copy) {
+            seen.back().rows = std::string(part.Copy->Rows);
+            seen.back().rowsLine = part.Copy->Line;
+            EXPECT_EQ(sql.substr(part.Copy->Offset, part.Copy->Rows.size()), part.Copy->Rows);
+        }
+    }
+    return seen;
+}
+
+struct TScriptCase {
+    std::string sql;
+    std::vector<TPartSeen> parts;
+};
+
+void ExpectParts(const std::vector<TScriptCase>& cases, const TSqlDialect& dialect) {
+    for (const TScriptCase& c : cases)
+        EXPECT_EQ(PartsOf(c.sql, dialect), c.parts) << c.sql;
+}
+
+std::string RefusalOf(const std::string& sql, const TSqlDialect& dialect) {
+    try {
+        ScanSql(sql, dialect);
+    } catch (const EDatabaseError& error) {
+        return error.Message();
+    }
+    ADD_FAILURE() << "not refused: " << sql;
+    return {};
+}
+} // namespace
+
+// As sqlcmd and this program's modification log write them, in every dialect.
+TEST(ScriptParts, LinesGoEndBatchesThatRunAsTextsOfTheirOwn) {
+    const std::vector<TScriptCase> cases = {
+        {"select 1; select 2", {{"select 1; select 2", 1, 0, 2}}},
+        {"create table t(x);\nGO\ninsert into t values (1)\nGo\n",
+         {{"create table t(x);", 1, 0, 1}, {"insert into t values (1)", 3, 1, 1}}},
+        {"a;\n  go 3  -- three times\r\nb;\ngO\n\nGO\n", {{"a;", 1, 0, 1, 3}, {"b;", 3, 1, 1}}},
+        {"GO\nselect 1\nGO 2", {{"select 1", 2, 0, 1, 2}}},
+        // Not a line of its own, a word of a statement, or not a count above 0: SQL.
+        {"select 1 go\nselect go from t\nGO 0\nGOTO x\ngo x",
+         {{"select 1 go\nselect go from t\nGO "
+           "0\nGOTO x\ngo x",
+           1, 0, 1}}},
+        {"select 'a\nGO\nb';\n/*\nGO\n*/ select 2",
+         {{"select 'a\nGO\nb';\n/*\nGO\n*/ select 2", 1, 0, 2}}},
+    };
+    ExpectParts(cases, SqliteDialect());
+    ExpectParts(cases, PostgresDialect());
+    ExpectParts({{"select $$\nGO\n$$;\nGO\nselect 2",
+                  {{"select $$\nGO\n$$;", 1, 0, 1}, {"select 2", 5, 1, 1}}}},
+                PostgresDialect());
+}
+
+TEST(ScriptParts, PsqlsRestrictLinesPassAndCopyDataFollowTheirCopy) {
+    ExpectParts(
+        {
+            {"-- dump\n\\restrict Ab1\n\nSET x = 1;\n\\unrestrict Ab1\n",
+             {{"\nSET x = 1;", 3, 0, 1}}},
+            {"COPY public.t (a, b) FROM stdin;\n1\t'x;\n\\N\tGO\n\\.\nselect 1;",
+             {{"COPY public.t (a, b) FROM stdin;", 1, 0, 1, 1, "1\t'x;\n\\N\tGO\n", 2},
+              {"select 1;", 5, 1, 1}}},
+            {"create table t(a int);\ncopy t from STDIN with (format text);  \r\n\\.\r\n"
+             "copy t from stdin;\n7\n",
+             {{"create table t(a int);\ncopy t from STDIN with (format text);", 1, 0, 2, 1, "", 3},
+              {"copy t from stdin;", 4, 2, 1, 1, "7\n", 5}}},
+            // Not from the client: the server's own file, or the client's at the text's end.
+            {"copy t from '/tmp/f';\nselect 1; copy t to stdout; copy t from stdin",
+             {{"copy t from '/tmp/f';\nselect 1; copy t to stdout; copy t from stdin", 1, 0, 4}}},
+        },
+        PostgresDialect());
+}
+
+TEST(ScriptParts, PsqlCommandsThatOnlyPsqlRunsAreRefusedWithTheirLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"create table a(x int);\n\\connect other\n", "Line 2 holds psql's command \\connect"},
+        {"select 1;\n\n  \\! rm -rf /tmp/x\n", "Line 3 holds psql's command \\!"},
+        {"\\i other.sql", "Line 1 holds psql's command \\i"},
+        {"select 1 \\gset\n", "Line 1 holds psql's command \\gset"},
+        {"\\restrict A\n\\set ON_ERROR_STOP on\n\\unrestrict A",
+         "Line 2 holds psql's command \\set"},
+        {"\\restrict A\nselect 1;\n\\unrestrict B\n",
+         "Line 3 holds psql's command \\unrestrict with a key that no \\restrict before it gave"},
+        {"copy t from stdin; select 1;\n1\n\\.\n", "Line 1: the data of a COPY … FROM STDIN start "
+                                                   "on the line after it"},
+    };
+    for (const auto& [sql, start] : cases)
+        EXPECT_TRUE(RefusalOf(sql, PostgresDialect()).starts_with(start))
+            << sql << "\n"
+            << RefusalOf(sql, PostgresDialect());
+    EXPECT_NE(RefusalOf("\\connect x", PostgresDialect()).find("none of the text was run"),
+              std::string::npos);
+    // Only psql's scripts hold its commands; elsewhere a backslash is the engine's to judge.
+    EXPECT_EQ(ScanSql("select 1 \\connect x", SqliteDialect()).Statements, 1);
+    EXPECT_EQ(ScanSql("select E'\\\\connect', '\\i'", PostgresDialect()).Statements, 1);
+}
