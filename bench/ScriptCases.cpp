@@ -127,7 +127,8 @@ void RawSqliteScript(TCaseArgs& args) {
            }));
 }
 
-// An engine's own shell as a process, the script on its standard input, timed from fork to exit.
+// An engine's own shell as a process, the script on its standard input and its output discarded,
+// timed from fork to exit.
 void ShellScript(TCaseArgs& args) {
     std::vector<std::string> command(args.Params.begin() + 2, args.Params.end());
     std::vector<char*> argv;
@@ -138,8 +139,12 @@ void ShellScript(TCaseArgs& args) {
                const double start = Now();
                const pid_t child = ::fork();
                if (child == 0) {
+                   // What the shell prints (a dump's SELECTs show their rows) is not the case's
+                   // report.
                    const int in = ::open(args.Param(0).c_str(), O_RDONLY);
+                   const int out = ::open("/dev/null", O_WRONLY);
                    ::dup2(in, 0);
+                   ::dup2(out, 1);
                    ::execvp(argv[0], argv.data());
                    ::_exit(127);
                }

@@ -124,6 +124,9 @@ private:
     void StartFigures();
     void ScriptFigures();
     void PostgresScriptFigures(const TPgCluster& cluster);
+    std::string DumpFile() const;
+    void DumpFigure(const std::string& name, const std::string& dump, const std::string& alias,
+                    const std::vector<std::string>& shell, const std::string& target, double limit);
     std::string Script(long long statements, bool select = false) const;
     void ConsoleFigures();
     void ExportFigures();
@@ -351,10 +354,21 @@ void TSuite::MariaDbFigures() {
         server.Sql("USE " + Database(power) + ";\n" + MariaDbTableSql("bench", Rows(power)));
         aliases << "[M" << power << "]\nDRIVER = ODBC\nCONNECT = " << connect(power) << "\n";
     }
+    server.Sql("CREATE DATABASE restored;\nGRANT ALL ON restored.* TO 'bench'@'127.0.0.1';");
+    aliases << "[MDUMP]\nDRIVER = ODBC\nCONNECT = "
+            << "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" << server.Port()
+            << ";DATABASE=restored;UID=bench;PWD=" << password << "\n";
     WriteAliases(aliases.str());
     std::cout << "(" << Duration(Now() - start) << ")" << std::endl;
     EngineFigures({"MariaDB over ODBC", "M", "odbc-first", "odbc-scroll", "ODBC block fetch",
                    connect, powers});
+    ::setenv("MYSQL_PWD", password.c_str(), 1); // the client's own way, off its command line
+    DumpFigure("mariadb-dump of " + Power(5) + " rows",
+               server.Dump(Database(kScrollPower), {"--where=id <= 100000"}), "MDUMP",
+               {"mariadb", "--no-defaults", "-ubench", "-h127.0.0.1",
+                "-P" + std::to_string(server.Port()), "restored"},
+               "≤ 1.2×", 1.2);
+    ::unsetenv("MYSQL_PWD");
 }
 
 void TSuite::StartFigures() {
@@ -415,6 +429,38 @@ void TSuite::PostgresScriptFigures(const TPgCluster& cluster) {
     Add({"Start on 200,000 INSERTs in one transaction, PostgreSQL, vs psql -X -q -f script",
          Duration(start.Figure("seconds")), Duration(psql.Figure("seconds")), Ratio(ratio),
          "≤ 0.5×", Within(ratio, 0.5), Mebibytes(start.PeakRss), Mebibytes(psql.PeakRss)});
+
+    // pg_dump's own output, made to replay again and again: its objects dropped first.
+    const std::vector<std::string> psqlFile = {"psql", "-X",    "-q", "-v",      "ON_ERROR_STOP=1",
+                                               "-d",   connect, "-f", DumpFile()};
+    DumpFigure("pg_dump (COPY) of " + Power(kScrollPower) + " rows",
+               cluster.Dump(Database(kScrollPower), {"--clean", "--if-exists"}), "SCRIPTPG",
+               psqlFile, "≤ 1.1×", 1.1);
+    DumpFigure("pg_dump --inserts of " + Power(5) + " rows",
+               cluster.Dump(Database(5), {"--clean", "--if-exists", "--inserts"}), "SCRIPTPG",
+               psqlFile, "≤ 0.5×", 0.5);
+}
+
+std::string TSuite::DumpFile() const {
+    return (run_ / "dump.sql").string();
+}
+
+// "Start" on a dump in the editor beside the engine's own client run on the same file, which is
+// also its standard input.
+void TSuite::DumpFigure(const std::string& name, const std::string& dump, const std::string& alias,
+                        const std::vector<std::string>& shell, const std::string& target,
+                        double limit) {
+    const std::string file = DumpFile();
+    std::ofstream(file, std::ios::binary) << dump;
+    std::vector<std::string> baseline = {"shell-script", file, std::to_string(kScriptRuns)};
+    baseline.insert(baseline.end(), shell.begin(), shell.end());
+    const auto [start, client] =
+        Pair({"script-start", alias, file, std::to_string(kScriptRuns)}, baseline, kScriptRounds);
+    const double ratio = start.Figure("seconds") / client.Figure("seconds");
+    Add({"Start on a " + name + " (" + Mebibytes(static_cast<double>(dump.size())) + "), vs " +
+             shell.front(),
+         Duration(start.Figure("seconds")), Duration(client.Figure("seconds")), Ratio(ratio),
+         target, Within(ratio, limit), Mebibytes(start.PeakRss), Mebibytes(client.PeakRss)});
 }
 
 void TSuite::ConsoleFigures() {

@@ -40,7 +40,8 @@ void ExpectLinesReadAsTheWhole(const std::string& sql, const TSqlDialect& dialec
 } // namespace
 
 // The parts of a scan lie in order inside the text, and each holds the statements the split of its
-// own text gives, which together are the scan's count; its COPY data lie after it.
+// own text gives (or one, taken whole), which together are the scan's count; its COPY data lie
+// after it.
 void ExpectPartsSplitAsCounted(const std::string& sql, const TSqlDialect& dialect,
                                const TSqlScan& scan) {
     std::size_t end = 0;
@@ -49,8 +50,11 @@ void ExpectPartsSplitAsCounted(const std::string& sql, const TSqlDialect& dialec
         if (part.Begin < end || part.End < part.Begin || part.End > sql.size() ||
             part.StatementsBefore != statements || part.Runs < 1)
             __builtin_trap();
+        // A statement between DELIMITER lines is one, whatever semicolons it holds.
         const std::string text = sql.substr(part.Begin, part.End - part.Begin);
-        if (SplitStatements(text, dialect).size() != static_cast<std::size_t>(part.Statements))
+        const std::size_t split = SplitStatements(text, dialect).size();
+        if (split == 0 ||
+            (part.Statements != 1 && split != static_cast<std::size_t>(part.Statements)))
             __builtin_trap();
         statements += part.Statements;
         end = part.End;

@@ -131,3 +131,42 @@ TCopyLines CopyLines(std::string_view sql, std::size_t end, int line) {
     }
     return {begin, sql.size(), sql.size()};
 }
+
+std::optional<TDelimiterLine> DelimiterLine(std::string_view sql, std::size_t begin,
+                                            std::size_t end, int line) {
+    if (!IsWord(sql.substr(begin, end - begin), "DELIMITER") || !StartsLine(sql, begin))
+        return std::nullopt;
+    const std::size_t lineEnd = LineEnd(sql, end);
+    std::string_view delimiter = Trimmed(sql.substr(end, lineEnd - end));
+    delimiter = delimiter.substr(0, delimiter.find_first_of(" \t"));
+    if (delimiter.empty())
+        throw EDatabaseError("Line " + std::to_string(line) +
+                             ": DELIMITER names no statement end; none of the text was run. "
+                             "Write the end after it, as DELIMITER ;;")
+            .OnLine(line);
+    return TDelimiterLine{delimiter, AfterLine(sql, lineEnd)};
+}
+
+std::optional<std::size_t> SandboxLine(std::string_view sql, std::size_t begin) {
+    if (!sql.substr(begin).starts_with("/*M!999999\\-") || !StartsLine(sql, begin))
+        return std::nullopt;
+    return AfterLine(sql, LineEnd(sql, begin));
+}
+
+void RefuseMariaDbCommand(std::string_view sql, std::size_t begin, int line) {
+    static constexpr std::string_view kCommands = "?cdeGghnPpRqrsTtuCWw#.!";
+    const bool backslash = sql[begin] == '\\' && begin + 1 < sql.size() &&
+                           kCommands.find(sql[begin + 1]) != std::string_view::npos;
+    const std::size_t end = begin + 6;
+    const bool source = IsWord(sql.substr(begin, 6), "SOURCE") && StartsLine(sql, begin) &&
+                        (end == sql.size() || IsLineBlank(sql[end]));
+    if (!backslash && !source)
+        return;
+    const std::string command(backslash ? sql.substr(begin, 2) : sql.substr(begin, 6));
+    throw EDatabaseError("Line " + std::to_string(line) + " holds the mariadb client's command " +
+                         command +
+                         ", which only the client runs: VEDRUN runs SQL, so none of "
+                         "the text was run. Remove the line, or run the script with the "
+                         "mariadb client")
+        .OnLine(line);
+}

@@ -49,3 +49,21 @@ struct TCopyLines {
     std::size_t Next;
 };
 TCopyLines CopyLines(std::string_view sql, std::size_t end, int line);
+
+// The mariadb client's line "DELIMITER x" at the word [begin, end): the statement end from there
+// on, and where the next line starts. None where the word does not start its line; raises, with
+// the line, where no delimiter follows it.
+struct TDelimiterLine {
+    std::string_view Delimiter;
+    std::size_t Next;
+};
+std::optional<TDelimiterLine> DelimiterLine(std::string_view sql, std::size_t begin,
+                                            std::size_t end, int line);
+
+// Where the line at `begin` is the one mariadb-dump starts its dumps with, which turns on the
+// client's sandbox mode (no client commands), the start of the next line.
+std::optional<std::size_t> SandboxLine(std::string_view sql, std::size_t begin);
+
+// Raises, with the line, for a command of the mariadb client: "source" starting a line, or a
+// backslash command (\. \u \! …) at `begin`. A backslash before N is the server's NULL.
+void RefuseMariaDbCommand(std::string_view sql, std::size_t begin, int line);

@@ -22,6 +22,8 @@ struct TSqlDialect {
     bool QuestionMarkers = false; // ? is a parameter marker the layer must refuse (ODBC)
     bool PsqlScripts = false;     // psql's backslash command lines, and COPY … FROM STDIN with
                                   // its data lines after it (PostgreSQL through libpq)
+    bool MariaDbScripts = false;  // the mariadb client's lines: DELIMITER, the sandbox line and
+                                  // its commands (MariaDB, MySQL)
     bool operator==(const TSqlDialect&) const = default;
 };
 

@@ -39,6 +39,8 @@ public:
         body_.Take(token, text);
         return std::exchange(content_, true) ? TCut::None : TCut::Starts;
     }
+    // Whether a statement has started and not yet ended.
+    bool InStatement() const { return content_; }
 
 private:
     int depth_ = 0;
@@ -77,9 +79,14 @@ public:
     }
 
     TSqlScan Run() {
-        for (TSqlToken token; lexer_.Next(token);)
-            if (!TakeClientLine(token))
+        for (TSqlToken token; lexer_.Next(token);) {
+            if (TakeClientLine(token))
+                continue;
+            if (delimiter_.empty())
                 Take(token);
+            else
+                TakeDelimited(token);
+        }
         scan_.Statements = script_.Statements();
         scan_.Parts = script_.Finish();
         return std::move(scan_);
@@ -97,13 +104,33 @@ private:
             copy_.Take(text);
         if (cut == TStatementCuts::TCut::Ends && copy_.FromStdin())
             TakeCopyData(token.End);
-        if (token.Kind == TSqlTokenKind::Parameter) {
-            const std::size_t skip = text.front() == ':' ? 1 : 0;
-            scan_.Params.emplace_back(text.size() == skip ? "?" : text.substr(skip));
-        }
+        TakeParameter(token, text);
     }
 
-    // A line "GO", or a psql command; the scan goes on after its line.
+    // Between DELIMITER lines a statement runs up to the delimiter, whole, semicolons and all.
+    void TakeDelimited(const TSqlToken& token) {
+        const std::string_view text = sql_.substr(token.Begin, token.End - token.Begin);
+        const bool quoted = token.Kind == TSqlTokenKind::String ||
+                            token.Kind == TSqlTokenKind::QuotedName ||
+                            token.Kind == TSqlTokenKind::Comment;
+        if (!quoted && sql_.substr(token.Begin, delimiter_.size()) == delimiter_) {
+            Cut(token.Begin, token.Begin + delimiter_.size(), 1);
+            delimitedStarted_ = false;
+            return;
+        }
+        if (IsContent(token.Kind) && !std::exchange(delimitedStarted_, true))
+            script_.StatementStarts();
+        TakeParameter(token, text);
+    }
+
+    void TakeParameter(const TSqlToken& token, std::string_view text) {
+        if (token.Kind != TSqlTokenKind::Parameter)
+            return;
+        const std::size_t skip = text.front() == ':' ? 1 : 0;
+        scan_.Params.emplace_back(text.size() == skip ? "?" : text.substr(skip));
+    }
+
+    // A line "GO", or a client's command; the scan goes on after its line.
     bool TakeClientLine(const TSqlToken& token) {
         if (token.Kind == TSqlTokenKind::Word && token.End - token.Begin == 2) {
             const std::optional<TGoLine> go = GoLine(sql_, token.Begin, token.End);
@@ -111,6 +138,8 @@ private:
                 Cut(TextEndBefore(sql_, token.Begin), go->Next, go->Runs);
             return go.has_value();
         }
+        if (dialect_.MariaDbScripts)
+            return TakeMariaDbLine(token);
         if (token.Kind != TSqlTokenKind::Other || sql_[token.Begin] != '\\' ||
             !dialect_.PsqlScripts)
             return false;
@@ -118,6 +147,32 @@ private:
         commands_.Take(command, script_.LineAt(token.Begin));
         Cut(TextEndBefore(sql_, token.Begin), command.Next, 1);
         return true;
+    }
+
+    // DELIMITER and the sandbox line; the client's other commands are refused.
+    bool TakeMariaDbLine(const TSqlToken& token) {
+        const std::size_t size = token.End - token.Begin;
+        if (token.Kind == TSqlTokenKind::Word && size == 9) {
+            const std::optional<TDelimiterLine> line =
+                DelimiterLine(sql_, token.Begin, token.End, script_.LineAt(token.Begin));
+            if (line) {
+                Cut(TextEndBefore(sql_, token.Begin), line->Next, 1);
+                delimiter_ = line->Delimiter == ";" ? std::string_view() : line->Delimiter;
+                delimitedStarted_ = false;
+            }
+            return line.has_value();
+        }
+        if (token.Kind == TSqlTokenKind::CodeMark) {
+            const std::optional<std::size_t> next = SandboxLine(sql_, token.Begin);
+            if (next)
+                Cut(TextEndBefore(sql_, token.Begin), *next, 1);
+            return next.has_value();
+        }
+        if ((token.Kind == TSqlTokenKind::Word && size == 6 && !cuts_->InStatement() &&
+             delimiter_.empty()) ||
+            (token.Kind == TSqlTokenKind::Other && sql_[token.Begin] == '\\'))
+            RefuseMariaDbCommand(sql_, token.Begin, script_.LineAt(token.Begin));
+        return false;
     }
 
     void TakeCopyData(std::size_t end) {
@@ -140,6 +195,8 @@ private:
     std::optional<TStatementCuts> cuts_;
     TCopyWatch copy_;
     TPsqlCommands commands_;
+    std::string_view delimiter_; // empty while statements end at semicolons
+    bool delimitedStarted_ = false;
     TSqlScan scan_;
 };
 } // namespace

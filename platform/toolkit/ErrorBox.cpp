@@ -56,8 +56,10 @@ void KeepCaptionWhole(QMessageBox& box) {
                                                         margins.left() - margins.right());
 }
 
-// The box turns word wrap on for a text wider than it likes to be; a label at least as wide as
-// the quoted lines keeps them each on one line, so the caret stays under its character.
+// The box turns word wrap on for a text wider than it likes to be; a label wider than the quoted
+// lines keeps them each on one line, so the caret stays under its character. The layout places
+// characters at fractional positions that the whole-pixel advance rounds away: one character's
+// room more keeps the last word on its line.
 void KeepQuotedSqlWhole(QMessageBox& box, const std::vector<std::string_view>& quoted) {
     if (quoted.empty())
         return;
@@ -66,7 +68,8 @@ void KeepQuotedSqlWhole(QMessageBox& box, const std::vector<std::string_view>& q
     int widest = 0;
     for (const std::string_view line : quoted)
         widest = std::max(widest, metrics.horizontalAdvance(
-                                      QString::fromUtf8(line.data(), qsizetype(line.size()))));
+                                      QString::fromUtf8(line.data(), qsizetype(line.size()))) +
+                                      metrics.maxWidth());
     for (QLabel* label : box.findChildren<QLabel*>())
         if (label->text() == box.text()) {
             label->setFont(font);

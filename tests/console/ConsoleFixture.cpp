@@ -76,3 +76,10 @@ std::function<void(QWidget*)> Console::ReadAndClose(QString& text) {
         PressKey(window, Qt::Key_Return);
     };
 }
+
+std::function<void(QWidget*)> Console::NoteAndCancel(QString& activity) {
+    return [&activity](QWidget* window) {
+        activity = window->findChild<QLabel*>("Activity")->text();
+        PressKey(window, Qt::Key_Escape);
+    };
+}

@@ -31,6 +31,8 @@ protected:
     static std::function<void(QWidget*)> Answer(const QString& text);
     // Reads the message of an "Informacija" or error window, then presses Enter.
     static std::function<void(QWidget*)> ReadAndClose(QString& text);
+    // Notes what the "Izvajanje" window says runs, then cancels it with Esc.
+    static std::function<void(QWidget*)> NoteAndCancel(QString& activity);
 
     TTempHome home;
     std::unique_ptr<TFSql> form;

@@ -191,12 +191,7 @@ TEST_F(LongCall, AResultWhoseRestNeverComesIsCancelledFromACopyAndGivenUpByTheNe
     QString shown;
     QString error;
     TModalScript copy;
-    copy.Then(kRunning,
-              [&](QWidget* window) {
-                  shown = window->findChild<QLabel*>("Activity")->text();
-                  PressKey(window, Qt::Key_Escape);
-              })
-        .Then(kError, ReadAndClose(error));
+    copy.Then(kRunning, NoteAndCancel(shown)).Then(kError, ReadAndClose(error));
     CopyAll(form->DBGrid1, copy);
     EXPECT_EQ(shown, "Berem vrstice rezultata");
     EXPECT_TRUE(error.contains("nothing was copied")) << error.toStdString();

@@ -1,5 +1,6 @@
 #include "DatabaseError.h"
 #include "SqlScan.h"
+#include "odbc/OdbcEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +127,36 @@ TEST(ScriptParts, PsqlCommandsThatOnlyPsqlRunsAreRefusedWithTheirLine) {
     // Only psql's scripts hold its commands; elsewhere a backslash is the engine's to judge.
     EXPECT_EQ(ScanSql("select 1 \\connect x", SqliteDialect()).Statements, 1);
     EXPECT_EQ(ScanSql("select E'\\\\connect', '\\i'", PostgresDialect()).Statements, 1);
+}
+
+TEST(ScriptParts, TheMariaDbClientsDelimiterLinesMakeEachRoutineOneStatement) {
+    const TSqlDialect& mariaDb = *OdbcEngine("MariaDB").Dialect;
+    ExpectParts(
+        {
+            {"/*M!999999\\- enable the sandbox mode */ \n/*!40101 SET NAMES utf8mb4 */;\n",
+             {{"/*!40101 SET NAMES utf8mb4 */;\n", 2, 0, 1}}},
+            {"select 1;\nDELIMITER ;;\ncreate trigger t before insert on a for each row begin\n"
+             "  set new.x = ';;'; set new.y = 2;\nend ;;\n/*!50003 CREATE*/ /*!50003 PROCEDURE p()"
+             " BEGIN SELECT 1; END */;;\ndelimiter ;\nselect 2; select 3",
+             {{"select 1;", 1, 0, 1},
+              {"create trigger t before insert on a for each row begin\n"
+               "  set new.x = ';;'; set new.y = 2;\nend ",
+               3, 1, 1},
+              {"\n/*!50003 CREATE*/ /*!50003 PROCEDURE p() BEGIN SELECT 1; END */", 5, 2, 1},
+              {"select 2; select 3", 8, 3, 2}}},
+            {"DELIMITER //\nselect 1 //select 2//\n",
+             {{"select 1 ", 2, 0, 1}, {"select 2", 2, 1, 1}}},
+            // The server's NULL, and "source" as a name inside a statement.
+            {"select \\N,\nsource from t", {{"select \\N,\nsource from t", 1, 0, 1}}},
+        },
+        mariaDb);
+    for (const auto& [sql, start] : std::vector<std::pair<std::string, std::string>>{
+             {"select 1;\nsource /tmp/other.sql\n",
+              "Line 2 holds the mariadb client's command source"},
+             {"select 1;\n\\. other.sql", "Line 2 holds the mariadb client's command \\."},
+             {"select 1 \\G", "Line 1 holds the mariadb client's command \\G"},
+             {"select 1;\ndelimiter\n", "Line 2: DELIMITER names no statement end"},
+         })
+        EXPECT_TRUE(RefusalOf(sql, mariaDb).starts_with(start)) << sql << "\n"
+                                                                << RefusalOf(sql, mariaDb);
 }

@@ -56,6 +56,29 @@ TEST_F(OdbcStatement, RowsAffectedAreTheSumOverTheTextsStatements) {
     }
 }
 
+// A script in sqlcmd's shape: each batch goes as a text of its own, "GO 3" three times, and a
+// failure counts its statement and line across the batches.
+TEST_F(OdbcStatement, BatchesClosedByGoRunInTurnOnEveryEngine) {
+    const std::string script = "CREATE TEMPORARY TABLE g (id INTEGER)\nGO\n"
+                               "INSERT INTO g VALUES (1);\nINSERT INTO g VALUES (2)\n  go 3  \n"
+                               "-- now all\nUPDATE g SET id = id + 10\nGO\n";
+    for (const std::string& alias : Engines()) {
+        Use(alias);
+        EXPECT_EQ(Exec(script), 12) << alias;
+        EXPECT_EQ(Value("SELECT count(*) FROM g WHERE id > 10"), "6") << alias;
+        const EDatabaseError error =
+            ErrorOf([&] { Exec("SELECT 1\nGO\nSELECT 2;\nSELECT * FROM nosuch;\nGO\n"); });
+        // A batch the engine takes whole does not tell which of its statements failed.
+        EXPECT_TRUE(alias == "MARIADB" ||
+                    error.Message().ends_with(
+                        "Statement 3, on line 4, failed; the 2 statements before it were carried "
+                        "out, and committed as they ran unless the text opened a transaction "
+                        "itself"))
+            << alias << ": " << error.Message();
+        EXPECT_NE(error.Message().find("nosuch"), std::string::npos) << alias;
+    }
+}
+
 TEST_F(OdbcStatement, OpenShowsTheLastStatementsResultSplitByTheEnginesQuoting) {
     const struct {
         std::vector<std::string> aliases;

@@ -123,6 +123,30 @@ TEST_F(LongCallOnServer, ASleepIsCancelledOnTheServerAndTheConnectionGoesOn) {
     }
 }
 
+// A trigger slows every row, so the COPY still runs when the window is cancelled; the server
+// rolls back the text's implicit transaction, the table it made included.
+TEST_F(LongCallOnServer, ACopyFromTheScriptIsCountedAndCancelledOnTheServer) {
+    Prepare("select 1");
+    QString rows;
+    for (int i = 1; i <= 2000; ++i)
+        rows += QString::number(i) + "\n";
+    Type("CREATE TABLE big (a int);\n"
+         "CREATE FUNCTION slow() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+         "BEGIN PERFORM pg_sleep(0.01); RETURN NEW; END $$;\n"
+         "CREATE TRIGGER big_slow BEFORE INSERT ON big FOR EACH ROW EXECUTE FUNCTION slow();\n"
+         "COPY big FROM stdin;\n" +
+         rows + "\\.\nSELECT 1;");
+    QString shown;
+    QString error;
+    TModalScript script;
+    script.Then(kRunning, NoteAndCancel(shown)).Then(kError, ReadAndClose(error));
+    Click(form->BitBtn2, script);
+    EXPECT_EQ(shown, "Izvajam stavek 4 od 5");
+    EXPECT_TRUE(error.startsWith("canceling statement due to user request")) << error.toStdString();
+    EXPECT_TRUE(error.contains("Statement 4, on line 5, failed")) << error.toStdString();
+    EXPECT_EQ(outside.Value("SELECT to_regclass('big') IS NULL"), "t");
+}
+
 TEST_F(LongCallOnServer, AConnectToAServerThatNeverAnswersIsAbandoned) {
     const TSilentListener silent;
     home.Write(".config/vedrun/aliases.ini",

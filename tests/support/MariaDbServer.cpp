@@ -2,6 +2,7 @@
 
 #include "DataTemplate.h"
 #include "ServerTools.h"
+#include "TempHome.h"
 
 #include <chrono>
 #include <csignal>
@@ -127,6 +128,21 @@ void TMariaDbServer::Sql(const std::string& sql) const {
     RunTool({"mariadb", "--no-defaults", "--default-character-set=utf8mb4", "-uroot",
              "--socket=" + (dir_ / "sock").string()},
             dir_, sql + "\n");
+}
+
+std::string TMariaDbServer::Dump(const std::string& database,
+                                 const std::vector<std::string>& options) const {
+    const fs::path file = dir_ / "dump.sql";
+    std::vector<std::string> command = {"mariadb-dump",
+                                        "--no-defaults",
+                                        "--default-character-set=utf8mb4",
+                                        "-uroot",
+                                        "--socket=" + (dir_ / "sock").string(),
+                                        "--result-file=" + file.string()};
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(database);
+    RunTool(command, dir_);
+    return ReadFileBytes(file);
 }
 
 void TMariaDbServer::CreateUser(const std::string& name, const std::string& password,

@@ -25,6 +25,8 @@ public:
     int Port() const { return port_; }
     // Runs SQL as root over the socket; raises with the client's output on any error.
     void Sql(const std::string& sql) const;
+    // What mariadb-dump writes of the database, with the options given, as root.
+    std::string Dump(const std::string& database, const std::vector<std::string>& options) const;
     // A user that logs in from loopback with that password (sent through standard input only),
     // with every right on the database, which is made.
     void CreateUser(const std::string& name, const std::string& password,

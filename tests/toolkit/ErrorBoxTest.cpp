@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QTest>
+#include <QTextLayout>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -83,6 +84,19 @@ TEST(DefaultHandler, AFailingHandlerShowsTheErrorBoxAndTheLoopGoesOn) {
 }
 
 namespace {
+// Whether Qt's own text layout, wrapping words as a label does, puts the text on one line.
+bool FitsOnALine(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(width);
+    layout.endLayout();
+    return line.textLength() == text.size();
+}
+
 // The label of a shown error box that holds its message.
 QLabel* MessageLabel(QWidget* box) {
     for (QLabel* label : box->findChildren<QLabel*>())
@@ -114,6 +128,11 @@ TEST(ErrorBox, TheCaretStandsUnderTheCharacterItPointsAt) {
          "Statement 4, on line 5, failed; the 3 statements before it were carried out, but the "
          "engine rolled back their work",
          "\\restrict"},
+        // As the server quotes a long line: its end, cut short.
+        {"relation \"city\" does not exist\nLINE 1: ...the line', name, "
+         "nosuch_column_with_a_long_name from city\n" +
+             std::string(64, ' ') + "^",
+         "city"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -127,6 +146,7 @@ TEST(ErrorBox, TheCaretStandsUnderTheCharacterItPointsAt) {
         int pointedX = -2;
         int sqlWidth = 0;
         int labelWidth = 0;
+        bool wraps = true;
         QString shown;
         TModalScript script;
         script.Then("VEDRUN", [&](QWidget* box) {
@@ -137,6 +157,7 @@ TEST(ErrorBox, TheCaretStandsUnderTheCharacterItPointsAt) {
                 pointedX = metrics.horizontalAdvance(sql.left(sql.indexOf(c.pointed)));
                 sqlWidth = metrics.horizontalAdvance(sql);
                 labelWidth = label->contentsRect().width();
+                wraps = !FitsOnALine(sql, label->font(), labelWidth);
             }
             PressKey(box, Qt::Key_Return);
         });
@@ -144,6 +165,7 @@ TEST(ErrorBox, TheCaretStandsUnderTheCharacterItPointsAt) {
         EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
         EXPECT_EQ(caretX, pointedX);
         EXPECT_GE(labelWidth, sqlWidth) << "the quoted line wraps";
+        EXPECT_FALSE(wraps) << "the quoted line wraps at its last word";
         EXPECT_FALSE(shown.endsWith("^.")) << shown.toStdString();
     }
 }

@@ -154,7 +154,7 @@ bool TOdbcConnection::TakesBatches() {
 long long TOdbcConnection::Execute(const std::string& sql) {
     if (batches_ && !engine_.HidesCodeResults)
         return RunText(link_, sql);
-    const std::vector<TSqlStatement> statements = SplitStatements(sql, Dialect());
+    const std::vector<TSqlStatement> statements = Statements(sql);
     RefuseHiddenRows(sql, statements);
     if (batches_)
         return RunText(link_, sql);
@@ -174,6 +174,15 @@ long long TOdbcConnection::Execute(const std::string& sql) {
         }
     }
     return changed;
+}
+
+// A text the layer counted as one statement goes whole, though semicolons stand in it: a routine
+// between the client's DELIMITER lines.
+std::vector<TSqlStatement> TOdbcConnection::Statements(const std::string& sql) const {
+    std::vector<TSqlStatement> statements = SplitStatements(sql, Dialect());
+    if (CallStatements() == 1 && statements.size() > 1)
+        return {{statements.front().Begin, sql.size(), statements.front().Line, false}};
+    return statements;
 }
 
 // Each statement before it ran as a call of its own, which autocommit committed unless the text
@@ -200,7 +209,7 @@ void TOdbcConnection::RefuseHiddenRows(const std::string& sql,
 
 // The last statement runs on its own, so its result streams while nothing follows it.
 std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
-    const std::vector<TSqlStatement> statements = SplitStatements(sql, Dialect());
+    const std::vector<TSqlStatement> statements = Statements(sql);
     if (statements.empty())
         throw EDatabaseError("No SQL statement available");
     const std::string last = StatementText(sql, statements.back(), engine_);

@@ -26,6 +26,7 @@ public:
 
 private:
     [[noreturn]] void Fail(const EDatabaseError& error, int number, int line) const;
+    std::vector<TSqlStatement> Statements(const std::string& sql) const;
     bool TakesBatches();
     void RefuseHiddenRows(const std::string& sql,
                           const std::vector<TSqlStatement>& statements) const;

@@ -12,7 +12,8 @@ const TSqlDialect kMariaDb{.BackslashEscapes = true,
                            .CompoundBodies = true,
                            .ControlBlocks = true,
                            .BacktickNames = true,
-                           .QuestionMarkers = true};
+                           .QuestionMarkers = true,
+                           .MariaDbScripts = true};
 const TSqlDialect kSqlServer{.NestedComments = true, .BracketNames = true, .QuestionMarkers = true};
 const TSqlDialect kDesktopFiles{.BracketNames = true, .QuestionMarkers = true};
 const TSqlDialect kPostgres{.EscapeStrings = true,
