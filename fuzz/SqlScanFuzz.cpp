@@ -58,11 +58,11 @@ void ExpectPartsSplitAsCounted(const std::string& sql, const TSqlDialect& dialec
             __builtin_trap();
         statements += part.Statements;
         end = part.End;
-        if (part.Copy && (part.Copy->Offset < part.End ||
-                          part.Copy->Offset + part.Copy->Rows.size() > sql.size()))
+        if (part.Copy && (part.Copy->Begin < part.End || part.Copy->End < part.Copy->Begin ||
+                          part.Copy->End > sql.size()))
             __builtin_trap();
         if (part.Copy)
-            end = part.Copy->Offset + part.Copy->Rows.size();
+            end = part.Copy->End;
     }
     if (statements != scan.Statements)
         __builtin_trap();

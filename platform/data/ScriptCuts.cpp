@@ -11,7 +11,7 @@ int TScriptCuts::LineAt(std::size_t pos) {
     return line_;
 }
 
-void TScriptCuts::Cut(std::size_t end, std::size_t next, int runs, std::optional<TCopyData> copy) {
+void TScriptCuts::Cut(std::size_t end, std::size_t next, int runs, std::optional<TCopyRows> copy) {
     const int statements = statements_ - statementsBefore_;
     if (statements > 0)
         parts_.push_back({begin_, end, beginLine_, statementsBefore_, statements, runs, copy});

@@ -16,7 +16,7 @@ public:
     // from the client, takes `copy`; the next part starts at `next`. A part without a statement
     // is left out.
     void Cut(std::size_t end, std::size_t next, int runs = 1,
-             std::optional<TCopyData> copy = std::nullopt);
+             std::optional<TCopyRows> copy = std::nullopt);
     // Every part, the last ending with the text.
     std::vector<TScriptPart> Finish();
 

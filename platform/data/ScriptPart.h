@@ -3,8 +3,16 @@
 #include <optional>
 #include <string_view>
 
-// The data lines a script gives its COPY … FROM STDIN, as they stand in the text, up to the
-// line "\." that ends them: where they start in the whole text, by byte and by line.
+// Where the data lines of a script's COPY … FROM STDIN stand in the whole text, up to the line
+// "\." that ends them: their bytes, and the line they start on.
+struct TCopyRows {
+    std::size_t Begin;
+    std::size_t End;
+    int Line;
+};
+
+// The same data as a driver streams them: the lines themselves, and where they start in the
+// whole text, by byte and by line.
 struct TCopyData {
     std::string_view Rows;
     std::size_t Offset;
@@ -22,5 +30,5 @@ struct TScriptPart {
     int Statements;
     int Runs = 1; // "GO 3" runs its batch three times
     // Where the part's last statement is COPY … FROM STDIN: the data that follow it.
-    std::optional<TCopyData> Copy = std::nullopt;
+    std::optional<TCopyRows> Copy = std::nullopt;
 };

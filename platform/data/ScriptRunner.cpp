@@ -16,7 +16,7 @@ public:
         long long changed = -1;
         for (int run = 0; run < runs; ++run) {
             connection_.BeginPart(part, committed_);
-            AddRowsChanged(changed, part.Copy ? connection_.ExecuteCopy(sql, *part.Copy)
+            AddRowsChanged(changed, part.Copy ? connection_.ExecuteCopy(sql, Data(*part.Copy))
                                               : connection_.Execute(sql));
             if (!connection_.MayHoldUncommitted())
                 committed_ = part.StatementsBefore + part.Statements;
@@ -30,6 +30,11 @@ public:
     }
 
 private:
+    TCopyData Data(const TCopyRows& rows) const {
+        return {std::string_view(text_).substr(rows.Begin, rows.End - rows.Begin), rows.Begin,
+                rows.Line};
+    }
+
     // A part that is the whole text runs from the text itself, which is then never copied.
     const std::string& Text(const TScriptPart& part) {
         if (part.Begin == 0 && part.End == text_.size())

@@ -177,12 +177,10 @@ private:
 
     void TakeCopyData(std::size_t end) {
         const TCopyLines lines = CopyLines(sql_, end, script_.LineAt(end));
-        const TCopyData data{sql_.substr(lines.Begin, lines.End - lines.Begin), lines.Begin,
-                             script_.LineAt(lines.Begin)};
-        Cut(end, lines.Next, 1, data);
+        Cut(end, lines.Next, 1, TCopyRows{lines.Begin, lines.End, script_.LineAt(lines.Begin)});
     }
 
-    void Cut(std::size_t end, std::size_t next, int runs, std::optional<TCopyData> copy = {}) {
+    void Cut(std::size_t end, std::size_t next, int runs, std::optional<TCopyRows> copy = {}) {
         script_.Cut(end, next, runs, copy);
         cuts_.emplace(dialect_);
         lexer_.MoveTo(next);

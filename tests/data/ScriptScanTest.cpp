@@ -34,9 +34,8 @@ std::vector<TPartSeen> PartsOf(const std::string& sql, const TSqlDialect& dialec
         seen.push_back({sql.substr(part.Begin, part.End - part.Begin), part.Line,
                         part.StatementsBefore, part.Statements, part.Runs});
         if (part.Copy) {
-            seen.back().rows = std::string(part.Copy->Rows);
+            seen.back().rows = sql.substr(part.Copy->Begin, part.Copy->End - part.Copy->Begin);
             seen.back().rowsLine = part.Copy->Line;
-            EXPECT_EQ(sql.substr(part.Copy->Offset, part.Copy->Rows.size()), part.Copy->Rows);
         }
     }
     return seen;
