@@ -114,6 +114,19 @@ void TPsqlCommands::Take(const TPsqlCommand& command, int line) {
         .OnLine(line);
 }
 
+void TCopyWatch::Take(std::string_view word) {
+    if (words_++ == 0)
+        copy_ = IsWord(word, "COPY");
+    else if (copy_) {
+        fromStdin_ = fromStdin_ || (from_ && IsWord(word, "STDIN"));
+        from_ = IsWord(word, "FROM");
+    }
+}
+
+bool EndsCopyData(std::string_view line) {
+    return WithoutCarriageReturn(line) == "\\.";
+}
+
 TCopyLines CopyLines(std::string_view sql, std::size_t end, int line) {
     const std::size_t rest = LineEnd(sql, end);
     if (!Trimmed(sql.substr(end, rest - end)).empty())
@@ -125,7 +138,7 @@ TCopyLines CopyLines(std::string_view sql, std::size_t end, int line) {
     const std::size_t begin = AfterLine(sql, rest);
     for (std::size_t pos = begin; pos < sql.size();) {
         const std::size_t lineEnd = LineEnd(sql, pos);
-        if (WithoutCarriageReturn(sql.substr(pos, lineEnd - pos)) == "\\.")
+        if (EndsCopyData(sql.substr(pos, lineEnd - pos)))
             return {begin, pos, AfterLine(sql, lineEnd)};
         pos = AfterLine(sql, lineEnd);
     }

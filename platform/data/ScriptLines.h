@@ -40,6 +40,23 @@ private:
     std::optional<std::string> key_;
 };
 
+// Whether a statement is COPY … FROM STDIN, from its words in order.
+class TCopyWatch {
+public:
+    void Starts() { *this = {}; }
+    void Take(std::string_view word);
+    bool FromStdin() const { return fromStdin_; }
+
+private:
+    int words_ = 0;
+    bool copy_ = false;
+    bool from_ = false;
+    bool fromStdin_ = false;
+};
+
+// Whether a line, its line break left out, is the "\." that ends a COPY's data.
+bool EndsCopyData(std::string_view line);
+
 // The data of a COPY … FROM STDIN whose semicolon ends at `end`: from the next line to the line
 // "\." (or the end of the text), and where the text goes on after them. Raises where anything
 // follows the semicolon on its line, as the data would then start there.

@@ -48,27 +48,6 @@ private:
     TCompoundBody body_;
 };
 
-// Whether the statement in hand is COPY … FROM STDIN, word by word.
-class TCopyWatch {
-public:
-    void Starts() { *this = {}; }
-    void Take(std::string_view word) {
-        if (words_++ == 0)
-            copy_ = IsWord(word, "COPY");
-        else if (copy_) {
-            fromStdin_ = fromStdin_ || (from_ && IsWord(word, "STDIN"));
-            from_ = IsWord(word, "FROM");
-        }
-    }
-    bool FromStdin() const { return fromStdin_; }
-
-private:
-    int words_ = 0;
-    bool copy_ = false;
-    bool from_ = false;
-    bool fromStdin_ = false;
-};
-
 // One pass over a text: its statements, its parameter markers, and the parts that lines of a
 // client's cut it into.
 class TScriptScan {

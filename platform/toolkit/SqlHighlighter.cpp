@@ -1,5 +1,6 @@
 #include "SqlHighlighter.h"
 
+#include "ScriptLines.h"
 #include "SqlKeywords.h"
 
 #include <QEvent>
@@ -14,9 +15,11 @@
 #include <string_view>
 
 namespace {
-// A line's user state: (number of what it leaves open + 1) * 2, plus one when its colours are
-// current. Qt's -1 marks a line never read.
+// A line's user state: (number of what it leaves open + 1) * 4, plus two when the lines after it
+// are a COPY's data, plus one when its colours are current. Qt's -1 marks a line never read.
 constexpr int kColoured = 1;
+constexpr int kCopyDataNext = 2;
+constexpr int kOpenUnit = 4;
 
 QTextCharFormat MakeFormat(const QColor& colour, bool bold = false, bool italic = false) {
     QTextCharFormat format;
@@ -144,23 +147,16 @@ void TSqlHighlighter::ReadShownLines() {
             Read(block, true);
 }
 
+// A COPY's data lines are no SQL: they show plain, up to the line "\." that ends them.
 void TSqlHighlighter::Read(QTextBlock& block, bool shown) {
     // A paragraph may hold several lines (MemoLines.h); a line comment ends at each of them.
     const QString text = block.text().replace(QChar::LineSeparator, u'\n');
     const QByteArray bytes = text.toUtf8();
     const std::string_view sql(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    TUtf16Offsets offsets(sql, text.size());
     QList<QTextLayout::FormatRange> ranges;
-    TSqlLexer lexer(sql, dialect_, OpenBefore(block));
-    for (TSqlToken token; lexer.Next(token);) {
-        if (!shown)
-            continue;
-        if (const std::optional<TSqlHighlight> kind = HighlightOf(token, sql)) {
-            const int begin = offsets.At(token.Begin);
-            ranges.append({begin, offsets.At(token.End) - begin, Format(*kind)});
-        }
-    }
-    block.setUserState((Number(lexer.Open()) + 1) * 2 + (shown ? kColoured : 0));
+    const int state = CopyDataBefore(block) ? (EndsCopyData(sql) ? 0 : kCopyDataNext)
+                                            : ReadSql(block, sql, text.size(), shown, ranges);
+    block.setUserState(state + (shown ? kColoured : 0));
     if (!shown)
         return;
     QTextLayout* layout = block.layout();
@@ -170,6 +166,37 @@ void TSqlHighlighter::Read(QTextBlock& block, bool shown) {
     colouring_ = true;
     editor_->document()->markContentsDirty(block.position(), block.length());
     colouring_ = false;
+}
+
+// The line's colours as the lexer reads it; its state, but for being coloured.
+int TSqlHighlighter::ReadSql(const QTextBlock& block, std::string_view sql, qsizetype units,
+                             bool shown, QList<QTextLayout::FormatRange>& ranges) {
+    TUtf16Offsets offsets(sql, units);
+    const TSqlOpen& before = OpenBefore(block);
+    TSqlLexer lexer(sql, dialect_, before);
+    TCopyWatch copy;
+    bool endsStatement = false;
+    for (TSqlToken token; lexer.Next(token);) {
+        if (token.Kind == TSqlTokenKind::Word)
+            copy.Take(sql.substr(token.Begin, token.End - token.Begin));
+        if (token.Kind != TSqlTokenKind::Blank && token.Kind != TSqlTokenKind::Comment)
+            endsStatement = token.Kind == TSqlTokenKind::Semicolon;
+        if (!shown)
+            continue;
+        if (const std::optional<TSqlHighlight> kind = HighlightOf(token, sql)) {
+            const int begin = offsets.At(token.Begin);
+            ranges.append({begin, offsets.At(token.End) - begin, Format(*kind)});
+        }
+    }
+    // psql takes the lines after a COPY … FROM STDIN as its data; pg_dump writes it on one line.
+    const bool copyData = dialect_.PsqlScripts && before == TSqlOpen{} && copy.FromStdin() &&
+                          endsStatement && lexer.Open() == TSqlOpen{};
+    return (Number(lexer.Open()) + 1) * kOpenUnit + (copyData ? kCopyDataNext : 0);
+}
+
+bool TSqlHighlighter::CopyDataBefore(const QTextBlock& block) {
+    const int state = block.previous().userState();
+    return state >= 0 && (state & kCopyDataNext) != 0;
 }
 
 int TSqlHighlighter::Number(const TSqlOpen& open) {
@@ -183,6 +210,6 @@ int TSqlHighlighter::Number(const TSqlOpen& open) {
 
 const TSqlOpen& TSqlHighlighter::OpenBefore(const QTextBlock& block) const {
     static const TSqlOpen none;
-    const int number = block.previous().userState() / 2 - 1;
+    const int number = block.previous().userState() / kOpenUnit - 1;
     return number < 0 ? none : *opens_[static_cast<std::size_t>(number)];
 }

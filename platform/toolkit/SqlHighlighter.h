@@ -4,8 +4,10 @@
 
 #include <QObject>
 #include <QTextCharFormat>
+#include <QTextLayout>
 
 #include <map>
+#include <string_view>
 #include <vector>
 
 class QPlainTextEdit;
@@ -22,7 +24,8 @@ enum class TSqlHighlight { Keyword, String, QuotedName, Comment, Number, Paramet
 // those after as unread (a key typed in a line colours that line at once); just before the editor
 // paints, the lines are read in order from the first unread one down to the last shown, and only
 // the shown ones get their colours. A line's
-// user state holds what it leaves open and whether its colours are current. Owned by its editor;
+// user state holds what it leaves open, whether COPY data lines follow it (psql's scripts), and
+// whether its colours are current. Owned by its editor;
 // GUI thread.
 class TSqlHighlighter : public QObject {
 public:
@@ -39,6 +42,9 @@ private:
     void ReadShownLines();
     // Reads a line from what the line before left open; gives it its colours when shown.
     void Read(QTextBlock& block, bool shown);
+    int ReadSql(const QTextBlock& block, std::string_view sql, qsizetype units, bool shown,
+                QList<QTextLayout::FormatRange>& ranges);
+    static bool CopyDataBefore(const QTextBlock& block);
     // What a line leaves open, numbered in order of first sight; -1 for nothing.
     int Number(const TSqlOpen& open);
     const TSqlOpen& OpenBefore(const QTextBlock& block) const;

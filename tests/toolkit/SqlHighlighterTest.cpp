@@ -115,6 +115,18 @@ TEST_F(Highlighting, PostgresEscapesDollarQuotesAndNestedComments) {
            PostgresDialect());
 }
 
+// psql's scripts: the lines after COPY … FROM STDIN are data up to "\.", whatever quotes they hold.
+TEST_F(Highlighting, CopyDataLinesShowPlainAndTheSqlAfterThemIsColoured) {
+    highlighter->SetDialect(PostgresDialect());
+    const QString copy = "COPY public.t (a, b) FROM stdin;";
+    Type(&memo, copy);
+    EXPECT_EVENTUALLY(Marks(memo).find('k') != std::string::npos);
+    const std::string copyMarks = Marks(memo);
+    memo.clear();
+    Type(&memo, copy + "\n1\tit's\n2\t-- /*\n\\.\nselect 'x'");
+    ExpectMarks(copyMarks + "\n......\n.......\n..\nkkkkkk.sss");
+}
+
 TEST_F(Highlighting, AnEditAboveRecoloursTheLinesBelow) {
     highlighter->SetDialect(PostgresDialect());
     Type(&memo, "select 1\nselect 'a'");
