@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,27 @@ void CheckAlias(const TAliasDef& alias, const std::filesystem::path& path, int l
 std::string TAliasDef::Key(const std::string& name) const {
     const auto found = Keys.find(Upper(name));
     return found == Keys.end() ? std::string() : found->second;
+}
+
+std::size_t TAliasDef::Number(const std::string& name, const std::string& unit,
+                              std::size_t fallback) const {
+    const std::string text = Key(name);
+    if (text.empty())
+        return fallback;
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0)
+        throw EDatabaseError("Alias '" + Name + "' has " + Upper(name) + "=" + text +
+                             "; give a whole number of " + unit + " greater than 0");
+    return value;
+}
+
+// A day is more than any connect takes; a larger value would overflow the drivers' own units.
+int TAliasDef::ConnectTimeout() const {
+    constexpr std::size_t kDefaultSeconds = 15;
+    constexpr std::size_t kMostSeconds = 24 * 60 * 60;
+    return static_cast<int>(
+        std::min(Number("CONNECT TIMEOUT", "seconds", kDefaultSeconds), kMostSeconds));
 }
 
 TAliasFile TAliasFile::Read(const std::filesystem::path& path) {

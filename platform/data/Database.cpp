@@ -9,22 +9,13 @@
 #include "Session.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <strings.h>
 
 namespace {
 std::size_t ResultMemoryOf(const TAliasDef& alias) {
-    const std::string megabytes = alias.Key("RESULT MEMORY MB");
-    if (megabytes.empty())
-        return PhysicalMemory() / 4;
-    std::size_t value = 0;
-    const auto [end, error] =
-        std::from_chars(megabytes.data(), megabytes.data() + megabytes.size(), value);
-    if (error != std::errc() || end != megabytes.data() + megabytes.size() || value == 0)
-        throw EDatabaseError("Alias '" + alias.Name + "' has RESULT MEMORY MB=" + megabytes +
-                             "; give a whole number of megabytes greater than 0");
-    return value << 20;
+    const std::size_t megabytes = alias.Number("RESULT MEMORY MB", "megabytes", 0);
+    return megabytes == 0 ? PhysicalMemory() / 4 : megabytes << 20;
 }
 
 // Overwrites a password once the connection has it, so no copy of ours stays in memory.

@@ -118,6 +118,12 @@ struct TAliasDef {
     std::string Driver;
     std::map<std::string, std::string> Keys; // key names upper-cased
     std::string Key(const std::string& name) const;
+    // The key as a whole number above 0, in the unit named; `fallback` where the alias has none.
+    // Raises, naming the alias and the key, for any other value.
+    std::size_t Number(const std::string& name, const std::string& unit,
+                       std::size_t fallback) const;
+    // The seconds a connect may take before it is given up: CONNECT TIMEOUT, 15 by default.
+    int ConnectTimeout() const;
 };
 
 // One engine driver, chosen by an alias's DRIVER key.

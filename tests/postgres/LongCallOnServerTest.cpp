@@ -4,6 +4,7 @@
 #include "Eventually.h"
 #include "MemoLines.h"
 #include "PgTestCluster.h"
+#include "SilentListener.h"
 #include "WindowWatch.h"
 
 #include <QLabel>
@@ -11,9 +12,6 @@
 
 #include <libpq-fe.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 const QString kRunning = "Izvajanje";
@@ -43,29 +41,6 @@ public:
 
 private:
     PGconn* conn_;
-};
-
-// A loopback port that takes connections and never says a word.
-class TSilentListener {
-public:
-    TSilentListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), size), 0);
-        EXPECT_EQ(listen(fd_, 4), 0);
-        EXPECT_EQ(getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size), 0);
-        port_ = ntohs(address.sin_port);
-    }
-    ~TSilentListener() { close(fd_); }
-    TSilentListener(const TSilentListener&) = delete;
-    TSilentListener& operator=(const TSilentListener&) = delete;
-    int Port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
 };
 
 class LongCallOnServer : public Console {

@@ -140,7 +140,10 @@ TEST_F(SmallLogDisk, FailedAppendWaitsForAnotherWriterAndKeepsItsBatch) {
     EXPECT_EQ(Log(), before + other);
 }
 
-TEST_F(Faults, TwoWritersAtOnceNeverInterleaveTheirBatches) {
+// Without a database, so the process forks with one thread: a thread of a database's could hold
+// the allocator's lock at the fork, which the child would then wait for for ever.
+TEST(LogWriters, TwoAtOnceNeverInterleaveTheirBatches) {
+    const TTempHome home;
     const int batches = 1000;
     ForceDirectories("C:\\Temp\\");
     const auto writer = [&](char letter) {

@@ -135,6 +135,10 @@ std::unique_ptr<TDriverConnection> TOdbcDriver::Connect(const TAliasDef& alias,
         text = connect;
     std::vector<SQLWCHAR> wide = ToWide(text);
     const TWiped wipeWide(wide);
+    // A driver that cannot bound its connect says so here and connects unbounded: what it offers.
+    SQLSetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(alias.ConnectTimeout())),
+                      0);
     const SQLRETURN rc = SQLDriverConnectW(dbc.get(), nullptr, wide.data(), SQL_NTS, nullptr, 0,
                                            nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
