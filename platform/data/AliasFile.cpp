@@ -77,7 +77,7 @@ std::size_t TAliasDef::Number(const std::string& name, const std::string& unit,
 // A day is more than any connect takes; a larger value would overflow the drivers' own units.
 int TAliasDef::ConnectTimeout() const {
     constexpr std::size_t kDefaultSeconds = 15;
-    constexpr std::size_t kMostSeconds = 24 * 60 * 60;
+    constexpr std::size_t kMostSeconds = std::size_t{24} * 60 * 60;
     return static_cast<int>(
         std::min(Number("CONNECT TIMEOUT", "seconds", kDefaultSeconds), kMostSeconds));
 }
