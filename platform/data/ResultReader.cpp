@@ -31,12 +31,15 @@ bool TResultReader::ReadPiece() {
     lastPieceBytes_ = piece.ByteSize();
     lastBlockBytes_ = std::max(lastBlockBytes_, piece.LastBlockBytes());
     bytesRead_ += lastPieceBytes_;
+    const bool failed = static_cast<bool>(failure);
     const std::lock_guard lock(mutex_);
     if (piece.RowCount() > 0)
         pieces_.push_back(std::move(piece));
-    failure_ = failure;
+    // Handed over whole under the lock, so the thread that takes the failure is the one that
+    // frees it: a reference kept here would be dropped after the lock, unordered with its reading.
+    failure_ = std::move(failure);
     pending_ = !pieces_.empty() || failure_;
-    if (failure || fetched < rows)
+    if (failed || fetched < rows)
         Finish();
     return !ended_;
 }
