@@ -127,8 +127,8 @@ TEST_F(ConsoleOnServer, TheBarShowsTheAliasAndWhereItLeadsAndWhetherItCanOnlyRea
 TEST_F(ConsoleOnServer, NoticesAndWarningsGoToTheMessagesPageNotToTheOutput) {
     const std::filesystem::path output = home / "output.txt";
     std::optional<TCapturedOutput> captured(std::in_place, output);
-    // A text of several statements goes whole: the server holds its results back, so a notice
-    // cannot be placed. Alone, the statement is known.
+    // Each statement of a text ends before the next is counted, so a notice is placed in a
+    // text of several as it is in a text of one.
     Type("select 1;\ndo $$ begin raise notice 'štejem %', 3; end $$");
     TModalScript script;
     script.Then("Database connection", Answer("PGTEST"))
@@ -144,8 +144,7 @@ TEST_F(ConsoleOnServer, NoticesAndWarningsGoToTheMessagesPageNotToTheOutput) {
     ASSERT_EQ(lines.size(), 2) << form->MSporocila->toPlainText().toStdString();
     const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d  ");
     EXPECT_TRUE(time.match(lines[0]).hasMatch()) << lines[0].toStdString();
-    EXPECT_TRUE(QRegularExpression("^\\S+  NOTICE:  štejem 3$").match(lines[0]).hasMatch())
-        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("  stavek 2  NOTICE:  štejem 3")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("  stavek 1  WARNING:  there is no transaction in progress"))
         << lines[1].toStdString();
     EXPECT_EQ(form->PC->tabText(2), "Sporočila (2)");

@@ -72,7 +72,9 @@ TEST_F(PgErrorMessage, AFailurePartWaySaysWhichStatementAndWhatTheServerKept) {
          "engine rolled back its work with the failed transaction",
          "1"},
         {"INSERT INTO tv VALUES (2, 'b');\nSELECT 1;\nINSRT INTO tv VALUES (3, 'c')",
-         "Statement 3, on line 3, failed; the engine ran none of the text", "1"},
+         "Statement 3, on line 3, failed; the 2 statements before it were carried out, but the "
+         "engine rolled back their work with the failed transaction",
+         "1"},
         {"CREATE FUNCTION two() RETURNS int LANGUAGE sql\nBEGIN ATOMIC\n  SELECT 1;\n"
          "  SELECT 2;\nEND;\nINSERT INTO tv VALUES (2, 'b');\nINSERT INTO nosuch VALUES (2)",
          "Statement 3, on line 7, failed; the 2 statements before it were carried out, but the "

@@ -122,6 +122,28 @@ TEST_F(LongCallOnServer, ACopyFromTheScriptIsCountedAndCancelledOnTheServer) {
     EXPECT_EQ(outside.Value("SELECT to_regclass('big') IS NULL"), "t");
 }
 
+// The server holds back the results of a text sent whole until it ends; each statement must
+// be known as it ends, so the window counts the one that runs.
+TEST_F(LongCallOnServer, TheWindowCountsTheStatementTheServerRuns) {
+    Prepare("create table slow(x int)");
+    QString sql;
+    for (int i = 1; i <= 200; ++i)
+        sql += i == 190 ? "select pg_sleep(3600);\n"
+                        : "insert into slow values (" + QString::number(i) + ");\n";
+    Type(sql);
+    QString shown;
+    QString error;
+    TModalScript script;
+    script.Then(kRunning, NoteAndCancel(shown)).Then(kError, ReadAndClose(error));
+    Click(form->BitBtn2, script);
+    EXPECT_EQ(shown, "Izvajam stavek 190 od 200");
+    EXPECT_TRUE(error.startsWith("canceling statement due to user request")) << error.toStdString();
+    EXPECT_TRUE(error.contains("Statement 190, on line 190, failed; the 189 statements before it "
+                               "were carried out, but the engine rolled back their work"))
+        << error.toStdString();
+    EXPECT_EQ(outside.Value("SELECT count(*) FROM slow"), "0");
+}
+
 TEST_F(LongCallOnServer, AConnectToAServerThatNeverAnswersIsAbandoned) {
     const TSilentListener silent;
     home.Write(".config/vedrun/aliases.ini",

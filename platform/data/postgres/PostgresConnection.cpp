@@ -19,12 +19,16 @@ bool OnlyReads(PGresult* result) {
 }
 
 // The server runs a text of several statements as one transaction unless the text ends it
-// itself, and checks the whole text's syntax before it runs any of it.
-TEarlierWork EarlierWork(PGconn* conn, int done) {
-    if (done == 0)
-        return TEarlierWork::NoneRan;
-    return PQtransactionStatus(conn) == PQTRANS_INERROR ? TEarlierWork::InAbortedTransaction
-                                                        : TEarlierWork::RolledBack;
+// itself; a failure rolls that transaction back, or aborts one the text opened.
+TEarlierWork EarlierWork(PGconn* conn, bool serverFailed) {
+    switch (PQtransactionStatus(conn)) {
+    case PQTRANS_INERROR:
+        return TEarlierWork::InAbortedTransaction;
+    case PQTRANS_INTRANS:
+        return TEarlierWork::InOpenTransaction;
+    default:
+        return serverFailed ? TEarlierWork::RolledBack : TEarlierWork::Kept;
+    }
 }
 
 // A COMMIT (or END) the server finished committed every statement before it in the text.
@@ -35,12 +39,13 @@ bool Commits(PGresult* result) {
 } // namespace
 
 // The failed statement: the one that holds the error's position, or else the first one the
-// server did not finish. Of those before it, the first `committed` are known committed.
+// server did not finish. Of those before it, the first `committed` are known committed. The
+// stream has ended, so the transaction's state is the server's last word.
 EDatabaseError TPostgresConnection::PlacedFailure(const EDatabaseError& error,
-                                                  const std::string& sql, int done,
+                                                  const std::vector<TSqlStatement>& statements,
+                                                  const TPostgresStream& stream,
                                                   int committed) const {
-    const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
-    std::size_t index = static_cast<std::size_t>(done);
+    std::size_t index = static_cast<std::size_t>(stream.Done());
     if (error.Position() != std::string::npos) {
         index = 0;
         while (index + 1 < statements.size() && statements[index + 1].Begin <= error.Position())
@@ -51,8 +56,9 @@ EDatabaseError TPostgresConnection::PlacedFailure(const EDatabaseError& error,
     const int number = static_cast<int>(index) + 1;
     if (!Connected())
         return LostFailure(error, number, statements[index].Line, TEarlierWork::Unknown, committed);
-    return Failure(error, number, statements[index].Line, EarlierWork(conn_.get(), done),
-                   committed);
+    const TEarlierWork rest = EarlierWork(conn_.get(), stream.ServerFailed());
+    return Failure(error, number, statements[index].Line, rest,
+                   rest == TEarlierWork::Kept ? number - 1 : committed);
 }
 
 long long TPostgresConnection::Execute(const std::string& sql) {
@@ -68,15 +74,16 @@ long long TPostgresConnection::ExecuteCopy(const std::string& sql, const TCopyDa
 }
 
 long long TPostgresConnection::Run(const std::string& sql, const TCopyData* copy) {
+    const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
     int number = 1;
     AdmitStatement(number);
-    oneAtATime_ = CallStatements() <= 1;
     std::function<void()> copyIn;
     if (copy)
         copyIn = [this, copy] {
             SendCopyData(conn_.get(), copy->Rows, [this] { return CancelRequested(); });
         };
-    TPostgresStream stream(conn_.get(), sql, PartLine(), std::move(copyIn));
+    TPostgresStream stream(conn_.get(), sql, statements, PartLine(), std::move(copyIn));
+    oneAtATime_ = stream.OneAtATime() || CallStatements() <= 1;
     long long changed = -1; // unknown until a statement's command status tells
     int committed = 0;
     try {
@@ -85,17 +92,32 @@ long long TPostgresConnection::Run(const std::string& sql, const TCopyData* copy
                 committed = stream.Done();
             // Once the last has ended there is none to stop: the text has done its work.
             if (stream.Done() == number && number < CallStatements())
-                AdmitStatement(++number);
+                number = NextStatement(stream, number);
             const std::string count = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
             if (!count.empty())
                 changed = (changed < 0 ? 0 : changed) + std::stoll(count);
         }
+        // A cancel that stopped the text before its end fails it at the first one not run.
+        if (stream.Done() < static_cast<int>(statements.size()))
+            AdmitStatement(stream.Done() + 1);
     } catch (const EDatabaseError& error) {
-        throw PlacedFailure(error, sql, stream.Done(), committed);
+        stream.Settle();
+        throw PlacedFailure(error, statements, stream, committed);
     }
     // Ended outside a transaction, the text's implicit one committed all of it.
     committed_ = PQtransactionStatus(conn_.get()) == PQTRANS_IDLE ? stream.Done() : committed;
     return changed;
+}
+
+// The statement after `number` is admitted, unless the call was cancelled: then the text stops
+// once the statements sent have ended, so what the server did of it is known.
+int TPostgresConnection::NextStatement(TPostgresStream& stream, int number) {
+    if (!CancelRequested()) {
+        AdmitStatement(number + 1);
+        return number + 1;
+    }
+    stream.StopSending();
+    return number;
 }
 
 // The server reports both settings whenever they change: a standby is in hot standby, and a

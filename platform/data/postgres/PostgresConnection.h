@@ -2,9 +2,12 @@
 #include "Driver.h"
 #include "PostgresCursor.h"
 #include "PostgresHandles.h"
+#include "PostgresStream.h"
+#include "SqlScan.h"
 
-// A live libpq connection. A text of several statements goes to the server as it is, and the
-// server runs them in order until the first error; rows affected come from each statement's
+// A live libpq connection. A text of several statements goes to the server as one pipeline of
+// its statements, which the server runs in order until the first error, in one implicit
+// transaction as it would run the text sent whole; rows affected come from each statement's
 // command status. Only one statement runs at a time: while a cursor streams, the next text fails.
 class TPostgresConnection : public TDriverConnection {
 public:
@@ -31,14 +34,16 @@ private:
     static void ReceiveNotice(void* connection, const PGresult* notice);
     std::unique_ptr<TPostgresCursor> OpenLast(const std::string& sql);
     long long Run(const std::string& sql, const TCopyData* copy);
-    EDatabaseError PlacedFailure(const EDatabaseError& error, const std::string& sql, int done,
-                                 int committed) const;
+    int NextStatement(TPostgresStream& stream, int number);
+    EDatabaseError PlacedFailure(const EDatabaseError& error,
+                                 const std::vector<TSqlStatement>& statements,
+                                 const TPostgresStream& stream, int committed) const;
 
     TPgConnHandle conn_;
     TPgCancelHandle cancel_;
-    int committed_ = 0;
-    // Whether a notice comes from the statement the layer counts as running: not in a text of
-    // several, whose results the server holds back until its buffer fills while it sends a
-    // notice at once.
-    bool oneAtATime_ = true; // statements of the last text Execute ran that are known committed
+    int committed_ = 0; // statements of the last text Execute ran that are known committed
+    // Whether a notice comes from the statement the layer counts as running: not in a text sent
+    // whole, whose results the server holds back until its buffer fills while it sends a notice
+    // at once.
+    bool oneAtATime_ = true;
 };

@@ -1,14 +1,24 @@
 #include "PostgresStream.h"
 
 #include "PostgresErrors.h"
+#include "StatementError.h"
 
 TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql, int firstLine,
                                  std::function<void()> copyIn)
+    : TPostgresStream(conn, sql, {}, firstLine, std::move(copyIn)) {}
+
+TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql,
+                                 std::vector<TSqlStatement> statements, int firstLine,
+                                 std::function<void()> copyIn)
     : conn_(conn), text_(sql), firstLine_(firstLine), copyIn_(std::move(copyIn)) {
-    if (!PQsendQuery(conn_, sql.c_str()))
-        throw EDatabaseError(ConnectionMessage(conn_));
-    // Right after sending, this cannot fail; it holds for every statement of the text.
-    PQsetSingleRowMode(conn_);
+    if (statements.size() <= 1) {
+        if (!PQsendQuery(conn_, sql.c_str()))
+            throw EDatabaseError(ConnectionMessage(conn_));
+        // Right after sending, this cannot fail; it holds for every statement of the text.
+        PQsetSingleRowMode(conn_);
+        return;
+    }
+    pipeline_.emplace(conn_, text_, std::move(statements));
 }
 
 TPostgresStream::~TPostgresStream() {
@@ -23,6 +33,16 @@ TPostgresStream::~TPostgresStream() {
     Drain();
 }
 
+void TPostgresStream::StopSending() {
+    if (pipeline_)
+        pipeline_->Stop();
+}
+
+void TPostgresStream::Settle() {
+    if (!finished_)
+        Drain();
+}
+
 TPgResult TPostgresStream::Next() {
     if (finished_)
         return nullptr;
@@ -35,7 +55,8 @@ TPgResult TPostgresStream::Next() {
     }
     const ExecStatusType status = PQresultStatus(result.get());
     if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
-        EDatabaseError error = ResultError(result.get(), conn_, text_, firstLine_);
+        serverFailed_ = true;
+        EDatabaseError error = Failure(result.get());
         Drain();
         throw error;
     }
@@ -44,12 +65,32 @@ TPgResult TPostgresStream::Next() {
     return result;
 }
 
-// PQgetResult, with the client's part of COPY done: the server would wait for it otherwise.
+// In a pipeline the server places the error in the statement that failed, sent on its own.
+EDatabaseError TPostgresStream::Failure(const PGresult* result) const {
+    if (!pipeline_)
+        return ResultError(result, conn_, text_, firstLine_);
+    const TSqlStatement& statement = pipeline_->Current();
+    const std::string_view text = text_.substr(statement.Begin, statement.End - statement.Begin);
+    const int line = firstLine_ - 1 + LineAt(text_, statement.Begin);
+    return ShiftedBy(ResultError(result, conn_, text, line), statement.Begin);
+}
+
+// PQgetResult, with the client's part of COPY done: the server would wait for it otherwise. A
+// pipeline's results run on past each query's end up to the Sync's.
 TPgResult TPostgresStream::Pull() {
     for (;;) {
+        if (pipeline_) {
+            pipeline_->Feed();
+            if (!pipeline_->Waiting())
+                return nullptr;
+        }
         TPgResult result(PQgetResult(conn_));
-        if (!result)
-            return nullptr;
+        if (!result) {
+            if (!pipeline_ || PQstatus(conn_) != CONNECTION_OK)
+                return nullptr;
+            pipeline_->QueryEnded();
+            continue;
+        }
         switch (PQresultStatus(result.get())) {
         case PGRES_COPY_IN:
             if (copyIn_)
@@ -60,6 +101,11 @@ TPgResult TPostgresStream::Pull() {
         case PGRES_COPY_OUT:
             DiscardCopyData(); // like the rows of a query that is only carried out
             break;
+        case PGRES_PIPELINE_ABORTED: // skipped after the statement that failed
+            break;
+        case PGRES_PIPELINE_SYNC:
+            pipeline_.reset();
+            return nullptr;
         default:
             return result;
         }
@@ -72,8 +118,16 @@ void TPostgresStream::DiscardCopyData() {
         PQfreemem(data);
 }
 
+// What the server still sends ends the statements it runs; a failure among them ends their
+// transaction.
 void TPostgresStream::Drain() {
-    while (Pull()) {
+    StopSending();
+    while (const TPgResult result = Pull()) {
+        const ExecStatusType status = PQresultStatus(result.get());
+        if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE)
+            serverFailed_ = true;
+        else if (!serverFailed_ && status != PGRES_SINGLE_TUPLE)
+            ++done_;
     }
     finished_ = true;
 }

@@ -1,14 +1,18 @@
 #pragma once
+#include "DatabaseError.h"
 #include "PostgresHandles.h"
+#include "PostgresPipeline.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 // One SQL text sent to the server in single-row mode, its results taken in order: each row of a
 // result set as a result of its own, then every statement's closing result. The connection is
 // busy until the stream is read to its end; one dropped before that cancels what the server
-// still sends and drains it, so the connection is free at once for the next text.
+// still sends and drains it, so the connection is free at once for the next text. An error
+// raised from the stream leaves it drained: the server has then done all it will of the text.
 // Owned by the call or cursor that reads it; one thread.
 class TPostgresStream {
 public:
@@ -18,6 +22,10 @@ public:
     // a COPY fails.
     TPostgresStream(PGconn* conn, const std::string& sql, int firstLine,
                     std::function<void()> copyIn = {});
+    // The same for a text of the statements given, which goes as a pipeline when they are
+    // several, so each statement's result comes as it ends.
+    TPostgresStream(PGconn* conn, const std::string& sql, std::vector<TSqlStatement> statements,
+                    int firstLine, std::function<void()> copyIn);
     ~TPostgresStream();
     TPostgresStream(const TPostgresStream&) = delete;
     TPostgresStream& operator=(const TPostgresStream&) = delete;
@@ -28,9 +36,18 @@ public:
     bool Finished() const { return finished_; }
     // How many statements of the text the server has finished.
     int Done() const { return done_; }
+    // Whether each statement's result comes as it ends, not held back by the server.
+    bool OneAtATime() const { return pipeline_.has_value(); }
+    // Sends no statement of the text beyond those sent: the stream ends after their results.
+    void StopSending();
+    // Lets the statements sent end, reading what they return, so the server's part is over.
+    void Settle();
+    // Whether the server failed a statement of the text, which ends the transaction it ran in.
+    bool ServerFailed() const { return serverFailed_; }
 
 private:
     TPgResult Pull();
+    EDatabaseError Failure(const PGresult* result) const;
     void DiscardCopyData();
     void Drain();
 
@@ -38,6 +55,8 @@ private:
     std::string_view text_;
     int firstLine_;
     std::function<void()> copyIn_;
+    std::optional<TPgPipeline> pipeline_;
     int done_ = 0;
     bool finished_ = false;
+    bool serverFailed_ = false;
 };

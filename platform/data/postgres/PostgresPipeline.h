@@ -1,0 +1,47 @@
+#pragma once
+#include "SqlScan.h"
+
+#include <libpq-fe.h>
+
+#include <string_view>
+#include <vector>
+
+// The statements of one text sent to the server as one pipeline: each as a query of its own with
+// a flush request after it, so its result comes back as soon as it ends and the statement the
+// server runs is known; then one Sync, so the server runs them all in one implicit transaction,
+// as it runs a text of several statements sent whole. Statements go out while results are read,
+// so a long text neither waits to be sent whole nor fills the connection's buffers.
+// Owned by the stream that reads its results; one thread.
+class TPgPipeline {
+public:
+    // Enters pipeline mode; the connection must be idle. The text must outlive the pipeline,
+    // which leaves pipeline mode once the Sync's result is read.
+    TPgPipeline(PGconn* conn, std::string_view text, std::vector<TSqlStatement> statements);
+    ~TPgPipeline();
+    TPgPipeline(const TPgPipeline&) = delete;
+    TPgPipeline& operator=(const TPgPipeline&) = delete;
+
+    // Sends statements until a result can be read without waiting or all are sent, then the
+    // Sync. A connection that cannot take them shows in the results libpq then gives.
+    void Feed();
+    // Sends no further statement: the Sync follows the ones sent.
+    void Stop() { stopped_ = true; }
+    // libpq ended the results of one query.
+    void QueryEnded();
+    // Whether a result is still to come: of a query sent, or the Sync's.
+    bool Waiting() const { return ended_ < sent_ || synced_; }
+    // The statement whose results are read now.
+    const TSqlStatement& Current() const;
+
+private:
+    bool ResultWaits();
+    bool Send(const TSqlStatement& statement);
+
+    PGconn* conn_;
+    std::string_view text_;
+    std::vector<TSqlStatement> statements_;
+    std::size_t sent_ = 0;
+    std::size_t ended_ = 0;
+    bool stopped_ = false;
+    bool synced_ = false;
+};
