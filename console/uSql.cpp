@@ -10,6 +10,7 @@
 #include "MemoLines.h"
 #include "PageControl.h"
 #include "Pictures.h"
+#include "ResultSummary.h"
 #include "SloDial3.h"
 #include "Splitter.h"
 #include "SqlHighlighter.h"
@@ -178,9 +179,11 @@ void TFSql::CreatePages() {
     DBGrid1 = new TDBGrid(TSData, &DataSource1);
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->horizontalHeader()->setFont(WindowFont());
+    LRezultat = new TResultSummary(TSData, DBGrid1->Model());
     auto* dataLayout = new QVBoxLayout(TSData);
     dataLayout->setContentsMargins(0, 0, 0, 0);
     dataLayout->addWidget(DBGrid1);
+    dataLayout->addWidget(LRezultat);
     PC->addTab(TSData, "Rezultat");
 
     TSSporocila = new QWidget;

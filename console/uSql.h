@@ -15,6 +15,7 @@ class QTabWidget;
 class TButton;
 class TDBGrid;
 class TFindBar;
+class TResultSummary;
 class TSplitter;
 class TSqlHighlighter;
 
@@ -41,6 +42,7 @@ public:
     QPlainTextEdit* MStavki;
     QWidget* TSData;
     TDBGrid* DBGrid1;
+    TResultSummary* LRezultat;
     QWidget* TSSporocila;
     QPlainTextEdit* MSporocila;
     TLangQuery Iq;

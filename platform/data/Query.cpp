@@ -63,6 +63,7 @@ void TQuery::Open() {
     std::unique_ptr<TCursor> cursor;
     std::vector<TFieldDef> fields;
     TResultStore rows;
+    const auto openedAt = std::chrono::steady_clock::now();
     // A result that ends in its first block ends its statement at once.
     database.Run(
         TCallKind::Open,
@@ -79,6 +80,8 @@ void TQuery::Open() {
         reader_ = std::make_unique<TResultReader>(std::move(cursor), rows.RowCount(),
                                                   rows.ByteSize(), database.ResultMemory());
     rows_ = std::move(rows);
+    openedAt_ = openedAt;
+    openEndedAt_ = std::chrono::steady_clock::now();
     active_ = true;
     database_ = &database;
     database.AttachDataSet(this);
@@ -142,6 +145,13 @@ void TQuery::FetchAll() {
             }
         });
     TakeArrivedRows();
+}
+
+std::optional<double> TQuery::ReadSeconds() const {
+    if (!active_ || !AllFetched())
+        return std::nullopt;
+    const auto end = reader_ ? reader_->EndedAt() : openEndedAt_;
+    return std::chrono::duration<double>(end - openedAt_).count();
 }
 
 void TQuery::AttachDataSource(TDataSource* source) {

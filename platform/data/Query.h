@@ -4,7 +4,9 @@
 #include "ResultStore.h"
 #include "Strings.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,8 @@ public:
     // Takes the rest of the result, read in one call that can be cancelled.
     void FetchAll();
     bool AllFetched() const { return !reader_ || reader_->Ended(); }
+    // Seconds from the start of the open to the last row read, once all are read.
+    std::optional<double> ReadSeconds() const;
     // The reading stopped at the memory ceiling (ResultMemory) while the result went on.
     bool Truncated() const { return reader_ && reader_->Stopped(); }
 
@@ -74,6 +78,9 @@ private:
     TDatabase* database_ = nullptr;
     bool active_ = false;
     bool reading_ = false;
+    // The open's start and its end, which is the reading's end for a result of one block.
+    std::chrono::steady_clock::time_point openedAt_;
+    std::chrono::steady_clock::time_point openEndedAt_;
     std::vector<TFieldDef> fields_;
     std::unique_ptr<TResultReader> reader_;
     TResultStore rows_;

@@ -45,6 +45,7 @@ bool TResultReader::ReadPiece() {
 }
 
 void TResultReader::Finish() {
+    endedAt_ = std::chrono::steady_clock::now();
     cursor_.reset();
     ended_ = true;
 }
@@ -74,4 +75,9 @@ bool TResultReader::Ended() const {
 bool TResultReader::Stopped() const {
     const std::lock_guard lock(mutex_);
     return stopped_;
+}
+
+std::chrono::steady_clock::time_point TResultReader::EndedAt() const {
+    const std::lock_guard lock(mutex_);
+    return endedAt_;
 }

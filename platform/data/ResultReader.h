@@ -3,6 +3,7 @@
 #include "ResultStore.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <exception>
@@ -28,6 +29,8 @@ public:
     bool Ended() const;
     // The reading stopped at the memory ceiling while the result went on.
     bool Stopped() const;
+    // When the last piece was read; once Ended.
+    std::chrono::steady_clock::time_point EndedAt() const;
 
 private:
     void Finish(); // on the call thread, with the lock held
@@ -44,6 +47,7 @@ private:
     std::deque<TResultStore> pieces_;
     std::exception_ptr failure_;
     bool stopped_ = false;
+    std::chrono::steady_clock::time_point endedAt_;
     // Also read without the lock, so a thread that looks for rows often takes the lock only
     // when some came: pieces or a failure are waiting; nothing more will be read.
     std::atomic<bool> pending_{false};

@@ -130,7 +130,7 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
     notice_->setForegroundRole(QPalette::ToolTipText);
     notice_->setMargin(2);
     notice_->hide();
-    model_->OnReadingChange = [this] { ShowNotice(); };
+    model_->AddReadingListener([this] { ShowNotice(); });
 }
 
 void TDBGrid::ShowNotice() {

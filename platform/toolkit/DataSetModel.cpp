@@ -110,8 +110,16 @@ void TDataSetModel::Reset() {
         arrivals_.start();
     else
         arrivals_.stop();
-    if (OnReadingChange)
-        OnReadingChange();
+    TellReadingChange();
+}
+
+void TDataSetModel::AddReadingListener(std::function<void()> listener) {
+    readingListeners_.push_back(std::move(listener));
+}
+
+void TDataSetModel::TellReadingChange() const {
+    for (const auto& listener : readingListeners_)
+        listener();
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const {
@@ -191,6 +199,12 @@ bool TDataSetModel::Truncated() const {
     return query && query->Truncated();
 }
 
+bool TDataSetModel::ReadThrough() const {
+    const TQuery* query = ActiveQuery();
+    return query && query->AllFetched() && !query->Truncated() && readFailure_.empty() &&
+           query->Rows().RowCount() == shownRows_;
+}
+
 template <class Fetch> void TDataSetModel::Fetched(Fetch fetch) {
     const TChanging changing(changing_);
     try {
@@ -213,8 +227,7 @@ void TDataSetModel::ShowFetchedRows() {
     }
     if (query->AllFetched() && arrivals_.isActive()) {
         arrivals_.stop();
-        if (OnReadingChange)
-            OnReadingChange();
+        TellReadingChange();
     }
 }
 

@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include <functional>
-
 #include <string>
+#include <vector>
 
 class TDataSource;
 class TQuery;
@@ -37,8 +37,10 @@ public:
     void FetchAll();
     // The reading stopped at the memory ceiling: the rows shown are the start of a longer result.
     bool Truncated() const;
-    // Told when the dataset opens or closes and when its reading ends.
-    std::function<void()> OnReadingChange;
+    // Whether the result is read through: every row shown, none cut off or lost to a failure.
+    bool ReadThrough() const;
+    // Each listener is told when the dataset opens or closes and when its reading ends.
+    void AddReadingListener(std::function<void()> listener);
 
     // The open dataset, or none.
     TQuery* ActiveQuery() const;
@@ -50,6 +52,7 @@ private:
     void ShowFetchedRows();
     // Shows the rows that arrived since, without waiting.
     void TakeArrived();
+    void TellReadingChange() const;
 
     TDataSource* source_;
     int shownRows_ = 0;
@@ -57,4 +60,5 @@ private:
     bool changing_ = false;
     std::string readFailure_;
     QTimer arrivals_;
+    std::vector<std::function<void()>> readingListeners_;
 };

@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "Eventually.h"
 #include "QueryText.h"
+#include "ResultSummary.h"
 #include "SqliteQueryFixture.h"
 
 #include <QAbstractItemModelTester>
@@ -10,6 +11,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -58,6 +60,48 @@ TEST_F(DataSetModel, GridShowsTheFirstBlockThenTheRowsAsTheyArrive) {
     EXPECT_EVENTUALLY(grid.Model()->rowCount() == 1000);
     EXPECT_FALSE(grid.Model()->canFetchMore({}));
     EXPECT_FALSE(grid.Model()->flags(grid.Model()->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+// Slovenian takes the noun's form from the last two digits: 1, 2, 3 and 4 each have their own.
+TEST(ResultSummary, CountsRowsAsSlovenianDoes) {
+    const struct {
+        long long rows;
+        std::optional<double> seconds;
+        bool reading;
+        QString shown;
+    } cases[] = {
+        {0, 0.0004, false, "0 vrstic, 0 ms"},
+        {1, 0.012, false, "1 vrstica, 12 ms"},
+        {2, 0.5, false, "2 vrstici, 500 ms"},
+        {3, 1.0, false, "3 vrstice, 1,0 s"},
+        {4, 61.25, false, "4 vrstice, 61,3 s"},
+        {5, std::nullopt, false, "5 vrstic"},
+        {11, std::nullopt, false, "11 vrstic"},
+        {101, std::nullopt, false, "101 vrstica"},
+        {102, std::nullopt, false, "102 vrstici"},
+        {1004, std::nullopt, false, "1.004 vrstice"},
+        {12345, std::nullopt, true, "12.345 vrstic …"},
+        {1000000, 1.4, false, "1.000.000 vrstic, 1,4 s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RowsAndTime(c.rows, c.seconds, c.reading), c.shown) << c.rows;
+}
+
+TEST_F(DataSetModel, TheLineUnderTheGridCountsUpThenGivesTheTotalAndItsTime) {
+    TDBGrid grid(nullptr, &source);
+    TResultSummary summary(nullptr, grid.Model());
+    grid.show();
+    EXPECT_EQ(summary.text(), "");
+    Open(kRows);
+    EXPECT_EQ(summary.text(), "256 vrstic …"); // the first block, the rest on its way
+    EXPECT_EVENTUALLY(summary.text().startsWith("1.000 vrstic, "));
+    EXPECT_TRUE(QRegularExpression("^1\\.000 vrstic, \\d+ ms$").match(summary.text()).hasMatch())
+        << summary.text().toStdString();
+    Open("select 1");
+    EXPECT_TRUE(QRegularExpression("^1 vrstica, \\d+ ms$").match(summary.text()).hasMatch())
+        << summary.text().toStdString();
+    query.Close();
+    EXPECT_EQ(summary.text(), "");
 }
 
 TEST_F(DataSetModel, HeadersFitTheirWidestSection) {

@@ -1,0 +1,59 @@
+#include "ResultSummary.h"
+
+#include "DataSetModel.h"
+#include "Query.h"
+
+#include <QLocale>
+
+namespace {
+// Slovenian takes the noun's form from the number's last two digits.
+QString Rows(long long count) {
+    switch (count % 100) {
+    case 1:
+        return "vrstica";
+    case 2:
+        return "vrstici";
+    case 3:
+    case 4:
+        return "vrstice";
+    default:
+        return "vrstic";
+    }
+}
+
+QString Time(double seconds) {
+    const QLocale slovenian(QLocale::Slovenian, QLocale::Slovenia);
+    if (seconds < 1)
+        return slovenian.toString(static_cast<int>(seconds * 1000)) + " ms";
+    return slovenian.toString(seconds, 'f', 1) + " s";
+}
+} // namespace
+
+QString RowsAndTime(long long rows, std::optional<double> seconds, bool reading) {
+    const QLocale slovenian(QLocale::Slovenian, QLocale::Slovenia);
+    const QString counted = slovenian.toString(rows) + " " + Rows(rows);
+    if (reading)
+        return counted + " …";
+    return seconds ? counted + ", " + Time(*seconds) : counted;
+}
+
+TResultSummary::TResultSummary(QWidget* parent, TDataSetModel* model)
+    : QLabel(parent), model_(model) {
+    setObjectName("LRezultat");
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { Show(); });
+    model_->AddReadingListener([this] { Show(); });
+    Show();
+}
+
+// A result cut short or ended by a failure says how many rows it shows; the grid's notice or
+// the error says why there are no more.
+void TResultSummary::Show() {
+    const TQuery* query = model_->ActiveQuery();
+    if (!query) {
+        clear();
+        return;
+    }
+    const bool whole = model_->ReadThrough();
+    const bool reading = !whole && !query->AllFetched();
+    setText(RowsAndTime(model_->rowCount(), whole ? query->ReadSeconds() : std::nullopt, reading));
+}
