@@ -9,6 +9,7 @@
 #include "Query.h"
 #include "SaveCsvDialog.h"
 #include "SelectionText.h"
+#include "ValueDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,6 +123,9 @@ TDBGrid::TDBGrid(QWidget* parent, TDataSource* source)
                 ReadRest("");
                 scrollToBottom();
             }));
+
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { ShowValue(index); });
 
     notice_ = new QLabel(this);
     notice_->setObjectName("Notice");
@@ -252,7 +256,23 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
             action->trigger();
             return;
         }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        ShowValue(currentIndex());
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::ShowValue(const QModelIndex& index) {
+    const TQuery* query = model_->ActiveQuery();
+    if (!query || !index.isValid())
+        return;
+    const int row = index.row();
+    const int column = index.column();
+    TValueDialog dialog(window(), query->Fields()[static_cast<std::size_t>(column)].Name, row,
+                        query->Rows().Cell(row, column));
+    dialog.ShowModal();
 }
 
 QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

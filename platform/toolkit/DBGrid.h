@@ -17,8 +17,9 @@ class TGridDelegate;
 // "Kopiraj z imeni stolpcev" (Ctrl+Shift+C), "Izberi vse" (Ctrl+A), "Shrani kot CSV ...".
 // When the reading stopped at the memory ceiling, a line at its foot says how many rows it
 // shows of a result that goes on, and the commands that take the whole result refuse.
-// Columns fit the first block; a number column widens as longer numbers arrive, unless the user
-// sized it, and a number that does not fit shows "###".
+// Double-click or Enter on a cell shows its whole value. Columns fit the first block; a number
+// column widens as longer numbers arrive, unless the user sized it, and a number that does not fit
+// shows "###".
 class TDBGrid : public QTableView {
 public:
     TDBGrid(QWidget* parent, TDataSource* source);
@@ -34,6 +35,8 @@ public:
     void selectAll() override;
     // The text the cell shows as drawn now, after eliding.
     QString ShownText(const QModelIndex& index) const;
+    // The cell's whole value in a window of its own (double-click, Enter).
+    void ShowValue(const QModelIndex& index);
 
 protected:
     void showEvent(QShowEvent* event) override;

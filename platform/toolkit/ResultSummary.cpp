@@ -2,25 +2,11 @@
 
 #include "DataSetModel.h"
 #include "Query.h"
+#include "SlovenianCount.h"
 
 #include <QLocale>
 
 namespace {
-// Slovenian takes the noun's form from the number's last two digits.
-QString Rows(long long count) {
-    switch (count % 100) {
-    case 1:
-        return "vrstica";
-    case 2:
-        return "vrstici";
-    case 3:
-    case 4:
-        return "vrstice";
-    default:
-        return "vrstic";
-    }
-}
-
 QString Time(double seconds) {
     const QLocale slovenian(QLocale::Slovenian, QLocale::Slovenia);
     if (seconds < 1)
@@ -30,8 +16,7 @@ QString Time(double seconds) {
 } // namespace
 
 QString RowsAndTime(long long rows, std::optional<double> seconds, bool reading) {
-    const QLocale slovenian(QLocale::Slovenian, QLocale::Slovenia);
-    const QString counted = slovenian.toString(rows) + " " + Rows(rows);
+    const QString counted = Counted(rows, {"vrstica", "vrstici", "vrstice", "vrstic"});
     if (reading)
         return counted + " …";
     return seconds ? counted + ", " + Time(*seconds) : counted;

@@ -12,8 +12,10 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -298,4 +301,74 @@ TEST_F(DBGrid, AValueOfSeveralLinesShowsItsFirstLineMarkedAndTheEdgeFitsIt) {
                        header->mapTo(&grid, QPoint(narrowEdge, y)));
     EXPECT_GE(header->sectionSize(0), grid.sizeHintForIndex(index).width());
     EXPECT_EQ(grid.ShownText(index).toStdString(), "first line ¶");
+}
+
+namespace {
+// hexdump -C's dump of the bytes, without the line that closes it with their length.
+QString HexdumpOf(const std::string& bytes) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "vedrun-bytes.bin";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    std::FILE* dump = popen(("hexdump -C " + file.string()).c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, dump))
+        text.append(buffer, read);
+    pclose(dump);
+    std::filesystem::remove(file);
+    text.erase(text.rfind('\n', text.size() - 2) + 1); // the length line
+    return QString::fromStdString(text);
+}
+} // namespace
+
+// What the cell holds, whole: text with its line break, binary as hexdump -C shows it, NULL.
+TEST_F(DBGrid, DoubleClickOrEnterShowsACellsWholeValue) {
+    Open("select 'first line' || char(10) || 'second: čšž' as t, x'00ff48656c6c6f0a' as b, "
+         "null as n, 0.1 + 0.2 as r");
+    const struct {
+        int column;
+        bool byKey;
+        QString description;
+        QString value;
+        QString copied; // empty where there is nothing to copy
+    } cases[] = {
+        {0, false, "Stolpec »t«, vrstica 1: besedilo, 22 znakov", "first line\nsecond: čšž",
+         "first line\nsecond: čšž"},
+        {1, true, "Stolpec »b«, vrstica 1: binarna vrednost, 8 bajtov",
+         HexdumpOf(std::string("\x00\xff"
+                               "Hello\n",
+                               8)),
+         "\\x00ff48656c6c6f0a"},
+        {2, true, "Stolpec »n«, vrstica 1: NULL", "NULL", ""},
+        {3, false, "Stolpec »r«, vrstica 1: število", "0.30000000000000004", "0.30000000000000004"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description.toStdString());
+        QApplication::clipboard()->setText("before");
+        QString description;
+        QString value;
+        bool copyEnabled = true;
+        TModalScript script;
+        script.Then("Vrednost", [&](QWidget* dialog) {
+            description = dialog->findChild<QLabel*>("Description")->text();
+            value = dialog->findChild<QPlainTextEdit*>("Value")->toPlainText();
+            copyEnabled = dialog->findChild<QPushButton*>("Copy")->isEnabled();
+            if (copyEnabled)
+                ClickButton(dialog, "Copy");
+            PressKey(dialog, Qt::Key_Escape);
+        });
+        const QModelIndex index = grid.Model()->index(0, c.column);
+        grid.setCurrentIndex(index);
+        if (c.byKey)
+            Key(Qt::Key_Return);
+        else
+            QTest::mouseDClick(grid.windowHandle(), Qt::LeftButton, {},
+                               grid.viewport()->mapTo(&grid, grid.visualRect(index).center()));
+        EXPECT_EVENTUALLY(script.Done());
+        EXPECT_EQ(description, c.description);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(copyEnabled, !c.copied.isEmpty());
+        EXPECT_EQ(QApplication::clipboard()->text(), c.copied.isEmpty() ? "before" : c.copied);
+    }
 }
