@@ -73,16 +73,12 @@ void TDatabase::Open() {
         if (!login || !login(databaseName_, userName, password))
             throw EDatabaseError("Cannot connect to database '" + databaseName_ + "'");
     }
-    TCancelSignal cancel;
     std::unique_ptr<TDriverConnection> connection;
     TConnectionPlace place;
-    calls_.Call(
-        TCallKind::Connect,
-        [&] {
-            connection = driver.Connect(alias, userName, password, cancel);
-            place = connection->Place();
-        },
-        [&cancel] { cancel.Raise(); }, nullptr);
+    CallConnecting([&](const TCancelSignal& cancel) {
+        connection = driver.Connect(alias, userName, password, cancel);
+        place = connection->Place();
+    });
     connection_ = std::move(connection);
     place_ = std::move(place);
     resultMemory_ = resultMemory;
@@ -125,10 +121,50 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
     } catch (...) {
         PassOnMessages(connection);
         if (!connection.Connected())
-            Changed(); // the call found the connection lost
+            RethrowAfterLoss(connection);
         throw;
     }
     PassOnMessages(connection);
+}
+
+void TDatabase::CallConnecting(const std::function<void(const TCancelSignal&)>& work) {
+    TCancelSignal cancel;
+    calls_.Call(
+        TCallKind::Connect, [&] { work(cancel); }, [&cancel] { cancel.Raise(); }, nullptr);
+}
+
+// A result still open on the lost connection keeps it as it is: its rows are the old server's.
+void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
+    const std::string note = dataSets_.empty() ? Reconnect(connection) : std::string();
+    Changed();
+    try {
+        throw;
+    } catch (const EDatabaseError& error) {
+        if (note.empty())
+            throw;
+        throw error.WithNote(note);
+    }
+}
+
+// What the user learns of the attempt: where the connection now leads, or why it could not,
+// so that the next command asks for the alias. Nothing where the driver cannot try.
+std::string TDatabase::Reconnect(TDriverConnection& connection) {
+    bool reconnected = false;
+    TConnectionPlace place;
+    try {
+        CallConnecting([&](const TCancelSignal& cancel) {
+            reconnected = connection.Reconnect(cancel);
+            if (reconnected)
+                place = connection.Place();
+        });
+    } catch (const Exception& error) {
+        return "Ponovna povezava ni uspela: " + error.Message() +
+               "\nNaslednji ukaz vpraša za bazo.";
+    }
+    if (!reconnected)
+        return {};
+    place_ = std::move(place);
+    return "Ponovno povezano z " + (place_.Server.empty() ? aliasName_ : place_.Server) + ".";
 }
 
 void TDatabase::PassOnMessages(TDriverConnection& connection) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class TCancelSignal;
 class TQuery;
 
 // A database connection component: an alias to connect to, an application-local database name
@@ -51,13 +52,15 @@ public:
     // An alias the engine cannot find reads as standard SQL; opening it reports why.
     const TSqlDialect& Dialect() const;
     // Called after the alias changes, after a connection opens or closes and after a call finds
-    // it lost, so that whatever follows the dialect or the connection can follow it; never from
-    // the destructor.
+    // it lost (and tried to connect again), so that whatever follows the dialect or the connection
+    // can follow it; never from the destructor.
     std::function<void()> OnChange;
     // Called after a call with the notices and warnings the engine sent during it.
     std::function<void(const std::vector<TServerMessage>&)> OnMessages;
     // Runs work (which uses Connection) on the call thread, cancellable, and waits for it;
-    // statements: how many the text it runs holds.
+    // statements: how many the text it runs holds. A call that finds the connection lost tries
+    // once, at once, to connect again where no result is open on it, and its failure then says
+    // where the connection stands; the failed work is never run again.
     void Run(TCallKind kind, const std::function<void()>& work, int statements = 0);
     TCallThread& Calls() { return calls_; }
     // The bytes a result's rows may take in memory: the alias's RESULT MEMORY MB, else a
@@ -73,6 +76,10 @@ public:
 private:
     void Changed();
     void PassOnMessages(TDriverConnection& connection);
+    // Runs a connect on the call thread; "Prekliči" raises the signal the work is given.
+    void CallConnecting(const std::function<void(const TCancelSignal&)>& work);
+    [[noreturn]] void RethrowAfterLoss(TDriverConnection& connection);
+    std::string Reconnect(TDriverConnection& connection);
     void CloseDataSets();
     std::string UserNameToOffer(const TAliasDef& alias) const;
 

@@ -29,6 +29,12 @@ public:
         error.line_ = line;
         return error;
     }
+    // The same failure with a line of its own after its message.
+    EDatabaseError WithNote(const std::string& note) const {
+        EDatabaseError error(Message() + "\n" + note, engineCode_, position_);
+        error.line_ = line_;
+        return error;
+    }
 
 private:
     std::string engineCode_;

@@ -61,6 +61,11 @@ public:
     virtual const TSqlDialect& Dialect() const = 0;
     // Where the connection leads; on the call thread, as it may ask the engine.
     virtual TConnectionPlace Place() = 0;
+    // Once the engine has lost the connection: connects again at once, as the connection was
+    // made, with the login the engine's client library kept; on the call thread, giving up once
+    // the cancel is raised. False where the driver cannot (its login is gone), so the next
+    // command connects anew; raises the engine's message where the attempt fails.
+    virtual bool Reconnect(const TCancelSignal& cancel);
     // Asks the engine to stop what this connection runs now; the running call then fails with
     // the engine's error and the connection stays usable. The one call made from another thread
     // while a call runs; does nothing when none runs.

@@ -21,6 +21,10 @@ long long TDriverConnection::ExecuteCopy(const std::string&, const TCopyData& da
                          "takes from the text");
 }
 
+bool TDriverConnection::Reconnect(const TCancelSignal&) {
+    return false;
+}
+
 void TDriverConnection::RequestCancel() {
     cancelRequested_ = true;
     Cancel();

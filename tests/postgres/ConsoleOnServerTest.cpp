@@ -81,6 +81,8 @@ TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAg
     failing.Then("VEDRUN", ReadAndClose(error));
     Click(form->BitBtn2, failing);
     EXPECT_TRUE(error.contains("server closed the connection unexpectedly")) << error.toStdString();
+    EXPECT_TRUE(error.contains("\nPonovna povezava ni uspela: ")) << error.toStdString();
+    EXPECT_TRUE(error.endsWith("\nNaslednji ukaz vpraša za bazo.")) << error.toStdString();
     EXPECT_FALSE(module->DB.Connected());
     EXPECT_EQ(form->LBaza->text(), "") << "a lost connection leads nowhere";
     EXPECT_EQ(MemoLines(form->MStavki).Count(), 1);
@@ -96,6 +98,35 @@ TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAg
     captured.reset();
     EXPECT_FALSE(AnyFileHolds(DrovikPassword())) << "the password reached a file or the output";
     EXPECT_FALSE(ReadFileBytes(output).empty()) << "the output was not captured";
+}
+
+// The server is back before the next command: that command fails, the layer connects again at
+// once, the box says where to and the bar shows it, and the command after runs without asking.
+TEST_F(ConsoleOnServer, AServerBackAtOnceIsReconnectedWithoutAskingAgain) {
+    Type("create table back(x int)");
+    TModalScript first;
+    first.Then("Database connection", Answer("PGTEST"))
+        .Then("Database Login", LogIn())
+        .Then("Informacija", Answer(""));
+    Click(form->BitBtn2, first);
+    Cluster().Stop("immediate");
+    Cluster().Start();
+
+    Type("insert into back values (1)");
+    QString error;
+    TModalScript failing;
+    failing.Then("VEDRUN", ReadAndClose(error));
+    Click(form->BitBtn2, failing);
+    const QString place = "127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun";
+    EXPECT_TRUE(error.endsWith("\nPonovno povezano z " + place + ".")) << error.toStdString();
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), "PGTEST  " + place);
+
+    QString message;
+    TModalScript again;
+    again.Then("Informacija", ReadAndClose(message));
+    Click(form->BitBtn2, again);
+    EXPECT_EQ(message, "Število spremenjenih vrstic: 1");
+    EXPECT_TRUE(again.Done()) << again.Trouble().toStdString();
 }
 
 // The bar says which database a command will change, and that a session can only read there.

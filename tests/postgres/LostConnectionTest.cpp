@@ -78,9 +78,43 @@ TEST_F(PgLostConnection, TheMessageSaysWhatWasCommittedAndThatTheRestIsUnknown) 
         SCOPED_TRACE(c.sql);
         Exec("TRUNCATE lost");
         const std::string message = FailureWhenStoppedInTheSleep(c.sql);
-        EXPECT_TRUE(message.ends_with("\n" + c.note)) << message;
+        // The server is still down when the layer tries to connect again.
+        EXPECT_NE(message.find("\n" + c.note + "\nPonovna povezava ni uspela: "), std::string::npos)
+            << message;
+        EXPECT_TRUE(message.ends_with("\nNaslednji ukaz vpraša za bazo.")) << message;
         EXPECT_EQ(message.find("rolled back"), std::string::npos) << message;
         EXPECT_FALSE(db.Connected());
+        ExpectKept(c.kept);
+    }
+}
+
+// A server that went away while the connection idled and is back: the command that finds the
+// connection lost fails, unsent again, and the layer connects again at once with the login
+// libpq kept, so the next command runs on a new session without asking.
+TEST_F(PgLostConnection, AConnectionLostWhileIdleIsMadeAgainAtOnceAndTheTextIsNotSentAgain) {
+    const std::string place = "127.0.0.1:" + std::to_string(Cluster().Port()) + "/vedrun";
+    const struct {
+        std::string failed;
+        std::string next;
+        std::string kept;
+    } cases[] = {
+        {"INSERT INTO lost VALUES (2)", "INSERT INTO lost VALUES (3)", "1,3"},
+        {"INSERT INTO lost VALUES (2); INSERT INTO lost VALUES (3)",
+         "INSERT INTO lost VALUES (4); INSERT INTO lost VALUES (5)", "1,4,5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failed);
+        Exec("TRUNCATE lost; INSERT INTO lost VALUES (1)");
+        const std::size_t loginsBefore = logins.size();
+        Cluster().Stop("immediate");
+        Cluster().Start();
+        const std::string message = ErrorOf([&] { Exec(c.failed); }).Message();
+        EXPECT_NE(message.find("server closed the connection unexpectedly"), std::string::npos)
+            << message;
+        EXPECT_TRUE(message.ends_with("\nPonovno povezano z " + place + ".")) << message;
+        EXPECT_TRUE(db.Connected());
+        Exec(c.next);
+        EXPECT_EQ(logins.size(), loginsBefore) << "the login was asked for again";
         ExpectKept(c.kept);
     }
 }

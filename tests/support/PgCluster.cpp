@@ -45,7 +45,25 @@ std::string Quoted(const std::string& text, char quote) {
 }
 } // namespace
 
-TPgCluster::TPgCluster() : dir_(MakeTempDirectory("vedrun-pg-XXXXXX")) {
+TPgCluster::TPgCluster()
+    : TPgCluster([](TPgCluster& cluster) {
+          MakeDataDirectory("postgres", cluster.dir_ / "data", [&cluster] {
+              cluster.Run({Tool("initdb"), "-D", (cluster.dir_ / "data").string(), "-U",
+                           cluster.superUser_, "-E", "UTF8", "--locale=C.UTF-8",
+                           "--auth-local=peer", "--auth-host=scram-sha-256", "--no-sync"});
+          });
+      }) {}
+
+TPgCluster::TPgCluster(TStandbyOf standby)
+    : TPgCluster([&standby](TPgCluster& cluster) {
+          const TPgCluster& primary = standby.Primary;
+          cluster.Run({Tool("pg_basebackup"), "-D", (cluster.dir_ / "data").string(), "-h",
+                       primary.dir_.string(), "-p", std::to_string(primary.port_), "-U",
+                       primary.superUser_, "-R", "-X", "stream", "-c", "fast", "--no-sync"});
+      }) {}
+
+TPgCluster::TPgCluster(const std::function<void(TPgCluster&)>& makeData)
+    : dir_(MakeTempDirectory("vedrun-pg-XXXXXX")) {
     try {
         if (RunningAsRoot()) {
             GiveToSystemUser(dir_, "postgres");
@@ -57,11 +75,7 @@ TPgCluster::TPgCluster() : dir_(MakeTempDirectory("vedrun-pg-XXXXXX")) {
             superUser_ = user->pw_name;
         }
         port_ = FreeLoopbackPort();
-        MakeDataDirectory("postgres", dir_ / "data", [this] {
-            Run({Tool("initdb"), "-D", (dir_ / "data").string(), "-U", superUser_, "-E", "UTF8",
-                 "--locale=C.UTF-8", "--auth-local=peer", "--auth-host=scram-sha-256",
-                 "--no-sync"});
-        });
+        makeData(*this);
         Start();
     } catch (...) {
         std::error_code ignored;
@@ -112,6 +126,10 @@ void TPgCluster::Start() {
     Run({Tool("pg_ctl"), "-D", (dir_ / "data").string(), "-l", (dir_ / "server.log").string(), "-w",
          "-o", options, "start"});
     running_ = true;
+}
+
+void TPgCluster::Promote() {
+    Run({Tool("pg_ctl"), "-D", (dir_ / "data").string(), "-w", "promote"});
 }
 
 void TPgCluster::Stop(const std::string& mode) {

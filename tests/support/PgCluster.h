@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,12 @@
 class TPgCluster {
 public:
     TPgCluster();
+    // A streaming standby of the primary, made from its base backup (pg_basebackup -R): hot, so
+    // it takes reads; a directory and port of its own.
+    struct TStandbyOf {
+        const TPgCluster& Primary;
+    };
+    explicit TPgCluster(TStandbyOf standby);
     ~TPgCluster();
     TPgCluster(const TPgCluster&) = delete;
     TPgCluster& operator=(const TPgCluster&) = delete;
@@ -28,8 +35,11 @@ public:
     // "fast" shuts down cleanly; "immediate" is, as clients see it, a crash.
     void Stop(const std::string& mode);
     void Start();
+    // Makes a standby a primary (pg_ctl promote), back once it takes writes.
+    void Promote();
 
 private:
+    explicit TPgCluster(const std::function<void(TPgCluster&)>& makeData);
     void Run(const std::vector<std::string>& command, const std::string& input = {}) const;
 
     std::filesystem::path dir_;

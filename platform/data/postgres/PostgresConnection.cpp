@@ -2,6 +2,8 @@
 
 #include "PostgresCopy.h"
 #include "PostgresCursor.h"
+#include "PostgresErrors.h"
+#include "PostgresPoll.h"
 #include "PostgresStream.h"
 #include "SqlScan.h"
 #include "StatementError.h"
@@ -138,6 +140,16 @@ void TPostgresConnection::ReceiveNotice(void* connection, const PGresult* notice
         text.pop_back();
     auto* self = static_cast<TPostgresConnection*>(connection);
     self->ReportMessage(self->oneAtATime_ ? self->Progress().Statement : 0, std::move(text));
+}
+
+// libpq's own reset: the same hosts, in order, with the login it holds, so a multi-host alias
+// follows its target_session_attrs to the server that now takes its sessions.
+bool TPostgresConnection::Reconnect(const TCancelSignal& cancel) {
+    if (!PQresetStart(conn_.get()))
+        throw EDatabaseError(ConnectionMessage(conn_.get()));
+    AwaitConnected(conn_.get(), cancel, timeoutSeconds_, PQresetPoll);
+    cancel_.reset(PQgetCancel(conn_.get())); // the new server process has a key of its own
+    return true;
 }
 
 // A request the server cannot take changes nothing: the statement then runs to its end.

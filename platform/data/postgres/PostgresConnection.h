@@ -13,8 +13,10 @@ class TPostgresConnection : public TDriverConnection {
 public:
     // The cancel object is made here, on the connection's thread, so that Cancel may use it from
     // any other.
-    explicit TPostgresConnection(TPgConnHandle conn)
-        : conn_(std::move(conn)), cancel_(PQgetCancel(conn_.get())) {
+    // A reconnect is given up after timeoutSeconds, as the connect was (0: never).
+    TPostgresConnection(TPgConnHandle conn, int timeoutSeconds)
+        : conn_(std::move(conn)), cancel_(PQgetCancel(conn_.get())),
+          timeoutSeconds_(timeoutSeconds) {
         PQsetNoticeReceiver(conn_.get(), ReceiveNotice, this);
     }
 
@@ -27,6 +29,7 @@ public:
     }
     const TSqlDialect& Dialect() const override { return PostgresDialect(); }
     TConnectionPlace Place() override;
+    bool Reconnect(const TCancelSignal& cancel) override;
     void Cancel() override;
 
 private:
@@ -41,6 +44,7 @@ private:
 
     TPgConnHandle conn_;
     TPgCancelHandle cancel_;
+    int timeoutSeconds_;
     int committed_ = 0; // statements of the last text Execute ran that are known committed
     // Whether a notice comes from the statement the layer counts as running: not in a text sent
     // whole, whose results the server holds back until its buffer fills while it sends a notice
