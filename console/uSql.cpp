@@ -299,8 +299,10 @@ void TFSql::ChangeDatabase() {
 }
 
 // The prompt's result is not looked at: a cancelled prompt leaves the current alias to the query.
+// After a loss that the driver could not mend, the query's open asks for the login of the same
+// alias.
 void TFSql::TakeEditorText() {
-    if (!D->DB.Connected())
+    if (!D->DB.Connected() && !D->DB.AwaitsLogin())
         D->ConnectToAlias();
     Iq.SQL.Clear();
     Iq.SQL.AddStrings(MemoLines(MSql));

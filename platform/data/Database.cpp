@@ -45,6 +45,7 @@ void TDatabase::SetAliasName(const std::string& alias) {
     if (Connected())
         throw EDatabaseError("Cannot perform this operation on an open database");
     aliasName_ = alias;
+    awaitsLogin_ = false;
     Changed();
 }
 
@@ -82,6 +83,7 @@ void TDatabase::Open() {
     connection_ = std::move(connection);
     place_ = std::move(place);
     resultMemory_ = resultMemory;
+    awaitsLogin_ = false;
     Changed();
 }
 
@@ -147,7 +149,8 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
 }
 
 // What the user learns of the attempt: where the connection now leads, or why it could not,
-// so that the next command asks for the alias. Nothing where the driver cannot try.
+// so that the next command asks for the alias; where the driver cannot try, that the next
+// command asks for the login of the same alias.
 std::string TDatabase::Reconnect(TDriverConnection& connection) {
     bool reconnected = false;
     TConnectionPlace place;
@@ -161,8 +164,10 @@ std::string TDatabase::Reconnect(TDriverConnection& connection) {
         return "Ponovna povezava ni uspela: " + error.Message() +
                "\nNaslednji ukaz vpraša za bazo.";
     }
-    if (!reconnected)
-        return {};
+    if (!reconnected) {
+        awaitsLogin_ = true;
+        return "Naslednji ukaz vpraša za prijavo v " + aliasName_ + ".";
+    }
     place_ = std::move(place);
     return "Ponovno povezano z " + (place_.Server.empty() ? aliasName_ : place_.Server) + ".";
 }

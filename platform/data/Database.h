@@ -40,6 +40,9 @@ public:
 
     // True while a live connection is open; false once the engine has lost it.
     bool Connected() const;
+    // The connection was lost and its driver could not make it again by itself: the next
+    // command asks only for the login of the same alias, not for another alias.
+    bool AwaitsLogin() const { return awaitsLogin_; }
     // Connects to the alias, asking for the login where its driver takes a user name.
     void Open();
     void Close();
@@ -89,5 +92,6 @@ private:
     std::unique_ptr<TDriverConnection> connection_;
     std::size_t resultMemory_ = 0;
     TConnectionPlace place_;
+    bool awaitsLogin_ = false;
     std::vector<TQuery*> dataSets_;
 };

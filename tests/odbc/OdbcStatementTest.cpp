@@ -341,12 +341,17 @@ TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogs
     const EDatabaseError error = ErrorOf([&] { Exec("DO 1"); });
     // The driver names the failure as it likes: SQLSTATE 08S01, or the text below.
     EXPECT_TRUE(error.EngineCode().starts_with("08") ||
-                error.Message().ends_with("The connection to the database is lost"))
+                error.Message().find("The connection to the database is lost\n") !=
+                    std::string::npos)
         << error.EngineCode() << ": " << error.Message();
+    EXPECT_TRUE(error.Message().ends_with("\nNaslednji ukaz vpraša za prijavo v MARIADB."))
+        << error.Message();
     EXPECT_FALSE(db.Connected());
+    EXPECT_TRUE(db.AwaitsLogin());
     MariaDb().Start();
     EXPECT_EQ(Value("SELECT 'back'"), "back");
     EXPECT_EQ(logins.size(), 2u);
+    EXPECT_FALSE(db.AwaitsLogin());
 }
 
 // In autocommit those before the loss hold.
@@ -360,7 +365,8 @@ TEST_F(OdbcLostServer, AServerLostPartWayKeepsWhatAutocommitCommitted) {
                                   "database was lost: the 2 statements before it were carried "
                                   "out, and committed as they ran unless the text opened a "
                                   "transaction itself; what became of it and of such a "
-                                  "transaction is unknown"))
+                                  "transaction is unknown\nNaslednji ukaz vpraša za prijavo v "
+                                  "MARIADB1."))
         << message;
     // The client fails on the signal unless the table holds exactly the first two rows.
     EXPECT_NO_THROW(MariaDb().Sql("DELIMITER //\nBEGIN NOT ATOMIC IF (SELECT group_concat(x ORDER "
@@ -377,7 +383,8 @@ TEST_F(OdbcLostServer, AServerLostInATransactionTheTextOpenedClaimsNoCommit) {
         3, "START TRANSACTION;\nINSERT INTO lost VALUES (1);\nSELECT SLEEP(60)");
     EXPECT_EQ(message.find("were committed"), std::string::npos) << message;
     EXPECT_TRUE(message.ends_with("unless the text opened a transaction itself; what became of it "
-                                  "and of such a transaction is unknown"))
+                                  "and of such a transaction is unknown\nNaslednji ukaz vpraša "
+                                  "za prijavo v MARIADB1."))
         << message;
     // The client fails on the signal unless the table is empty.
     EXPECT_NO_THROW(MariaDb().Sql("DELIMITER //\nBEGIN NOT ATOMIC IF (SELECT count(*) FROM "

@@ -129,6 +129,37 @@ TEST_F(ConsoleOnServer, AServerBackAtOnceIsReconnectedWithoutAskingAgain) {
     EXPECT_TRUE(again.Done()) << again.Trouble().toStdString();
 }
 
+// psqlODBC needs the password to connect again: the next command asks for the login of the same
+// alias, not for an alias.
+TEST_F(ConsoleOnServer, AnOdbcConnectionLostAsksForTheLoginOfTheSameAliasNext) {
+    home.Write(".config/vedrun/aliases.ini",
+               "[PGODBC]\nDRIVER = ODBC\nUSER NAME = drovik\nCONNECT = DRIVER={PostgreSQL "
+               "Unicode};SERVER=127.0.0.1;PORT=" +
+                   std::to_string(Cluster().Port()) + ";DATABASE=vedrun\n");
+    Type("create table relogin(x int)");
+    TModalScript first;
+    first.Then("Database connection", Answer("PGODBC"))
+        .Then("Database Login", LogIn())
+        .Then("Informacija", Answer(""));
+    Click(form->BitBtn2, first);
+    Cluster().Stop("immediate");
+    Type("insert into relogin values (1)");
+    QString error;
+    TModalScript failing;
+    failing.Then("VEDRUN", ReadAndClose(error));
+    Click(form->BitBtn2, failing);
+    EXPECT_TRUE(error.endsWith("\nNaslednji ukaz vpraša za prijavo v PGODBC."))
+        << error.toStdString();
+
+    Cluster().Start();
+    QString message;
+    TModalScript again;
+    again.Then("Database Login", LogIn()).Then("Informacija", ReadAndClose(message));
+    Click(form->BitBtn2, again);
+    EXPECT_TRUE(again.Done()) << again.Trouble().toStdString();
+    EXPECT_EQ(message, "Število spremenjenih vrstic: 1");
+}
+
 // The bar says which database a command will change, and that a session can only read there.
 TEST_F(ConsoleOnServer, TheBarShowsTheAliasAndWhereItLeadsAndWhetherItCanOnlyRead) {
     home.Write(".config/vedrun/aliases.ini",
