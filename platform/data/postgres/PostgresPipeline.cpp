@@ -2,11 +2,46 @@
 
 #include "PostgresErrors.h"
 
+#include "SqlLexer.h"
+
 #include <algorithm>
 #include <string>
+#include <strings.h>
+
+namespace {
+// Results come back at least this often within a run of plain INSERTs.
+constexpr std::size_t kFlushEvery = 64;
+constexpr std::chrono::milliseconds kFlushSpacing{20};
+
+bool IsWord(std::string_view text, const TSqlToken& token, const char* word) {
+    const std::string_view found = text.substr(token.Begin, token.End - token.Begin);
+    return found.size() == std::char_traits<char>::length(word) &&
+           strncasecmp(found.data(), word, found.size()) == 0;
+}
+
+// INSERT … VALUES with no query inside: its time is its text's, unless a lock or trigger holds
+// it.
+bool IsPlainInsert(std::string_view text) {
+    TSqlLexer lexer(text, PostgresDialect());
+    TSqlToken token{};
+    bool first = true;
+    while (lexer.Next(token)) {
+        if (token.Kind != TSqlTokenKind::Word)
+            continue;
+        if (first ? !IsWord(text, token, "INSERT")
+                  : IsWord(text, token, "SELECT") || IsWord(text, token, "WITH"))
+            return false;
+        first = false;
+    }
+    return !first;
+}
+} // namespace
 
 TPgPipeline::TPgPipeline(PGconn* conn, std::string_view text, std::vector<TSqlStatement> statements)
     : conn_(conn), text_(text), statements_(std::move(statements)) {
+    for (const TSqlStatement& statement : statements_)
+        plainInserts_.push_back(
+            IsPlainInsert(text_.substr(statement.Begin, statement.End - statement.Begin)));
     if (!PQenterPipelineMode(conn_))
         throw EDatabaseError(ConnectionMessage(conn_));
 }
@@ -50,5 +85,17 @@ bool TPgPipeline::Send(const TSqlStatement& statement) {
         return false;
     if (sent_ == ended_)
         PQsetSingleRowMode(conn_);
-    return PQsendFlushRequest(conn_) == 1;
+    return !FlushAfter(sent_) || PQsendFlushRequest(conn_) == 1;
+}
+
+// Before a statement that may take long, the server hands back what it has, so the statement
+// counted as running is the one it runs.
+bool TPgPipeline::FlushAfter(std::size_t index) {
+    const auto now = std::chrono::steady_clock::now();
+    if (index + 1 < statements_.size() && plainInserts_[index + 1] &&
+        index - lastFlush_ < kFlushEvery && now - lastFlushAt_ < kFlushSpacing)
+        return false;
+    lastFlush_ = index;
+    lastFlushAt_ = now;
+    return true;
 }

@@ -3,14 +3,17 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <string_view>
 #include <vector>
 
-// The statements of one text sent to the server as one pipeline: each as a query of its own with
-// a flush request after it, so its result comes back as soon as it ends and the statement the
-// server runs is known; then one Sync, so the server runs them all in one implicit transaction,
-// as it runs a text of several statements sent whole. Statements go out while results are read,
-// so a long text neither waits to be sent whole nor fills the connection's buffers.
+// The statements of one text sent to the server as one pipeline: each as a query of its own,
+// with a flush request after it, so its result comes back as soon as it ends and the statement
+// the server runs is known; then one Sync, so the server runs them all in one implicit
+// transaction, as it runs a text of several statements sent whole. Statements go out while
+// results are read, so a long text neither waits to be sent whole nor fills the connection's
+// buffers. A flush costs the server a write: in a run of plain INSERT … VALUES statements, which
+// end as fast as they are read, it comes only every so many statements or milliseconds.
 // Owned by the stream that reads its results; one thread.
 class TPgPipeline {
 public:
@@ -36,10 +39,14 @@ public:
 private:
     bool ResultWaits();
     bool Send(const TSqlStatement& statement);
+    bool FlushAfter(std::size_t index);
 
     PGconn* conn_;
     std::string_view text_;
     std::vector<TSqlStatement> statements_;
+    std::vector<bool> plainInserts_;
+    std::size_t lastFlush_ = 0;
+    std::chrono::steady_clock::time_point lastFlushAt_;
     std::size_t sent_ = 0;
     std::size_t ended_ = 0;
     bool stopped_ = false;
