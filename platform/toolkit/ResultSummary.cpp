@@ -9,6 +9,9 @@
 namespace {
 QString Time(double seconds) {
     const QLocale slovenian(QLocale::Slovenian, QLocale::Slovenia);
+    // A quick statement keeps a tenth of a millisecond, so it never reads as no time at all.
+    if (seconds < 0.01)
+        return slovenian.toString(seconds * 1000, 'f', 1) + " ms";
     if (seconds < 1)
         return slovenian.toString(static_cast<int>(seconds * 1000)) + " ms";
     return slovenian.toString(seconds, 'f', 1) + " s";

@@ -70,7 +70,7 @@ TEST(ResultSummary, CountsRowsAsSlovenianDoes) {
         bool reading;
         QString shown;
     } cases[] = {
-        {0, 0.0004, false, "0 vrstic, 0 ms"},
+        {0, 0.0004, false, "0 vrstic, 0,4 ms"},
         {1, 0.012, false, "1 vrstica, 12 ms"},
         {2, 0.5, false, "2 vrstici, 500 ms"},
         {3, 1.0, false, "3 vrstice, 1,0 s"},
@@ -95,10 +95,11 @@ TEST_F(DataSetModel, TheLineUnderTheGridCountsUpThenGivesTheTotalAndItsTime) {
     Open(kRows);
     EXPECT_EQ(summary.text(), "256 vrstic …"); // the first block, the rest on its way
     EXPECT_EVENTUALLY(summary.text().startsWith("1.000 vrstic, "));
-    EXPECT_TRUE(QRegularExpression("^1\\.000 vrstic, \\d+ ms$").match(summary.text()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^1\\.000 vrstic, \\d+(,\\d)? ms$").match(summary.text()).hasMatch())
         << summary.text().toStdString();
     Open("select 1");
-    EXPECT_TRUE(QRegularExpression("^1 vrstica, \\d+ ms$").match(summary.text()).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^1 vrstica, \\d+(,\\d)? ms$").match(summary.text()).hasMatch())
         << summary.text().toStdString();
     query.Close();
     EXPECT_EQ(summary.text(), "");
