@@ -1,23 +1,16 @@
 #include "PostgresPipeline.h"
 
 #include "PostgresErrors.h"
-
+#include "SqlKeywords.h"
 #include "SqlLexer.h"
 
 #include <algorithm>
 #include <string>
-#include <strings.h>
 
 namespace {
 // Results come back at least this often within a run of plain INSERTs.
 constexpr std::size_t kFlushEvery = 64;
 constexpr std::chrono::milliseconds kFlushSpacing{20};
-
-bool IsWord(std::string_view text, const TSqlToken& token, const char* word) {
-    const std::string_view found = text.substr(token.Begin, token.End - token.Begin);
-    return found.size() == std::char_traits<char>::length(word) &&
-           strncasecmp(found.data(), word, found.size()) == 0;
-}
 
 // INSERT … VALUES with no query inside: its time is its text's, unless a lock or trigger holds
 // it.
@@ -28,8 +21,8 @@ bool IsPlainInsert(std::string_view text) {
     while (lexer.Next(token)) {
         if (token.Kind != TSqlTokenKind::Word)
             continue;
-        if (first ? !IsWord(text, token, "INSERT")
-                  : IsWord(text, token, "SELECT") || IsWord(text, token, "WITH"))
+        const std::string_view word = text.substr(token.Begin, token.End - token.Begin);
+        if (first ? !IsWord(word, "INSERT") : IsWord(word, "SELECT") || IsWord(word, "WITH"))
             return false;
         first = false;
     }
