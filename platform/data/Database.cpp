@@ -150,7 +150,7 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
 
 // What the user learns of the attempt: where the connection now leads, or why it could not,
 // so that the next command asks for the alias; where the driver cannot try, that the next
-// command asks for the login of the same alias.
+// command connects to the same alias again (with its login, where it takes one).
 std::string TDatabase::Reconnect(TDriverConnection& connection) {
     bool reconnected = false;
     TConnectionPlace place;
@@ -166,7 +166,7 @@ std::string TDatabase::Reconnect(TDriverConnection& connection) {
     }
     if (!reconnected) {
         awaitsLogin_ = true;
-        return "Naslednji ukaz vpraša za prijavo v " + aliasName_ + ".";
+        return "Naslednji ukaz se znova poveže z " + aliasName_ + ".";
     }
     place_ = std::move(place);
     return "Ponovno povezano z " + (place_.Server.empty() ? aliasName_ : place_.Server) + ".";

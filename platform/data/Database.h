@@ -41,7 +41,8 @@ public:
     // True while a live connection is open; false once the engine has lost it.
     bool Connected() const;
     // The connection was lost and its driver could not make it again by itself: the next
-    // command asks only for the login of the same alias, not for another alias.
+    // command connects to the same alias again, asking only for its login where it takes one,
+    // not for another alias.
     bool AwaitsLogin() const { return awaitsLogin_; }
     // Connects to the alias, asking for the login where its driver takes a user name.
     void Open();

@@ -256,8 +256,9 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
             action->trigger();
             return;
         }
+    // The keypad's Enter comes with the keypad's modifier.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         ShowValue(currentIndex());
         return;
     }

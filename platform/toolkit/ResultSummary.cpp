@@ -5,6 +5,7 @@
 #include "SlovenianCount.h"
 
 #include <QLocale>
+#include <QPointer>
 
 namespace {
 QString Time(double seconds) {
@@ -29,7 +30,11 @@ TResultSummary::TResultSummary(QWidget* parent, TDataSetModel* model)
     : QLabel(parent), model_(model) {
     setObjectName("LRezultat");
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { Show(); });
-    model_->AddReadingListener([this] { Show(); });
+    // The model may outlive the line; it then tells nobody.
+    model_->AddReadingListener([line = QPointer<TResultSummary>(this)] {
+        if (line)
+            line->Show();
+    });
     Show();
 }
 

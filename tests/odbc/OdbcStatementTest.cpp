@@ -344,7 +344,7 @@ TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogs
                 error.Message().find("The connection to the database is lost\n") !=
                     std::string::npos)
         << error.EngineCode() << ": " << error.Message();
-    EXPECT_TRUE(error.Message().ends_with("\nNaslednji ukaz vpraša za prijavo v MARIADB."))
+    EXPECT_TRUE(error.Message().ends_with("\nNaslednji ukaz se znova poveže z MARIADB."))
         << error.Message();
     EXPECT_FALSE(db.Connected());
     EXPECT_TRUE(db.AwaitsLogin());
@@ -365,7 +365,7 @@ TEST_F(OdbcLostServer, AServerLostPartWayKeepsWhatAutocommitCommitted) {
                                   "database was lost: the 2 statements before it were carried "
                                   "out, and committed as they ran unless the text opened a "
                                   "transaction itself; what became of it and of such a "
-                                  "transaction is unknown\nNaslednji ukaz vpraša za prijavo v "
+                                  "transaction is unknown\nNaslednji ukaz se znova poveže z "
                                   "MARIADB1."))
         << message;
     // The client fails on the signal unless the table holds exactly the first two rows.
@@ -383,8 +383,8 @@ TEST_F(OdbcLostServer, AServerLostInATransactionTheTextOpenedClaimsNoCommit) {
         3, "START TRANSACTION;\nINSERT INTO lost VALUES (1);\nSELECT SLEEP(60)");
     EXPECT_EQ(message.find("were committed"), std::string::npos) << message;
     EXPECT_TRUE(message.ends_with("unless the text opened a transaction itself; what became of it "
-                                  "and of such a transaction is unknown\nNaslednji ukaz vpraša "
-                                  "za prijavo v MARIADB1."))
+                                  "and of such a transaction is unknown\nNaslednji ukaz se znova "
+                                  "poveže z MARIADB1."))
         << message;
     // The client fails on the signal unless the table is empty.
     EXPECT_NO_THROW(MariaDb().Sql("DELIMITER //\nBEGIN NOT ATOMIC IF (SELECT count(*) FROM "

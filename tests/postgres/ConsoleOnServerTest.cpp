@@ -148,7 +148,7 @@ TEST_F(ConsoleOnServer, AnOdbcConnectionLostAsksForTheLoginOfTheSameAliasNext) {
     TModalScript failing;
     failing.Then("VEDRUN", ReadAndClose(error));
     Click(form->BitBtn2, failing);
-    EXPECT_TRUE(error.endsWith("\nNaslednji ukaz vpraša za prijavo v PGODBC."))
+    EXPECT_TRUE(error.endsWith("\nNaslednji ukaz se znova poveže z PGODBC."))
         << error.toStdString();
 
     Cluster().Start();

@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 class DBGrid : public TSqliteQueryFixture<> {
@@ -306,7 +307,8 @@ TEST_F(DBGrid, AValueOfSeveralLinesShowsItsFirstLineMarkedAndTheEdgeFitsIt) {
 namespace {
 // hexdump -C's dump of the bytes, without the line that closes it with their length.
 QString HexdumpOf(const std::string& bytes) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "vedrun-bytes.bin";
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("vedrun-bytes-" + std::to_string(getpid()));
     std::FILE* out = std::fopen(file.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);

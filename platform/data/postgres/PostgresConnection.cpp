@@ -88,20 +88,22 @@ long long TPostgresConnection::Run(const std::string& sql, const TCopyData* copy
     oneAtATime_ = stream.OneAtATime() || CallStatements() <= 1;
     long long changed = -1; // unknown until a statement's command status tells
     int committed = 0;
+    int cancelledAt = -1;
     try {
         while (const TPgResult result = stream.Next()) {
             if (Commits(result.get()))
                 committed = stream.Done();
             // Once the last has ended there is none to stop: the text has done its work.
-            if (stream.Done() == number && number < CallStatements())
-                number = NextStatement(stream, number);
+            if (stream.Done() < static_cast<int>(statements.size()) && CancelRequested())
+                CancelAgain(stream, cancelledAt);
+            else if (stream.Done() == number && number < CallStatements())
+                AdmitStatement(++number);
             const std::string count = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
             if (!count.empty())
                 changed = (changed < 0 ? 0 : changed) + std::stoll(count);
         }
-        // A cancel that stopped the text before its end fails it at the first one not run.
         if (stream.Done() < static_cast<int>(statements.size()))
-            AdmitStatement(stream.Done() + 1);
+            StoppedEarly(stream);
     } catch (const EDatabaseError& error) {
         stream.Settle();
         throw PlacedFailure(error, statements, stream, committed);
@@ -111,15 +113,23 @@ long long TPostgresConnection::Run(const std::string& sql, const TCopyData* copy
     return changed;
 }
 
-// The statement after `number` is admitted, unless the call was cancelled: then the text stops
-// once the statements sent have ended, so what the server did of it is known.
-int TPostgresConnection::NextStatement(TPostgresStream& stream, int number) {
-    if (!CancelRequested()) {
-        AdmitStatement(number + 1);
-        return number + 1;
-    }
+// The server drops a cancel that comes while it reads the next statement, and a pipeline has
+// sent the statements ahead: each statement that ends after a cancel brings another, and no
+// further statement is sent.
+void TPostgresConnection::CancelAgain(TPostgresStream& stream, int& cancelledAt) {
+    if (stream.Done() == cancelledAt)
+        return;
+    cancelledAt = stream.Done();
     stream.StopSending();
-    return number;
+    Cancel();
+}
+
+// The text ended before its last statement: a cancel stopped it there, or the connection could
+// not take the rest.
+void TPostgresConnection::StoppedEarly(const TPostgresStream& stream) {
+    if (!CancelRequested())
+        throw EDatabaseError(ConnectionMessage(conn_.get()));
+    AdmitStatement(stream.Done() + 1); // raises: the command was cancelled
 }
 
 // The server reports both settings whenever they change: a standby is in hot standby, and a

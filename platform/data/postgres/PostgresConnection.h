@@ -37,7 +37,8 @@ private:
     static void ReceiveNotice(void* connection, const PGresult* notice);
     std::unique_ptr<TPostgresCursor> OpenLast(const std::string& sql);
     long long Run(const std::string& sql, const TCopyData* copy);
-    int NextStatement(TPostgresStream& stream, int number);
+    void CancelAgain(TPostgresStream& stream, int& cancelledAt);
+    void StoppedEarly(const TPostgresStream& stream);
     EDatabaseError PlacedFailure(const EDatabaseError& error,
                                  const std::vector<TSqlStatement>& statements,
                                  const TPostgresStream& stream, int committed) const;
