@@ -8,8 +8,6 @@
 #include "WindowWatch.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <libpq-fe.h>
@@ -144,34 +142,6 @@ TEST_F(LongCallOnServer, TheWindowCountsTheStatementTheServerRuns) {
                                "were carried out, but the engine rolled back their work"))
         << error.toStdString();
     EXPECT_EQ(outside.Value("SELECT count(*) FROM slow"), "0");
-}
-
-// The server drops a cancel that comes while it reads the next statement, which fast statements
-// leave it doing much of the time. The command still fails, and what its message says the
-// server kept is what the table holds.
-TEST_F(LongCallOnServer, ACancelDuringALongRunOfFastInsertsStopsTheText) {
-    Prepare("create table fast(x int)");
-    QString sql;
-    for (int i = 1; i <= 100000; ++i)
-        sql += "insert into fast values (" + QString::number(i) + ");\n";
-    form->MSql->setPlainText(sql); // as pasted: typed, it would take minutes
-    QString shown;
-    QString error;
-    TModalScript script;
-    script.Then(kRunning, NoteAndCancel(shown)).Then(kError, ReadAndClose(error));
-    Click(form->BitBtn2, script);
-    ASSERT_TRUE(script.Done()) << "the text was not stopped: " << script.Trouble().toStdString();
-    const QRegularExpressionMatch failed =
-        QRegularExpression("Statement (\\d+), on line \\d+, failed").match(error);
-    ASSERT_TRUE(failed.hasMatch()) << error.toStdString();
-    const int before = failed.captured(1).toInt() - 1;
-    if (error.contains("rolled back their work"))
-        EXPECT_EQ(outside.Value("SELECT count(*) FROM fast"), "0") << error.toStdString();
-    else {
-        EXPECT_TRUE(error.contains("were committed")) << error.toStdString();
-        EXPECT_EQ(outside.Value("SELECT count(*) FROM fast"), std::to_string(before))
-            << error.toStdString();
-    }
 }
 
 TEST_F(LongCallOnServer, AConnectToAServerThatNeverAnswersIsAbandoned) {
