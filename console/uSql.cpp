@@ -4,6 +4,7 @@
 #include "ButtonKeys.h"
 #include "ClickLabel.h"
 #include "DBGrid.h"
+#include "ErrorBox.h"
 #include "Data.h"
 #include "EventHandler.h"
 #include "FindBar.h"
@@ -12,6 +13,7 @@
 #include "Pictures.h"
 #include "ResultSummary.h"
 #include "SloDial3.h"
+#include "SlovenianCount.h"
 #include "Splitter.h"
 #include "SqlHighlighter.h"
 #include "StatementError.h"
@@ -22,6 +24,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
@@ -62,9 +65,25 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
     memo->setTabChangesFocus(true);
     return memo;
 }
+
+// The bytes of line `line` (from 1) of the text before its character `column` (from 1).
+std::size_t LineBytesBefore(std::string_view text, int line, int column) {
+    std::size_t start = 0;
+    for (int number = 1; number < line && start < text.size(); ++number) {
+        const std::size_t lineFeed = text.find('\n', start);
+        start = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+    }
+    std::size_t pos = start;
+    for (int character = 1; character < column && pos < text.size() && text[pos] != '\n';
+         ++character)
+        do
+            ++pos;
+        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80);
+    return pos - start;
+}
 } // namespace
 
-TFSql::TFSql(QWidget* owner) : QWidget(owner), OD(this) {
+TFSql::TFSql(QWidget* owner) : QWidget(owner), OD(this), ODZazeni(this) {
     FSql = this;
     setObjectName("FSql");
     setWindowTitle("Podatkovna baza");
@@ -95,6 +114,9 @@ TFSql::TFSql(QWidget* owner) : QWidget(owner), OD(this) {
     OD.Title = "Odpri sql stavke";
     OD.Filter = "Sql datoteke|*.sql|Vse datoteke|*.*";
     OD.DefaultExt = "SQL";
+    ODZazeni.Title = "Zaženi datoteko";
+    ODZazeni.Filter = OD.Filter;
+    ODZazeni.DefaultExt = OD.DefaultExt;
     SetTabOrder();
 }
 
@@ -116,11 +138,12 @@ void TFSql::CreateButtonBar() {
     Panel2->setObjectName("Panel2");
     Panel2->setFixedHeight(33);
     Button1 = MakeButton(Panel2, "Button1", "Odpri...", 5, 4);
+    CreateFileMenu();
     // The free part of the bar, between "Odpri..." and "Start", says which database a command
     // will change.
     LBaza = new TClickLabel(Panel2);
     LBaza->setObjectName("LBaza");
-    LBaza->setGeometry(86, 4, 133, 25);
+    LBaza->setGeometry(100, 4, 119, 25);
     LBaza->OnClick = [this] { ChangeDatabase(); };
     auto* change = new QShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_B, this);
     change->setContext(Qt::WindowShortcut);
@@ -140,6 +163,20 @@ void TFSql::CreateButtonBar() {
     connect(BitBtn2, &QPushButton::clicked, this, Handled([this] { BitBtn2Click(); }));
     connect(BitBtn3, &QPushButton::clicked, this, Handled([this] { BitBtn3Click(); }));
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TFSql::CreateFileMenu() {
+    BDatoteka = new TButton(QString(), Panel2);
+    BDatoteka->setObjectName("BDatoteka");
+    BDatoteka->setGeometry(81, 4, 16, 25);
+    BDatoteka->setToolTip("Zaženi datoteko ... (Shift+F9)");
+    auto* menu = new QMenu(BDatoteka);
+    QAction* run = menu->addAction("Zaženi datoteko ...");
+    run->setShortcut(Qt::SHIFT | Qt::Key_F9);
+    run->setShortcutContext(Qt::WindowShortcut);
+    addAction(run);
+    connect(run, &QAction::triggered, this, Handled([this] { RunFileClick(); }));
+    BDatoteka->setMenu(menu);
 }
 
 void TFSql::CreatePages() {
@@ -203,7 +240,8 @@ void TFSql::SetTabOrder() {
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
     setTabOrder(BitBtn3, Button1);
-    setTabOrder(Button1, PC);
+    setTabOrder(Button1, BDatoteka);
+    setTabOrder(BDatoteka, PC);
     setTabOrder(PC, MSql);
     setTabOrder(MSql, MStavki);
 }
@@ -293,6 +331,37 @@ void TFSql::BitBtn3Click() {
     PC->setCurrentIndex(1);
 }
 
+void TFSql::RunFileClick() {
+    if (!ODZazeni.Execute())
+        return;
+    ConnectIfClosed();
+    const std::filesystem::path file = ODZazeni.FileName.toStdString();
+    TFileRun run;
+    try {
+        run = Iq.LoggedExecFile(file);
+    } catch (const EScriptFileError& error) {
+        OfferFailedPlace(error);
+        return;
+    }
+    AddFileToHistory(file, run);
+    ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
+}
+
+void TFSql::OfferFailedPlace(const EScriptFileError& error) {
+    if (error.Line() <= 0) {
+        ShowErrorBox(error.Message());
+        return;
+    }
+    if (!AskAfterError(error.Message(), "Odprem datoteko v urejevalniku na mestu napake?"))
+        return;
+    std::string text = ReadTextFile(error.File());
+    const std::size_t bytes = LineBytesBefore(text, error.Line(), error.Column());
+    SetMemoText(MSql, std::move(text));
+    PC->setCurrentWidget(TSSql);
+    PlaceMemoCursor(MSql, error.Line(), bytes);
+    MSql->setFocus();
+}
+
 void TFSql::ChangeDatabase() {
     Iq.Close();
     D->ConnectToAlias();
@@ -301,9 +370,13 @@ void TFSql::ChangeDatabase() {
 // The prompt's result is not looked at: a cancelled prompt leaves the current alias to the query.
 // After a loss that the driver could not mend, the query's open asks for the login of the same
 // alias.
-void TFSql::TakeEditorText() {
+void TFSql::ConnectIfClosed() {
     if (!D->DB.Connected() && !D->DB.AwaitsLogin())
         D->ConnectToAlias();
+}
+
+void TFSql::TakeEditorText() {
+    ConnectIfClosed();
     Iq.SQL.Clear();
     Iq.SQL.AddStrings(MemoLines(MSql));
 }
@@ -329,9 +402,23 @@ void TFSql::RunShowingFailure(const std::function<void()>& command) {
 }
 
 void TFSql::AddToHistory() {
+    AddHistoryBlock(Iq.SQL); // the editor's lines as TakeEditorText took them
+}
+
+// One line for the whole file: "-- Zaženi datoteko: /pot/dump.sql (1.234.567 bajtov, 89 stavkov)".
+void TFSql::AddFileToHistory(const std::filesystem::path& file, const TFileRun& run) {
+    const QString line =
+        QString("-- Zaženi datoteko: %1 (%2, %3)")
+            .arg(QString::fromStdString(file.string()),
+                 Counted(static_cast<long long>(run.Bytes), {"bajt", "bajta", "bajti", "bajtov"}),
+                 Counted(run.Statements, {"stavek", "stavka", "stavki", "stavkov"}));
+    AddHistoryBlock(TStrings{line.toStdString()});
+}
+
+void TFSql::AddHistoryBlock(const TStrings& lines) {
     if (!MemoIsEmpty(MStavki))
         AppendMemoLines(MStavki, TStrings{""});
-    AppendMemoLines(MStavki, Iq.SQL); // the editor's lines as TakeEditorText took them
+    AppendMemoLines(MStavki, lines);
     ShowControl(MStavki);
     ShowControl(Splt);
     MStavki->moveCursor(QTextCursor::End); // the block just added comes into view

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 
 class QFrame;
@@ -29,6 +30,8 @@ public:
     QFrame* Panel1;
     QFrame* Panel2;
     TButton* Button1;
+    // Beside "Odpri...": its menu runs a file from the disk, not loaded into the editor.
+    TButton* BDatoteka;
     TClickLabel* LBaza;
     TButton* BitBtn2;
     TButton* BitBtn3;
@@ -48,6 +51,7 @@ public:
     TLangQuery Iq;
     TDataSource DataSource1;
     TOpenDialog OD;
+    TOpenDialog ODZazeni;
 
     void FormShow();
     void FormClose();
@@ -55,6 +59,10 @@ public:
     void Button1Click();
     void BitBtn2Click();
     void BitBtn3Click();
+    // "Zaženi datoteko ..." (Shift+F9): the chosen file is logged and run straight from the
+    // disk, as Start runs the editor's text; the editor keeps its text. A failure names the
+    // file's place and offers to open the file there.
+    void RunFileClick();
     // "Zamenjaj bazo" (a click on LBaza, Ctrl+Shift+B): the open result closes, then the
     // connection module asks for another alias.
     void ChangeDatabase();
@@ -65,6 +73,7 @@ protected:
 
 private:
     void CreateButtonBar();
+    void CreateFileMenu();
     void CreatePages();
     void SetTabOrder();
     // The editor colours SQL by the engine of the connection's alias, and the bar shows where
@@ -75,15 +84,23 @@ private:
     // yet looked at.
     void ShowMessages(const std::vector<TServerMessage>& messages);
     void MarkUnseen(int more);
+    // What every run command does first: connect when closed.
+    void ConnectIfClosed();
     // What both run commands do before they run: connect when closed, then the editor's text
     // to Iq.
     void TakeEditorText();
+    // Shows a failure of a file's run; where it names a place, offers to open the file in the
+    // editor there.
+    void OfferFailedPlace(const EScriptFileError& error);
     // Runs the command on the editor's text; where it fails, the editor's cursor goes to the
     // place of the failure, so the user can mend the text there, and the failure goes on.
     void RunShowingFailure(const std::function<void()>& command);
     // What both run commands do once the text ran: the text as a block of the history pane,
     // shown, with the "Query" page in front.
     void AddToHistory();
+    // A file's run as one line of the history pane: the file, its size and its statements.
+    void AddFileToHistory(const std::filesystem::path& file, const TFileRun& run);
+    void AddHistoryBlock(const TStrings& lines);
     bool shown_ = false;
     int unseen_ = 0;
 };

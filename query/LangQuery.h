@@ -34,6 +34,11 @@ public:
 
     // Logs the SQL text, then executes it without a result set.
     void LoggedExecSQL();
+    // Logs a script file whole, then runs it from the disk (ExecFile).
+    TFileRun LoggedExecFile(const std::filesystem::path& file);
     // Appends one batch: the lines, "Go" and an empty line, each ended by CR LF.
     static void AppendToLog(const std::string& fileName, const TStrings& lines);
+    // The same for a file's text, streamed from the file block by block, with its lines' ends
+    // made CR LF.
+    static void AppendFileToLog(const std::string& fileName, TTextFileBlocks& file);
 };

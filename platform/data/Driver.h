@@ -77,9 +77,14 @@ public:
     // The part of the call's text that the next Execute, ExecuteCopy or Open runs, as a text of
     // its own; of the statements before it, the first `committed` are known committed.
     void BeginPart(const TScriptPart& part, int committed);
-    TStatementProgress Progress() const { return {statement_, statements_}; }
+    TStatementProgress Progress() const { return {statement_, statements_, filePercent_}; }
+    // A script run from a file counts its statements once the call has started, and tells how
+    // far into the file it has read.
+    void CountStatements(int statements) { statements_ = statements; }
+    void ShowFileRead(int percent) { filePercent_ = percent; }
     // Cancels the running statement and refuses to start another in this call.
     void RequestCancel();
+    bool CancelRequested() const { return cancelRequested_; }
     // The notices and warnings the engine sent since the last taking; the window's thread.
     std::vector<TServerMessage> TakeMessages() { return messages_.Take(); }
 
@@ -88,7 +93,6 @@ protected:
     // records the number for the progress shown, and raises instead once the call was
     // cancelled, so a script stops between statements too.
     void AdmitStatement(int number);
-    bool CancelRequested() const { return cancelRequested_; }
     // The failure of statement `number` of the text, which starts on `line` of it, as
     // StatementFailure and LostConnectionFailure make it: placed in the user's whole text, the
     // parts before this one counted.
@@ -113,6 +117,7 @@ private:
     int committedBefore_ = 0;
     std::atomic<int> statement_{0};
     std::atomic<int> statements_{0};
+    std::atomic<int> filePercent_{-1};
     std::atomic<bool> cancelRequested_{false};
     TServerMessages messages_;
 };

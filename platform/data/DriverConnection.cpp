@@ -6,6 +6,7 @@
 void TDriverConnection::BeginCall(int statements) {
     statement_ = 0;
     statements_ = statements;
+    filePercent_ = -1;
     cancelRequested_ = false;
     BeginPart({0, 0, 1, 0, statements}, 0);
 }

@@ -7,6 +7,7 @@
 #include "Session.h"
 #include "SqlScan.h"
 #include "StatementError.h"
+#include "TextFileBlocks.h"
 
 #include <algorithm>
 #include <utility>
@@ -121,6 +122,20 @@ void TQuery::ExecSQL() {
         },
         prepared.Statements);
     database.ReleaseUnused();
+}
+
+TFileRun TQuery::ExecFile(const std::filesystem::path& file,
+                          const std::function<void(TTextFileBlocks&)>& logged) {
+    Close();
+    TDatabase& database = Session().OpenDatabase(databaseName_);
+    TTextFileBlocks blocks(file);
+    TFileRun run;
+    database.Run(TCallKind::Execute, [&] {
+        run = ExecuteScriptFile(database.Connection(), blocks, [&] { logged(blocks); });
+    });
+    rowsAffected_ = run.RowsChanged;
+    database.ReleaseUnused();
+    return run;
 }
 
 // The reading starts with the first look for rows, so it does not compete with showing the

@@ -2,9 +2,12 @@
 #include "Driver.h"
 #include "ResultReader.h"
 #include "ResultStore.h"
+#include "ScriptFileRun.h"
 #include "Strings.h"
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 
 class TDatabase;
 class TDataSource;
+class TTextFileBlocks;
 
 // An SQL query component: SQL text, the name of the database it runs on, execute without a
 // result, open with a result read forward in blocks. Changing the SQL text closes an open result.
@@ -41,6 +45,10 @@ public:
     void Open();
     void Close();
     void ExecSQL();
+    // Runs a script file as ExecSQL runs a text, straight from the disk (ExecuteScriptFile);
+    // `logged` takes the file first, on the call thread. RowsAffected tells as after ExecSQL.
+    TFileRun ExecFile(const std::filesystem::path& file,
+                      const std::function<void(TTextFileBlocks&)>& logged);
     // Rows the last ExecSQL changed; -1 when the engine cannot tell.
     long long RowsAffected() const { return rowsAffected_; }
     bool Active() const { return active_; }

@@ -10,10 +10,12 @@ class TDriverConnection;
 // What a database call does, for the window that shows it running.
 enum class TCallKind { Connect, Execute, Open, Fetch, Close };
 
-// The statement a call has reached, counted from 1, of how many its text holds (0: not counted).
+// The statement a call has reached, counted from 1, of how many its text holds (0: not counted),
+// and for a script run from a file, how far into the file it has read (percent; -1 for a text).
 struct TStatementProgress {
     int Statement = 0;
     int Statements = 0;
+    int FilePercent = -1;
 };
 
 // A database call as the thread that waits for it sees it: it ends on the call's own thread, and

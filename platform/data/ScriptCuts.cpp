@@ -21,6 +21,11 @@ void TScriptCuts::Cut(std::size_t end, std::size_t next, int runs, std::optional
 }
 
 std::vector<TScriptPart> TScriptCuts::Finish() {
-    Cut(sql_.size(), sql_.size());
+    return FinishAt(sql_.size(), statements_);
+}
+
+std::vector<TScriptPart> TScriptCuts::FinishAt(std::size_t end, int statements) {
+    if (statements > statementsBefore_)
+        parts_.push_back({begin_, end, beginLine_, statementsBefore_, statements - statementsBefore_});
     return std::move(parts_);
 }

@@ -7,7 +7,10 @@
 // The parts a script falls into, collected as a forward scan finds where each one ends.
 class TScriptCuts {
 public:
-    explicit TScriptCuts(std::string_view sql) : sql_(sql) {}
+    // A text that starts on `line` of a longer one, after `statements` of its statements.
+    TScriptCuts(std::string_view sql, int line, int statements)
+        : sql_(sql), beginLine_(line), statementsBefore_(statements), statements_(statements),
+          line_(line) {}
     void StatementStarts() { ++statements_; }
     int Statements() const { return statements_; }
     // The 1-based line that holds pos; pos never less than at the call before.
@@ -19,6 +22,8 @@ public:
              std::optional<TCopyRows> copy = std::nullopt);
     // Every part, the last ending with the text.
     std::vector<TScriptPart> Finish();
+    // The parts up to `end`, where no part was cut since the first `statements` were counted.
+    std::vector<TScriptPart> FinishAt(std::size_t end, int statements);
 
 private:
     std::string_view sql_;

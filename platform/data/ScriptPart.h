@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,9 @@ struct TCopyData {
     std::string_view Rows;
     std::size_t Offset;
     int Line;
+    // Where the data go on past the text in hand (a file read piece by piece): their next
+    // piece, empty once they have ended.
+    std::function<std::string_view()> More = nullptr;
 };
 
 // A part of a script that the engine runs as a text of its own: a batch between lines "GO",

@@ -3,21 +3,25 @@
 #include "DatabaseError.h"
 
 namespace {
-// Where the parts before it left their work, known committed or not.
+// Where the parts before it left their work, known committed or not: of the statements before
+// the text, the first `committed` are.
 class TScriptRun {
 public:
-    TScriptRun(TDriverConnection& connection, const std::string& text)
-        : connection_(connection), text_(text) {}
+    TScriptRun(TDriverConnection& connection, const std::string& text, int committed = 0)
+        : connection_(connection), text_(text), committed_(committed) {}
 
-    long long Execute(const TScriptPart& part, int runs) {
+    // The data of a COPY that goes on past the text come from `more`.
+    long long Execute(const TScriptPart& part, int runs,
+                      const std::function<std::string_view()>& more = nullptr) {
         if (runs == 0)
             return -1;
         const std::string& sql = Text(part);
         long long changed = -1;
         for (int run = 0; run < runs; ++run) {
             connection_.BeginPart(part, committed_);
-            AddRowsChanged(changed, part.Copy ? connection_.ExecuteCopy(sql, Data(*part.Copy))
-                                              : connection_.Execute(sql));
+            AddRowsChanged(changed, part.Copy
+                                        ? connection_.ExecuteCopy(sql, Data(*part.Copy, more))
+                                        : connection_.Execute(sql));
             if (!connection_.MayHoldUncommitted())
                 committed_ = part.StatementsBefore + part.Statements;
         }
@@ -29,10 +33,12 @@ public:
         return connection_.Open(Text(part));
     }
 
+    int Committed() const { return committed_; }
+
 private:
-    TCopyData Data(const TCopyRows& rows) const {
+    TCopyData Data(const TCopyRows& rows, const std::function<std::string_view()>& more) const {
         return {std::string_view(text_).substr(rows.Begin, rows.End - rows.Begin), rows.Begin,
-                rows.Line};
+                rows.Line, more};
     }
 
     // A part that is the whole text runs from the text itself, which is then never copied.
@@ -57,10 +63,18 @@ void AddRowsChanged(long long& total, long long rows) {
 
 long long ExecuteScript(TDriverConnection& connection, const std::string& text,
                         const std::vector<TScriptPart>& parts) {
-    TScriptRun run(connection, text);
+    int committed = 0;
+    return ExecuteScriptPiece(connection, text, parts, committed, nullptr);
+}
+
+long long ExecuteScriptPiece(TDriverConnection& connection, const std::string& text,
+                             const std::vector<TScriptPart>& parts, int& committed,
+                             const std::function<std::string_view()>& more) {
+    TScriptRun run(connection, text, committed);
     long long changed = -1;
     for (const TScriptPart& part : parts)
-        AddRowsChanged(changed, run.Execute(part, part.Runs));
+        AddRowsChanged(changed, run.Execute(part, part.Runs, &part == &parts.back() ? more : nullptr));
+    committed = run.Committed();
     return changed;
 }
 

@@ -2,8 +2,10 @@
 #include "Driver.h"
 #include "ScriptPart.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Runs a scanned text on the call thread, part after part, each as a text of its own, a batch
@@ -12,6 +14,13 @@
 // The rows the statements changed together; -1 when the engine told of none.
 long long ExecuteScript(TDriverConnection& connection, const std::string& text,
                         const std::vector<TScriptPart>& parts);
+
+// Runs the parts of one piece of a longer script as ExecuteScript runs a text: of the statements
+// before the piece, the first `committed` are known committed, and so afterwards of those up to
+// its end. The data of a COPY that ends the piece and goes on past it come from `more`.
+long long ExecuteScriptPiece(TDriverConnection& connection, const std::string& text,
+                             const std::vector<TScriptPart>& parts, int& committed,
+                             const std::function<std::string_view()>& more);
 
 // Runs every statement but the last, then opens the last one's result set.
 std::unique_ptr<TCursor> OpenScript(TDriverConnection& connection, const std::string& text,

@@ -1,6 +1,7 @@
 #include "SqlScan.h"
 
 #include "CompoundBody.h"
+#include "DatabaseError.h"
 #include "ScriptCuts.h"
 #include "ScriptLines.h"
 #include "SqlKeywords.h"
@@ -52,13 +53,18 @@ private:
 // client's cut it into.
 class TScriptScan {
 public:
-    TScriptScan(std::string_view sql, const TSqlDialect& dialect)
-        : sql_(sql), dialect_(dialect), lexer_(sql, dialect), script_(sql) {
+    TScriptScan(std::string_view sql, const TSqlDialect& dialect, TScanCarry& carry, bool last)
+        : sql_(sql), dialect_(dialect), lexer_(sql, dialect),
+          script_(sql, carry.Line, carry.Statements), commands_(carry.Commands), carry_(carry),
+          last_(last), delimiterText_(carry.Delimiter), delimiter_(delimiterText_),
+          partContinues_(carry.InBatch), settled_{0, carry.Statements, carry.Line, carry.InBatch} {
         cuts_.emplace(dialect);
+        if (!carry.InBatch)
+            partSettled_ = settled_;
     }
 
-    TSqlScan Run() {
-        for (TSqlToken token; lexer_.Next(token);) {
+    TWindowScan Run() {
+        for (TSqlToken token; !stopped_ && lexer_.Next(token);) {
             if (TakeClientLine(token))
                 continue;
             if (delimiter_.empty())
@@ -66,9 +72,14 @@ public:
             else
                 TakeDelimited(token);
         }
-        scan_.Statements = script_.Statements();
-        scan_.Parts = script_.Finish();
-        return std::move(scan_);
+        if (last_ && !stopped_)
+            Settle(sql_.size());
+        else if (settled_.InBatch && partSettled_ && settled_.Pos - partSettled_->Pos < kHeldPart)
+            settled_ = *partSettled_;
+        scan_.Statements = settled_.Statements;
+        scan_.Parts = script_.FinishAt(settled_.Pos, settled_.Statements);
+        HandOn();
+        return {std::move(scan_), settled_.Pos, copyOpen_};
     }
 
 private:
@@ -83,6 +94,8 @@ private:
             copy_.Take(text);
         if (cut == TStatementCuts::TCut::Ends && copy_.FromStdin())
             TakeCopyData(token.End);
+        else if (cut == TStatementCuts::TCut::Ends || cut == TStatementCuts::TCut::EndsNothing)
+            Settle(token.End, true);
         TakeParameter(token, text);
     }
 
@@ -109,10 +122,15 @@ private:
         scan_.Params.emplace_back(text.size() == skip ? "?" : text.substr(skip));
     }
 
-    // A line "GO", or a client's command; the scan goes on after its line.
+    // A line "GO", or a client's command; the scan goes on after its line. A window's scan stops
+    // at its last line while that line is unfinished, so that it reads no line in part.
     bool TakeClientLine(const TSqlToken& token) {
+        if (token.Begin >= lastLineStart_)
+            return stopped_ = true;
         if (token.Kind == TSqlTokenKind::Word && token.End - token.Begin == 2) {
             const std::optional<TGoLine> go = GoLine(sql_, token.Begin, token.End);
+            if (go && go->Runs != 1 && partContinues_)
+                RefuseRepeatOfLongBatch(*go, token.Begin);
             if (go)
                 Cut(TextEndBefore(sql_, token.Begin), go->Next, go->Runs);
             return go.has_value();
@@ -154,15 +172,52 @@ private:
         return false;
     }
 
+    // In a window, the data go on past it once it holds no "\." line: those of its lines that
+    // are whole end the window.
     void TakeCopyData(std::size_t end) {
         const TCopyLines lines = CopyLines(sql_, end, script_.LineAt(end));
-        Cut(end, lines.Next, 1, TCopyRows{lines.Begin, lines.End, script_.LineAt(lines.Begin)});
+        copyOpen_ = !last_ && lines.End == sql_.size();
+        const std::size_t rowsEnd = copyOpen_ ? sql_.rfind('\n') + 1 : lines.End;
+        const TCopyRows rows{lines.Begin, std::max(rowsEnd, lines.Begin),
+                             script_.LineAt(lines.Begin)};
+        Cut(end, copyOpen_ ? rows.End : lines.Next, 1, rows);
+        stopped_ = copyOpen_;
     }
 
     void Cut(std::size_t end, std::size_t next, int runs, std::optional<TCopyRows> copy = {}) {
         script_.Cut(end, next, runs, copy);
+        partContinues_ = false;
         cuts_.emplace(dialect_);
         lexer_.MoveTo(next);
+        Settle(next);
+    }
+
+    // Everything before pos is whole: a window may end there. Inside a batch when a statement
+    // ended there but no line cut the part.
+    void Settle(std::size_t pos, bool inBatch = false) {
+        settled_ = {pos, script_.Statements(), script_.LineAt(pos), inBatch};
+        if (!inBatch)
+            partSettled_ = settled_;
+    }
+
+    // What the next window starts with. Only a client's line changes the delimiter or psql's
+    // commands, and it settles the scan: they stand as they stood where the window settled.
+    void HandOn() {
+        carry_.Line = settled_.Line;
+        carry_.Statements = settled_.Statements;
+        carry_.Delimiter = std::string(delimiter_);
+        carry_.Commands = commands_;
+        carry_.InBatch = settled_.InBatch;
+    }
+
+    [[noreturn]] void RefuseRepeatOfLongBatch(const TGoLine& go, std::size_t begin) {
+        const int line = script_.LineAt(begin);
+        throw EDatabaseError("Line " + std::to_string(line) + " runs the batch before it " +
+                             std::to_string(go.Runs) +
+                             " times, but the batch is too long to be held while a file runs; "
+                             "none of the file was run. Split the batch, or open the file in "
+                             "the editor and run it from there")
+            .OnLine(line);
     }
 
     std::string_view sql_;
@@ -172,8 +227,28 @@ private:
     std::optional<TStatementCuts> cuts_;
     TCopyWatch copy_;
     TPsqlCommands commands_;
-    std::string_view delimiter_; // empty while statements end at semicolons
+    TScanCarry& carry_;
+    bool last_;
+    std::size_t lastLineStart_ =
+        last_ ? std::string_view::npos
+              : (sql_.rfind('\n') == std::string_view::npos ? 0 : sql_.rfind('\n') + 1);
+    std::string delimiterText_;   // the delimiter the window starts with
+    std::string_view delimiter_;  // empty while statements end at semicolons
     bool delimitedStarted_ = false;
+    bool partContinues_; // the part in hand started in a window before
+    bool stopped_ = false;
+    bool copyOpen_ = false;
+    // Where a window may end, and where its last whole part ends: a part shorter than kHeldPart
+    // is not cut by a window's end, so that "GO n" can repeat it.
+    struct TSettled {
+        std::size_t Pos;
+        int Statements;
+        int Line;
+        bool InBatch;
+    };
+    static constexpr std::size_t kHeldPart = std::size_t{1} << 20;
+    TSettled settled_;
+    std::optional<TSettled> partSettled_;
     TSqlScan scan_;
 };
 } // namespace
@@ -195,7 +270,13 @@ const TSqlDialect& PostgresDialect() {
 }
 
 TSqlScan ScanSql(std::string_view sql, const TSqlDialect& dialect) {
-    return TScriptScan(sql, dialect).Run();
+    TScanCarry carry;
+    return ScanWindow(sql, dialect, carry, true).Scan;
+}
+
+TWindowScan ScanWindow(std::string_view window, const TSqlDialect& dialect, TScanCarry& carry,
+                       bool last) {
+    return TScriptScan(window, dialect, carry, last).Run();
 }
 
 std::size_t StatementStart(std::string_view sql, std::size_t pos, const TSqlDialect& dialect) {

@@ -28,37 +28,59 @@ void TAppendFile::WriteLine(std::string_view line) {
     pending_.append("\r\n");
 }
 
-bool TAppendFile::WritePending() {
-    std::string_view rest = pending_;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd_, rest.data(), rest.size());
+bool TAppendFile::WriteAll(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd_, text.data(), text.size());
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
             return false;
-        rest.remove_prefix(static_cast<std::size_t>(written));
+        text.remove_prefix(static_cast<std::size_t>(written));
     }
+    return true;
+}
+
+bool TAppendFile::WritePending(const TPieces& pieces) {
+    if (!WriteAll(pending_))
+        return false;
+    for (std::string piece; pieces && pieces(piece); piece.clear())
+        if (!WriteAll(piece))
+            return false;
     return ::fsync(fd_) == 0;
 }
 
-int TAppendFile::AppendPending() {
+int TAppendFile::AppendPending(const TPieces& pieces) {
     // The length is taken under the lock: no cooperating writer appends between it and the cut.
     struct stat before {};
     if (::fstat(fd_, &before) != 0)
         return errno;
-    if (WritePending())
-        return 0;
+    const auto cutBack = [&] { return ::ftruncate(fd_, before.st_size) == 0 && ::fsync(fd_) == 0; };
+    try {
+        if (WritePending(pieces))
+            return 0;
+    } catch (...) {
+        cutBack();
+        throw;
+    }
     const int failure = errno;
-    if (::ftruncate(fd_, before.st_size) != 0 || ::fsync(fd_) != 0)
-        return errno;
-    return failure;
+    return cutBack() ? failure : errno;
 }
 
 void TAppendFile::Flush() {
+    FlushWith(nullptr);
+}
+
+void TAppendFile::FlushWith(const TPieces& pieces) {
     while (::flock(fd_, LOCK_EX) != 0)
         if (errno != EINTR)
             Raise(errno);
-    const int failure = AppendPending();
+    int failure = 0;
+    try {
+        failure = AppendPending(pieces);
+    } catch (...) {
+        ::flock(fd_, LOCK_UN);
+        throw;
+    }
     ::flock(fd_, LOCK_UN);
     if (failure != 0)
         Raise(failure);

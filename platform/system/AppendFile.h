@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,17 +18,24 @@ public:
     TAppendFile(const TAppendFile&) = delete;
     TAppendFile& operator=(const TAppendFile&) = delete;
 
+    // Fills the piece with the next text to append; false once there is none. It may raise, and
+    // the batch is then cut off as for a failed write.
+    using TPieces = std::function<bool(std::string& piece)>;
+
     // Gathers the line and a CR LF.
     void WriteLine(std::string_view line);
     void Flush();
+    // Flushes the pending lines and then the pieces, as one batch: a text too large to gather.
+    void FlushWith(const TPieces& pieces);
     void Close();
 
 private:
-    // Writes and syncs the pending lines; false with errno set when that failed.
-    bool WritePending();
-    // The pending lines appended whole, or the file cut back to its length before: 0, or the
-    // errno of the failure.
-    int AppendPending();
+    bool WriteAll(std::string_view text);
+    // Writes the pending lines and the pieces, then syncs; false with errno set when that failed.
+    bool WritePending(const TPieces& pieces);
+    // The pending lines and the pieces appended whole, or the file cut back to its length
+    // before: 0, or the errno of the failure.
+    int AppendPending(const TPieces& pieces);
     [[noreturn]] void Raise(int errorCode) const;
 
     std::filesystem::path path_;

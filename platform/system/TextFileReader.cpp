@@ -2,6 +2,7 @@
 
 #include "InOutError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr off_t kMaxTextBytes = off_t{256} * 1024 * 1024;
+constexpr std::uint64_t kMaxTextBytes = std::uint64_t{256} * 1024 * 1024;
 
 struct FileDescriptor {
     int fd;
@@ -21,36 +22,47 @@ struct FileDescriptor {
 
 std::string ReadAll(const std::filesystem::path& path) {
     const std::string fullPath = std::filesystem::absolute(path).string();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EFOpenError("Cannot open file " + fullPath);
-    const FileDescriptor guard{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        RaiseInOutError(errno);
-    if (S_ISDIR(info.st_mode))
-        throw EFOpenError("Cannot open file " + fullPath);
-    if (info.st_size > kMaxTextBytes)
+    std::uint64_t size = 0;
+    const FileDescriptor guard{OpenTextFile(path, size)};
+    const int fd = guard.fd;
+    if (size > kMaxTextBytes)
         throw Exception("File " + fullPath + " is too large for the editor (over 256 MB)");
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size)); // grown once, not copied as it grows
+    bytes.reserve(static_cast<std::size_t>(size)); // grown once, not copied as it grows
     char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            RaiseInOutError(errno);
-        if (got == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    while (const std::size_t got = ReadFromFile(fd, buffer, sizeof buffer))
+        bytes.append(buffer, got);
     if (bytes.find('\0') != std::string::npos)
         throw Exception("File " + fullPath + " holds NUL bytes: it is not a text file");
     return bytes;
 }
 
-std::string FromWindows1250(const std::string& bytes) {
+} // namespace
+
+std::size_t ReadFromFile(int fd, char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(fd, into, size);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            RaiseInOutError(errno);
+    }
+}
+
+int OpenTextFile(const std::filesystem::path& path, std::uint64_t& size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    const bool opened = fd >= 0 && ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    if (!opened) {
+        if (fd >= 0)
+            ::close(fd);
+        throw EFOpenError("Cannot open file " + std::filesystem::absolute(path).string());
+    }
+    size = static_cast<std::uint64_t>(info.st_size);
+    return fd;
+}
+
+std::string FromWindows1250(std::string_view bytes) {
     iconv_t cd = ::iconv_open("UTF-8", "WINDOWS-1250");
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw Exception("The Windows-1250 code page is not available on this system");
@@ -71,9 +83,8 @@ std::string FromWindows1250(const std::string& bytes) {
     out.resize(out.size() - outLeft);
     return out;
 }
-} // namespace
 
-bool IsValidUtf8(const std::string& bytes) {
+bool IsValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
@@ -118,4 +129,15 @@ bool IsValidUtf8(const std::string& bytes) {
 std::string ReadTextFile(const std::filesystem::path& path) {
     std::string bytes = ReadAll(path);
     return IsValidUtf8(bytes) ? bytes : FromWindows1250(bytes);
+}
+
+std::size_t UnfinishedUtf8(std::string_view bytes) {
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
+        const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
 }

@@ -1,8 +1,10 @@
 #pragma once
 #include "Exception.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // A file could not be opened for reading: "Cannot open file <full path>".
 class EFOpenError : public Exception {
@@ -15,4 +17,17 @@ public:
 // Raises EFOpenError when the file cannot be opened, Exception when it is no text an editor holds.
 std::string ReadTextFile(const std::filesystem::path& path);
 
-bool IsValidUtf8(const std::string& bytes);
+// Opens a file for reading, with its size; raises EFOpenError for a file it cannot open or a
+// folder.
+int OpenTextFile(const std::filesystem::path& path, std::uint64_t& size);
+
+// Reads up to size bytes of an open file; 0 at its end. Raises EInOutError.
+std::size_t ReadFromFile(int fd, char* into, std::size_t size);
+
+bool IsValidUtf8(std::string_view bytes);
+
+// The bytes read as Windows-1250, in UTF-8; a byte the code page leaves undefined is dropped.
+std::string FromWindows1250(std::string_view bytes);
+
+// How many of the last bytes start a UTF-8 sequence that the bytes do not finish (0 to 3).
+std::size_t UnfinishedUtf8(std::string_view bytes);

@@ -4,12 +4,15 @@
 #include "ScreenPlacement.h"
 #include "TextMetrics.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -85,15 +88,35 @@ std::string WithClosingPeriod(const std::string& message) {
     return message;
 }
 
-void ShowErrorBox(const std::string& message) {
+namespace {
+// The error box with the buttons `prepare` adds; what it was closed with.
+QAbstractButton* ExecErrorBox(const std::string& text, const std::string& message,
+                              const std::function<void(QMessageBox&)>& prepare) {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(Application->Title),
-                    QString::fromStdString(WithClosingPeriod(message)), QMessageBox::Ok,
-                    Application->Owner());
+                    QString::fromStdString(text), QMessageBox::NoButton, Application->Owner());
     box.setObjectName("ErrorBox");
     box.setTextFormat(Qt::PlainText);
+    prepare(box);
     KeepQuotedSqlWhole(box, QuotedSqlLines(message));
     KeepCaptionWhole(box);
     box.setWindowModality(Qt::ApplicationModal);
     CentreOnScreen(&box);
     box.exec();
+    return box.clickedButton();
+}
+} // namespace
+
+void ShowErrorBox(const std::string& message) {
+    ExecErrorBox(WithClosingPeriod(message), message,
+                 [](QMessageBox& box) { box.setStandardButtons(QMessageBox::Ok); });
+}
+
+bool AskAfterError(const std::string& message, const std::string& question) {
+    QAbstractButton* yes = nullptr;
+    QAbstractButton* clicked =
+        ExecErrorBox(WithClosingPeriod(message) + "\n\n" + question, message, [&](QMessageBox& box) {
+            yes = box.addButton("&Da", QMessageBox::YesRole);
+            box.setDefaultButton(box.addButton("&Ne", QMessageBox::NoRole));
+        });
+    return clicked == yes;
 }

@@ -11,3 +11,7 @@ std::string WithClosingPeriod(const std::string& message);
 // caret line under it shows in a fixed-width font, the quoted lines unwrapped, so the caret stands
 // under its character.
 void ShowErrorBox(const std::string& message);
+
+// The error box with the question after the message and the buttons "Da" and "Ne" ("Ne" the
+// default, and what Esc and the close box give): true for "Da".
+bool AskAfterError(const std::string& message, const std::string& question);

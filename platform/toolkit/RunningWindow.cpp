@@ -21,9 +21,15 @@ QString ActivityText(const TRunningCall& call) {
         break;
     }
     const TStatementProgress progress = call.Progress();
+    if (progress.FilePercent >= 0 && progress.Statement == 0)
+        return QString("Berem datoteko (%1 %)").arg(progress.FilePercent);
+    const QString read = progress.FilePercent < 0
+                             ? QString()
+                             : QString(" (%1 % datoteke)").arg(progress.FilePercent);
     if (progress.Statement == 0 || progress.Statements < 2)
-        return "Izvajam stavek";
-    return QString("Izvajam stavek %1 od %2").arg(progress.Statement).arg(progress.Statements);
+        return "Izvajam stavek" + read;
+    return QString("Izvajam stavek %1 od %2").arg(progress.Statement).arg(progress.Statements) +
+           read;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <stdexcept>
@@ -103,6 +104,13 @@ void RunTool(const std::vector<std::string>& command, const fs::path& dir,
     const int status = child < 0 ? -1 : WaitFor(child);
     if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error(command.front() + " failed: " + ReadHead(logPath));
+}
+
+std::string ToolOutput(const std::vector<std::string>& command, const fs::path& dir,
+                       const std::string& input) {
+    RunTool(command, dir, input);
+    std::ifstream log(dir / "tools.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(log), {});
 }
 
 pid_t StartTool(const std::vector<std::string>& command, const fs::path& dir, const fs::path& log) {

@@ -18,6 +18,9 @@ void GiveToSystemUser(const std::filesystem::path& dir, const std::string& user)
 // raises with that output when it fails.
 void RunTool(const std::vector<std::string>& command, const std::filesystem::path& dir,
              const std::string& input = {});
+// The same, giving what the command wrote.
+std::string ToolOutput(const std::vector<std::string>& command, const std::filesystem::path& dir,
+                       const std::string& input = {});
 // Starts the command in dir, its output in the log; its pid.
 pid_t StartTool(const std::vector<std::string>& command, const std::filesystem::path& dir,
                 const std::filesystem::path& log);

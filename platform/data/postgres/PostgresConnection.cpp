@@ -82,7 +82,7 @@ long long TPostgresConnection::Run(const std::string& sql, const TCopyData* copy
     std::function<void()> copyIn;
     if (copy)
         copyIn = [this, copy] {
-            SendCopyData(conn_.get(), copy->Rows, [this] { return CancelRequested(); });
+            SendCopyData(conn_.get(), *copy, [this] { return CancelRequested(); });
         };
     TPostgresStream stream(conn_.get(), sql, statements, PartLine(), std::move(copyIn));
     oneAtATime_ = stream.OneAtATime() || CallStatements() <= 1;

@@ -21,28 +21,37 @@ int RowNamed(std::string_view message) {
     return row;
 }
 
-// Where row `row` (from 1) starts in the rows.
+// Where row `row` (from 1) starts in the rows; npos past them.
 std::size_t RowOffset(std::string_view rows, int row) {
     std::size_t offset = 0;
-    for (int line = 1; line < row && offset < rows.size(); ++line) {
+    for (int line = 1; line < row && offset != std::string_view::npos; ++line) {
         const std::size_t end = rows.find('\n', offset);
-        offset = end == std::string_view::npos ? rows.size() : end + 1;
+        offset = end == std::string_view::npos ? end : end + 1;
     }
     return offset;
 }
-} // namespace
 
-void SendCopyData(PGconn* conn, std::string_view rows, const std::function<bool()>& cancelled) {
+// False once the connection could not take a piece; the COPY's result then tells why.
+bool SendPieces(PGconn* conn, std::string_view rows, const std::function<bool()>& cancelled) {
     for (std::size_t pos = 0; pos < rows.size(); pos += kPieceBytes) {
-        if (cancelled()) {
-            PQputCopyEnd(conn, "the command was cancelled");
-            return;
-        }
+        if (cancelled())
+            return false;
         const std::string_view piece = rows.substr(pos, kPieceBytes);
         if (PQputCopyData(conn, piece.data(), static_cast<int>(piece.size())) != 1)
-            return;
+            return false;
     }
-    PQputCopyEnd(conn, nullptr);
+    return true;
+}
+} // namespace
+
+void SendCopyData(PGconn* conn, const TCopyData& data, const std::function<bool()>& cancelled) {
+    bool sent = SendPieces(conn, data.Rows, cancelled);
+    for (std::string_view more; sent && data.More && !(more = data.More()).empty();)
+        sent = SendPieces(conn, more, cancelled);
+    if (cancelled())
+        PQputCopyEnd(conn, "the command was cancelled");
+    else if (sent)
+        PQputCopyEnd(conn, nullptr);
 }
 
 EDatabaseError CopyRowFailure(const EDatabaseError& error, const TCopyData& data) {
@@ -50,8 +59,10 @@ EDatabaseError CopyRowFailure(const EDatabaseError& error, const TCopyData& data
     if (row == 0)
         return error;
     const int line = data.Line + row - 1;
+    const std::size_t offset = RowOffset(data.Rows, row);
     return EDatabaseError(error.Message() + "\nThe server refused the COPY data row on line " +
                               std::to_string(line) + ".",
-                          error.EngineCode(), data.Offset + RowOffset(data.Rows, row))
+                          error.EngineCode(),
+                          offset < data.Rows.size() ? data.Offset + offset : std::string_view::npos)
         .OnLine(line);
 }

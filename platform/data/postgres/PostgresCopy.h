@@ -12,8 +12,9 @@
 // Streams the data to the server in pieces straight from the text, so no second copy of them is
 // made, then ends the COPY; once cancelled, ends it with an error instead, which the server
 // rolls back. A connection that fails meanwhile shows in the COPY's result.
-void SendCopyData(PGconn* conn, std::string_view rows, const std::function<bool()>& cancelled);
+void SendCopyData(PGconn* conn, const TCopyData& data, const std::function<bool()>& cancelled);
 
 // The COPY's failure with the data row that the server named ("COPY t, line n" in its CONTEXT)
-// placed in the user's text: the row's line added to the message, its start as the position.
+// placed in the user's text: the row's line added to the message, its start as the position
+// where the text in hand holds the row.
 EDatabaseError CopyRowFailure(const EDatabaseError& error, const TCopyData& data);

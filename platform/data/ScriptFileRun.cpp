@@ -1,0 +1,95 @@
+#include "ScriptFileRun.h"
+
+#include "Driver.h"
+#include "ScriptRunner.h"
+#include "ScriptWindows.h"
+#include "StatementError.h"
+#include "TextFileBlocks.h"
+
+#include <algorithm>
+
+namespace {
+int Percent(const TTextFileBlocks& file) {
+    return file.Size() == 0 ? 100 : static_cast<int>(file.Done() * 100 / file.Size());
+}
+
+// After each block read: the window shows how far, and a cancel gives the reading up.
+std::function<void()> Reading(TDriverConnection& connection, const TTextFileBlocks& file) {
+    return [&connection, &file] {
+        if (connection.CancelRequested())
+            throw EDatabaseError("None of the file was run: the command was cancelled");
+        connection.ShowFileRead(Percent(file));
+    };
+}
+
+int Characters(std::string_view utf8) {
+    return static_cast<int>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The failure placed in the file: where it names a place in the window, by that place's line and
+// column, else by its line.
+EScriptFileError InFile(const EDatabaseError& error, const TScriptWindow* window,
+                        const std::filesystem::path& path) {
+    int line = error.Line();
+    int column = 1;
+    if (window && error.Position() <= window->Text.size()) {
+        const std::string_view text = std::string_view(window->Text).substr(0, error.Position());
+        const std::size_t lineBreak = text.rfind('\n');
+        line = window->Line + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        column = 1 + Characters(text.substr(lineBreak == std::string_view::npos ? 0 : lineBreak + 1));
+    }
+    const std::string place = line > 0 ? ", line " + std::to_string(line) + ", column " +
+                                             std::to_string(column)
+                                       : std::string();
+    return EScriptFileError(error.WithNote("File " + path.string() + place + ".").OnLine(line),
+                            path, column);
+}
+
+int CountStatements(TDriverConnection& connection, TTextFileBlocks& file) {
+    const std::function<void()> reading = Reading(connection, file);
+    TScriptWindows windows(file, connection.Dialect());
+    for (TScriptWindow window; windows.Next(window);)
+        reading();
+    file.Rewind();
+    return windows.Statements();
+}
+
+TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statements) {
+    TScriptWindows windows(file, connection.Dialect());
+    TFileRun run{-1, statements, file.Size()};
+    int committed = 0;
+    for (TScriptWindow window; windows.Next(window);) {
+        connection.ShowFileRead(Percent(file));
+        std::function<std::string_view()> more;
+        if (window.CopyOpen)
+            more = [&] {
+                connection.ShowFileRead(Percent(file));
+                return windows.CopyMore();
+            };
+        try {
+            AddRowsChanged(run.RowsChanged,
+                           ExecuteScriptPiece(connection, window.Text, window.Parts, committed, more));
+        } catch (const EDatabaseError& error) {
+            throw InFile(error, &window, file.Path());
+        }
+    }
+    return run;
+}
+} // namespace
+
+TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
+                           const std::function<void()>& logged) {
+    int statements = 0;
+    try {
+        file.Examine(Reading(connection, file));
+        logged();
+        statements = CountStatements(connection, file);
+    } catch (const EDatabaseError& error) {
+        throw InFile(error, nullptr, file.Path());
+    }
+    if (statements == 0)
+        throw InFile(EDatabaseError("No SQL statement available"), nullptr, file.Path());
+    connection.CountStatements(statements);
+    return Run(connection, file, statements);
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include "DatabaseError.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+class TDriverConnection;
+class TTextFileBlocks;
+
+// What a script run from a file did.
+struct TFileRun {
+    long long RowsChanged = -1; // -1 when the engine told of none
+    int Statements = 0;
+    std::uint64_t Bytes = 0; // of the file
+};
+
+// The failure of a script run from a file, placed in the file: its line (Line) and the column,
+// in characters from 1, where the engine or the layer named a place (else 1).
+class EScriptFileError : public EDatabaseError {
+public:
+    EScriptFileError(const EDatabaseError& error, std::filesystem::path file, int column)
+        : EDatabaseError(error), file_(std::move(file)), column_(column) {}
+    const std::filesystem::path& File() const { return file_; }
+    int Column() const { return column_; }
+
+private:
+    std::filesystem::path file_;
+    int column_;
+};
+
+// Runs a script file on the call thread as ExecuteScript runs a text, never holding it whole. It
+// reads the file through first: to tell its code page, then (once `logged` has taken it) to count
+// its statements and refuse, before any of it runs, what no engine runs. Then it runs the file
+// window by window (see TScriptWindows), each as a text of its own, COPY data streamed. Until the
+// run starts a cancel gives the reading up; from then on it stops the engine as in any script.
+// Every failure is an EScriptFileError.
+TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
+                           const std::function<void()>& logged);

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// A text file read forward in blocks, as UTF-8, its code page taken as ReadTextFile takes a file
+// whole: Examine reads it through first, so that no block is given in a code page that a later
+// byte of the file disproves. For files too large to be held whole.
+class TTextFileBlocks {
+public:
+    static constexpr std::size_t BlockBytes = std::size_t{4} << 20;
+
+    // Raises EFOpenError when the file cannot be opened.
+    explicit TTextFileBlocks(const std::filesystem::path& path);
+    ~TTextFileBlocks();
+    TTextFileBlocks(const TTextFileBlocks&) = delete;
+    TTextFileBlocks& operator=(const TTextFileBlocks&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::uint64_t Size() const { return size_; }
+    // The file's bytes read since the start.
+    std::uint64_t Done() const { return done_; }
+    // Reads the file through and back to its start: raises Exception where it holds a NUL byte,
+    // as no text file does. Calls `each` after every block; it may raise to give up.
+    void Examine(const std::function<void()>& each);
+    void Rewind();
+    // Appends the next block to text, as UTF-8; false once the file has ended.
+    bool Read(std::string& text);
+
+private:
+    // Reads the next block's bytes as they stand in the file into `into`, BlockBytes long;
+    // how many it read, 0 at the file's end.
+    std::size_t ReadBlock(char* into);
+
+    std::filesystem::path path_;
+    int fd_;
+    std::uint64_t size_ = 0;
+    std::uint64_t done_ = 0;
+    bool windows1250_ = false;
+    std::string buffer_;
+};
