@@ -1,6 +1,9 @@
 #include "PgQueryFixture.h"
+#include "TextFileBlocks.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -47,29 +50,81 @@ protected:
         return dump;
     }
 
+    // Runs the script as a file from the disk, as "Zaženi datoteko ..." does; the rows changed.
+    long long ExecFile(const std::string& script) {
+        home.Write("dump.sql", script);
+        return query.ExecFile(home / "dump.sql", [](TTextFileBlocks&) {}).RowsChanged;
+    }
+
+    // The two ways "Start" runs a script: the editor's text, and a file from the disk.
+    std::vector<std::function<long long(const std::string&)>> Ways() {
+        return {[this](const std::string& script) { return Exec(script); },
+                [this](const std::string& script) { return ExecFile(script); }};
+    }
+
     std::string TablesInTarget() {
         return Value("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace");
     }
 };
 } // namespace
 
+// Through the editor's text and straight from the file alike.
 TEST_F(PgDumpScript, PlainAndInsertDumpsRunAsPsqlRestoresThem) {
     for (const std::vector<std::string>& options :
-         {std::vector<std::string>{}, std::vector<std::string>{"--inserts"}}) {
-        const std::string dump = Cluster().Dump("source", options);
-        ASSERT_NE(dump.find("\n\\restrict "), std::string::npos);
-        ASSERT_EQ(dump.find(" FROM stdin;\n") != std::string::npos, options.empty());
-        EXPECT_EQ(Exec(dump), kSourceRows);
-        Cluster().Sql("\\c viapsql\n" + dump);
-        EXPECT_EQ(DumpOf("target"), DumpOf("viapsql"));
-        for (const char* held : {"CREATE TRIGGER city_noted", "CREATE VIEW public.busy",
-                                 "Šmarje–Sap", "a2000", "SELECT pg_catalog.setval('public.ticket'"})
-            EXPECT_NE(DumpOf("target").find(held), std::string::npos) << held;
-        db.Close();
-        for (const char* name : {"target", "viapsql"})
-            Cluster().Sql(std::string("DROP DATABASE ") + name +
-                          " WITH (FORCE);\nCREATE DATABASE " + name + " OWNER drovik;");
-    }
+         {std::vector<std::string>{}, std::vector<std::string>{"--inserts"}})
+        for (const auto& run : Ways()) {
+            const std::string dump = Cluster().Dump("source", options);
+            ASSERT_NE(dump.find("\n\\restrict "), std::string::npos);
+            ASSERT_EQ(dump.find(" FROM stdin;\n") != std::string::npos, options.empty());
+            EXPECT_EQ(run(dump), kSourceRows);
+            Cluster().Sql("\\c viapsql\n" + dump);
+            EXPECT_EQ(DumpOf("target"), DumpOf("viapsql"));
+            for (const char* held :
+                 {"CREATE TRIGGER city_noted", "CREATE VIEW public.busy", "Šmarje–Sap", "a2000",
+                  "SELECT pg_catalog.setval('public.ticket'"})
+                EXPECT_NE(DumpOf("target").find(held), std::string::npos) << held;
+            db.Close();
+            for (const char* name : {"target", "viapsql"})
+                Cluster().Sql(std::string("DROP DATABASE ") + name +
+                              " WITH (FORCE);\nCREATE DATABASE " + name + " OWNER drovik;");
+        }
+}
+
+// COPY data that run over several reads of the file stream from it; a refused row among them is
+// named by its line in the file.
+TEST_F(PgDumpScript, CopyDataLongerThanAReadStreamFromTheFile) {
+    Cluster().Sql("\\c source\nSET ROLE drovik;\nCREATE TABLE big AS SELECT i, md5(i::text) AS h "
+                  "FROM generate_series(1, 300000) i;");
+    const std::string dump = Cluster().Dump("source", {"-t", "big"});
+    ASSERT_GT(dump.size(), 2 * TTextFileBlocks::BlockBytes);
+    EXPECT_EQ(ExecFile(dump), 300000);
+    EXPECT_EQ(Value("SELECT count(*) || ' ' || md5(string_agg(h, ',' ORDER BY i)) FROM public.big"),
+              "300000 " + Value("SELECT md5(string_agg(md5(i::text), ',' ORDER BY i)) FROM "
+                                "generate_series(1, 300000) i"));
+    db.Close();
+    Cluster().Sql("DROP DATABASE target WITH (FORCE);\nCREATE DATABASE target OWNER drovik;");
+
+    const std::size_t row = dump.find("\n250000\t") + 1;
+    const std::string broken = dump.substr(0, row) + "x" + dump.substr(row + 6);
+    const int line = 1 + static_cast<int>(std::count(dump.begin(), dump.begin() + row, '\n'));
+    const EScriptFileError error = [&] {
+        try {
+            ExecFile(broken);
+        } catch (const EScriptFileError& failure) {
+            return failure;
+        }
+        ADD_FAILURE() << "the file ran";
+        return EScriptFileError(EDatabaseError(""), {}, 0);
+    }();
+    EXPECT_NE(error.Message().find("The server refused the COPY data row on line " +
+                                   std::to_string(line) + "."),
+              std::string::npos)
+        << error.Message();
+    EXPECT_EQ(error.Line(), line);
+    // The COPY and the statements before it since the last COPY ran in one transaction, as in a
+    // text of the editor, and the message says so.
+    EXPECT_NE(error.Message().find("rolled back their work"), std::string::npos) << error.Message();
+    EXPECT_EQ(Value("SELECT count(*) FROM pg_class WHERE relname = 'big'"), "0");
 }
 
 TEST_F(PgDumpScript, AScriptWithACommandOnlyPsqlRunsRunsNoneOfIt) {
@@ -79,15 +134,18 @@ TEST_F(PgDumpScript, AScriptWithACommandOnlyPsqlRunsRunsNoneOfIt) {
     ASSERT_NE(middle, std::string::npos);
     const int line = 1 + static_cast<int>(std::count(dump.begin(), dump.begin() + middle, '\n'));
     for (const std::string& command :
-         {std::string("\\connect viapsql"), "\\! touch " + touched.string()}) {
-        const std::string script = dump.substr(0, middle) + command + "\n" + dump.substr(middle);
-        const EDatabaseError error = ErrorOf([&] { Exec(script); });
-        EXPECT_TRUE(error.Message().starts_with("Line " + std::to_string(line) +
-                                                " holds psql's command " +
-                                                command.substr(0, command.find(' '))))
-            << error.Message();
-        EXPECT_EQ(TablesInTarget(), "0");
-    }
+         {std::string("\\connect viapsql"), "\\! touch " + touched.string()})
+        for (const auto& run : Ways()) {
+            const std::string script =
+                dump.substr(0, middle) + command + "\n" + dump.substr(middle);
+            const EDatabaseError error = ErrorOf([&] { run(script); });
+            EXPECT_TRUE(error.Message().starts_with("Line " + std::to_string(line) +
+                                                    " holds psql's command " +
+                                                    command.substr(0, command.find(' '))))
+                << error.Message();
+            EXPECT_EQ(error.Line(), line);
+            EXPECT_EQ(TablesInTarget(), "0");
+        }
     EXPECT_FALSE(std::filesystem::exists(touched));
 }
 
