@@ -172,14 +172,13 @@ private:
         return false;
     }
 
-    // In a window, the data go on past it once it holds no "\." line: those of its lines that
-    // are whole end the window.
+    // In a window, the data go on past it where its whole lines hold no "\." line: those lines
+    // end the window.
     void TakeCopyData(std::size_t end) {
-        const TCopyLines lines = CopyLines(sql_, end, script_.LineAt(end));
-        copyOpen_ = !last_ && lines.End == sql_.size();
-        const std::size_t rowsEnd = copyOpen_ ? sql_.rfind('\n') + 1 : lines.End;
-        const TCopyRows rows{lines.Begin, std::max(rowsEnd, lines.Begin),
-                             script_.LineAt(lines.Begin)};
+        const std::string_view whole = sql_.substr(0, std::min(lastLineStart_, sql_.size()));
+        const TCopyLines lines = CopyLines(whole, end, script_.LineAt(end));
+        copyOpen_ = !last_ && lines.End == whole.size();
+        const TCopyRows rows{lines.Begin, lines.End, script_.LineAt(lines.Begin)};
         Cut(end, copyOpen_ ? rows.End : lines.Next, 1, rows);
         stopped_ = copyOpen_;
     }

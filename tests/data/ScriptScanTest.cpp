@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,4 +159,71 @@ TEST(ScriptParts, TheMariaDbClientsDelimiterLinesMakeEachRoutineOneStatement) {
          })
         EXPECT_TRUE(RefusalOf(sql, mariaDb).starts_with(start)) << sql << "\n"
                                                                 << RefusalOf(sql, mariaDb);
+}
+
+namespace {
+// The parts of a script read as a file is, in two windows, the first ending at `split`: those
+// of the second placed in the whole text, and the pieces of a part that the windows cut in two
+// joined again. The data of a COPY that the first window leaves open run to their "\." line,
+// as TScriptWindows reads them.
+std::vector<TPartSeen> PartsInWindows(const std::string& sql, const TSqlDialect& dialect,
+                                      std::size_t split) {
+    TScanCarry carry;
+    TWindowScan first = ScanWindow(std::string_view(sql).substr(0, split), dialect, carry, false);
+    std::vector<TScriptPart> parts = first.Scan.Parts;
+    std::size_t rest = first.Settled;
+    if (first.CopyOpen) {
+        const std::size_t end = sql.find("\\.\n", rest);
+        parts.back().Copy->End = end;
+        rest = end + 3;
+        carry.Line += static_cast<int>(std::count(sql.begin() + static_cast<long>(first.Settled),
+                                                  sql.begin() + static_cast<long>(rest), '\n'));
+    }
+    for (TScriptPart part :
+         ScanWindow(std::string_view(sql).substr(rest), dialect, carry, true).Scan.Parts) {
+        part.Begin += rest;
+        part.End += rest;
+        if (part.Copy)
+            part.Copy = TCopyRows{part.Copy->Begin + rest, part.Copy->End + rest, part.Copy->Line};
+        if (!parts.empty() && parts.back().End == part.Begin && !parts.back().Copy) {
+            part.Begin = parts.back().Begin;
+            part.Line = parts.back().Line;
+            part.Statements += parts.back().Statements;
+            part.StatementsBefore = parts.back().StatementsBefore;
+            parts.pop_back();
+        }
+        parts.push_back(part);
+    }
+    std::vector<TPartSeen> seen;
+    for (const TScriptPart& part : parts) {
+        seen.push_back({sql.substr(part.Begin, part.End - part.Begin), part.Line,
+                        part.StatementsBefore, part.Statements, part.Runs});
+        if (part.Copy) {
+            seen.back().rows = sql.substr(part.Copy->Begin, part.Copy->End - part.Copy->Begin);
+            seen.back().rowsLine = part.Copy->Line;
+        }
+    }
+    return seen;
+}
+} // namespace
+
+// A file runs in windows, each scanned on its own: wherever one ends, the parts are those of the
+// whole text.
+TEST(ScriptParts, AScriptReadInWindowsFallsIntoTheSamePartsWhereverAWindowEnds) {
+    const std::pair<std::string, const TSqlDialect*> scripts[] = {
+        {"create table a(x);\nGO\ninsert into a values (';');\ncreate trigger t after insert on "
+         "a begin insert into b values (1); end;\nGO 2\n-- c ;\nselect 1; select 2",
+         &SqliteDialect()},
+        {"\\restrict K\nSET x = 1;\nCOPY t (a) FROM stdin;\n1\n\\.x\n\\.\nselect $$;\n$$;\n"
+         "\\unrestrict K\nselect 3;\n",
+         &PostgresDialect()},
+        {"select 1;\nDELIMITER ;;\ncreate trigger t before insert on a for each row begin\n"
+         "  set new.x = ';;'; set new.y = 2;\nend ;;\ndelimiter ;\nselect 2; select 3\n",
+         OdbcEngine("MariaDB").Dialect},
+    };
+    for (const auto& [sql, dialect] : scripts) {
+        const std::vector<TPartSeen> whole = PartsOf(sql, *dialect);
+        for (std::size_t split = 0; split < sql.size(); ++split)
+            EXPECT_EQ(PartsInWindows(sql, *dialect, split), whole) << "split at " << split;
+    }
 }
