@@ -16,11 +16,11 @@ const char* CancelNote(TCallKind kind) {
 }
 
 // A cancelled call fails with the engine's text; the message adds what that means for the data.
-[[noreturn]] void RaiseCancelled(const std::exception_ptr& failure, TCallKind kind) {
+void RaiseCancelled(const std::exception_ptr& failure, TCallKind kind) {
     try {
         std::rethrow_exception(failure);
     } catch (const EDatabaseError& error) {
-        throw EDatabaseError(std::string(error.what()) + CancelNote(kind), error.EngineCode());
+        error.RaiseWithSuffix(CancelNote(kind));
     }
 }
 } // namespace

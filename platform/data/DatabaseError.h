@@ -30,10 +30,16 @@ public:
         return error;
     }
     // The same failure with a line of its own after its message.
-    EDatabaseError WithNote(const std::string& note) const {
-        EDatabaseError error(Message() + "\n" + note, engineCode_, position_);
+    EDatabaseError WithNote(const std::string& note) const { return WithSuffix("\n" + note); }
+    // The same failure with text added to the end of its message.
+    EDatabaseError WithSuffix(const std::string& text) const {
+        EDatabaseError error(Message() + text, engineCode_, position_);
         error.line_ = line_;
         return error;
+    }
+    // Raises WithSuffix(text) as the kind of failure this one is.
+    [[noreturn]] virtual void RaiseWithSuffix(const std::string& text) const {
+        throw WithSuffix(text);
     }
 
 private:

@@ -23,6 +23,9 @@ public:
         : EDatabaseError(error), file_(std::move(file)), column_(column) {}
     const std::filesystem::path& File() const { return file_; }
     int Column() const { return column_; }
+    [[noreturn]] void RaiseWithSuffix(const std::string& text) const override {
+        throw EScriptFileError(WithSuffix(text), file_, column_);
+    }
 
 private:
     std::filesystem::path file_;

@@ -35,8 +35,8 @@ private:
     std::size_t ReadBlock(char* into);
 
     std::filesystem::path path_;
+    std::uint64_t size_ = 0; // before fd_, whose opening sets it
     int fd_;
-    std::uint64_t size_ = 0;
     std::uint64_t done_ = 0;
     bool windows1250_ = false;
     std::string buffer_;

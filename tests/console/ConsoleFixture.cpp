@@ -6,9 +6,12 @@
 #include "Query.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 Console::Console() {
@@ -74,6 +77,20 @@ std::function<void(QWidget*)> Console::ReadAndClose(QString& text) {
         else if (auto* label = window->findChild<QLabel*>("Message"))
             text = label->text();
         PressKey(window, Qt::Key_Return);
+    };
+}
+
+std::function<void(QWidget*)> Console::ChooseFile(const std::string& path) {
+    return [path](QWidget* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        KeyClicks(name, QString::fromStdString(path));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        QTest::mouseClick(open, Qt::LeftButton);
     };
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 // The console window and the connection module as start-up makes them, on a throwaway home
 // with an alias T to an SQLite file, t.sqlite.
@@ -31,6 +32,8 @@ protected:
     static std::function<void(QWidget*)> Answer(const QString& text);
     // Reads the message of an "Informacija" or error window, then presses Enter.
     static std::function<void(QWidget*)> ReadAndClose(QString& text);
+    // Types the path into a file dialog and confirms it.
+    static std::function<void(QWidget*)> ChooseFile(const std::string& path);
     // Notes what the "Izvajanje" window says runs, then cancels it with Esc.
     static std::function<void(QWidget*)> NoteAndCancel(QString& activity);
 

@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -36,8 +37,16 @@ TEST_F(Console, WindowAndControlsAsDesigned) {
         EXPECT_EQ(static_cast<TButton*>(b.button)->text(), b.caption);
         EXPECT_EQ(b.button->geometry(), b.geometry) << b.name;
     }
+    EXPECT_EQ(form->BDatoteka->geometry(), QRect(81, 4, 16, 25));
+    ASSERT_TRUE(form->BDatoteka->menu());
+    const QList<QAction*> entries = form->BDatoteka->menu()->actions();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0]->text(), "Zaženi datoteko ...");
+    EXPECT_EQ(entries[0]->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9));
+    EXPECT_EQ(form->ODZazeni.Title, "Zaženi datoteko");
+    EXPECT_EQ(form->ODZazeni.NameFilters(), form->OD.NameFilters());
     EXPECT_EQ(form->Panel2->height(), 33);
-    EXPECT_EQ(form->LBaza->geometry(), QRect(86, 4, 133, 25));
+    EXPECT_EQ(form->LBaza->geometry(), QRect(100, 4, 119, 25));
     EXPECT_EQ(form->LBaza->text(), "") << "not connected";
     EXPECT_EQ(form->PC->tabPosition(), QTabWidget::South);
     EXPECT_EQ(form->PC->tabText(0), "Query");
@@ -91,7 +100,8 @@ TEST_F(Console, DraggingTheSplitterKeepsTheWindowsSize) {
 
 TEST_F(Console, TabOrderStartsAtZapriWhichHasTheFocus) {
     EXPECT_EVENTUALLY(QApplication::focusWidget() == form->BitBtn1);
-    const QWidget* order[] = {form->BitBtn2, form->BitBtn3, form->Button1, form->PC, form->MSql};
+    const QWidget* order[] = {form->BitBtn2,   form->BitBtn3, form->Button1,
+                              form->BDatoteka, form->PC,      form->MSql};
     for (const QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
@@ -124,22 +134,6 @@ TEST_F(Console, ZapriClosesTheWindowAndItsOpenResult) {
     module.reset();
     EXPECT_FALSE(form->Iq.Active());
 }
-
-namespace {
-std::function<void(QWidget*)> ChooseFile(const std::string& path) {
-    return [path](QWidget* dialog) {
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_TRUE(name);
-        name->setFocus();
-        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-        KeyClicks(name, QString::fromStdString(path));
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        ASSERT_TRUE(buttons);
-        QPushButton* open = buttons->button(QDialogButtonBox::Open);
-        QTest::mouseClick(open, Qt::LeftButton);
-    };
-}
-} // namespace
 
 TEST_F(Console, LoadingAFileReplacesTheEditorText) {
     const struct {

@@ -1,0 +1,101 @@
+#include "ConsoleFixture.h"
+#include "MemoLines.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+const QString kFileDialog = "Zaženi datoteko";
+const QString kPrompt = "Database connection";
+const QString kInfo = "Informacija";
+const QString kError = "VEDRUN";
+
+// Reads the error box's text, then presses the button with that caption.
+std::function<void(QWidget*)> ReadAndPress(QString& text, const QString& caption) {
+    return [&text, caption](QWidget* window) {
+        text = static_cast<QMessageBox*>(window)->text();
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            if (button->text() == caption)
+                QTest::mouseClick(button, Qt::LeftButton);
+    };
+}
+} // namespace
+
+class ConsoleRunFile : public Console {
+protected:
+    // Shift+F9 with the script answering the windows it opens.
+    void RunFile(TModalScript& script) {
+        Activate();
+        QTest::keyClick(form.get(), Qt::Key_F9, Qt::ShiftModifier);
+        EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+    }
+};
+
+TEST_F(ConsoleRunFile, AFileRunsFromTheDiskLoggedAndAsOneLineOfTheHistory) {
+    std::string file = "create table t(x);\r\ninsert into t values (1), (2);\ninsert into t "
+                       "values ('č')";
+    file.insert(0, "--" + std::string(100 - file.size() - 3, '-') + "\n"); // 100 bytes
+    home.Write("skript.sql", file);
+    Type("keep me");
+    QString message;
+    TModalScript script;
+    script.Then(kFileDialog, ChooseFile((home / "skript.sql").string()))
+        .Then(kPrompt, Answer("T"))
+        .Then(kInfo, ReadAndClose(message));
+    RunFile(script);
+    EXPECT_EQ(message, "Število spremenjenih vrstic: 3");
+    EXPECT_EQ(Scalar("select group_concat(x) from t"), "1,2,č");
+    EXPECT_EQ(home.Read("Temp/Modify.Sql"),
+              file.substr(0, file.find('\n')) +
+                  "\r\ncreate table t(x);\r\ninsert into t values (1), (2);\r\ninsert into t "
+                  "values ('č')\r\nGo\r\n\r\n")
+        << "every line ended by CR LF, then Go";
+    EXPECT_EQ(MemoLines(form->MStavki).Lines(),
+              std::vector<std::string>{"-- Zaženi datoteko: " + (home / "skript.sql").string() +
+                                       " (100 bajtov, 3 stavki)"});
+    EXPECT_EQ(form->MSql->toPlainText(), "keep me");
+}
+
+// "Da" opens the file in the editor with the cursor where the engine put its caret; "Ne" leaves
+// the editor as it was.
+TEST_F(ConsoleRunFile, AFailureNamesItsPlaceInTheFileAndOffersToOpenItThere) {
+    home.Write("napaka.sql", "select 1;\nselect 'čšž' ;;\n select 3 frm x;\n");
+    const std::string place = "File " + (home / "napaka.sql").string() + ", line 3, column 15.";
+    TModalScript connect;
+    connect.Then(kPrompt, Answer("T"));
+    for (const QString answer : {"&Ne", "&Da"}) {
+        Type("keep me");
+        QString error;
+        TModalScript script;
+        script.Then(kFileDialog, ChooseFile((home / "napaka.sql").string()))
+            .Then(kError, ReadAndPress(error, answer));
+        RunFile(script);
+        EXPECT_TRUE(error.contains(QString::fromStdString(place))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith("\n\nOdprem datoteko v urejevalniku na mestu napake?"))
+            << error.toStdString();
+        EXPECT_TRUE(MemoLines(form->MStavki).Lines().empty()) << "a failure joins no history";
+    }
+    EXPECT_EQ(form->MSql->toPlainText(), "select 1;\nselect 'čšž' ;;\n select 3 frm x;\n");
+    EXPECT_EQ(form->MSql->textCursor().blockNumber() + 1, 3);
+    EXPECT_EQ(form->MSql->textCursor().positionInBlock(), 14);
+}
+
+TEST_F(ConsoleRunFile, ANeverEndingStatementOfAFileIsCancelledWithItsPlaceShown) {
+    home.Write("dolgo.sql", "create table t(x);\nWITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                            "SELECT x+1 FROM c) SELECT count(*) FROM c;\n");
+    QString activity;
+    QString error;
+    TModalScript script;
+    script.Then(kFileDialog, ChooseFile((home / "dolgo.sql").string()))
+        .Then(kPrompt, Answer("T"))
+        .Then("Izvajanje", NoteAndCancel(activity))
+        .Then(kError, ReadAndPress(error, "&Ne"));
+    RunFile(script);
+    EXPECT_EQ(activity, "Izvajam stavek 2 od 2 (100 % datoteke)");
+    EXPECT_TRUE(error.startsWith("interrupted")) << error.toStdString();
+    EXPECT_EQ(Scalar("select count(*) from sqlite_master where name = 't'"), "1");
+}
