@@ -107,6 +107,20 @@ TEST_F(SmallLogDisk, FailedAppendLeavesTheLogByteForByteAndTheNextBatchStandsApa
     EXPECT_EQ(Log(), before + "insert into t values (1)\r\nGo\r\n\r\n");
 }
 
+// A file goes to the log in pieces; one that fills the disk on the way is cut off again.
+TEST_F(SmallLogDisk, AFileThatFillsTheDiskLeavesTheLogAsItWasAndDoesNotRun) {
+    const std::string before = Log();
+    home.Write("big.sql", big + ";\n");
+    try {
+        query.LoggedExecFile(home / "big.sql");
+        FAIL() << "the file ran on a full disk";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Message(), "Cannot append to file " + LogPath() + ": Disk full");
+    }
+    EXPECT_EQ(Log(), before);
+    EXPECT_EQ(Count(), 0);
+}
+
 TEST_F(SmallLogDisk, ReadOnlyDiskNamesTheLogAndLeavesItAsItWas) {
     const std::string before = Log();
     tiny.MakeReadOnly();

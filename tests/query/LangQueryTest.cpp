@@ -133,7 +133,8 @@ TEST_F(LoggedExec, TheLogReplayedOntoAnEmptyDatabaseMakesTheSameDatabase) {
     Run({"update t set name = 'first", "GO", "last' where x = 1"});
     EXPECT_THROW(Run({"insert into t values (5, 'again')"}), EDatabaseError);
     home.Write(".config/vedrun/aliases.ini", "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n"
-                                             "[U]\nDRIVER=SQLITE\nPATH=u.sqlite\nCREATE=YES\n");
+                                             "[U]\nDRIVER=SQLITE\nPATH=u.sqlite\nCREATE=YES\n"
+                                             "[W]\nDRIVER=SQLITE\nPATH=w.sqlite\nCREATE=YES\n");
     TDatabase empty;
     empty.SetAliasName("U");
     empty.SetDatabaseName("EMPTY");
@@ -147,8 +148,21 @@ TEST_F(LoggedExec, TheLogReplayedOntoAnEmptyDatabaseMakesTheSameDatabase) {
         EXPECT_NE(error.Message().find("Statement 8, on line 24, failed"), std::string::npos)
             << error.Message();
     }
+    // And run straight from the disk, as "Zaženi datoteko ..." runs it.
+    TDatabase fromFile;
+    fromFile.SetAliasName("W");
+    fromFile.SetDatabaseName("FROMFILE");
+    TQuery file;
+    file.SetDatabaseName("FROMFILE");
+    try {
+        file.ExecFile(home / "Temp/Modify.Sql", [](TTextFileBlocks&) {});
+        FAIL() << "the failed batch ran again without its failure";
+    } catch (const EScriptFileError& error) {
+        EXPECT_EQ(error.Line(), 24);
+    }
     const std::filesystem::path config = home / ".config/vedrun";
     EXPECT_EQ(ShellDump(config / "u.sqlite"), ShellDump(config / "t.sqlite"));
+    EXPECT_EQ(ShellDump(config / "w.sqlite"), ShellDump(config / "t.sqlite"));
     EXPECT_NE(ShellDump(config / "u.sqlite").find("INSERT INTO t VALUES(5,'GO');"),
               std::string::npos);
 }
