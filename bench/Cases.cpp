@@ -58,6 +58,7 @@ TCase FindCase(const std::string& name) {
         {"grid-csv", GridCsv},
         {"sqlite3-csv", Sqlite3Csv},
         {"script-start", ScriptStart},
+        {"file-start", FileStart},
         {"script-open", ScriptOpen},
         {"raw-sqlite-script", RawSqliteScript},
         {"shell-script", ShellScript},

@@ -41,6 +41,7 @@ void GridCsv(TCaseArgs& args);     // alias csv-path runs: also "rss_before"
 void Sqlite3Csv(TCaseArgs& args);  // file csv-path runs: also "child_rss"
 void ScriptStart(TCaseArgs& args); // alias script runs
 void ScriptOpen(TCaseArgs& args);  // alias script runs
+void FileStart(TCaseArgs& args);   // alias script runs
 void RawSqliteScript(TCaseArgs& args); // file script runs
 void ShellScript(TCaseArgs& args);     // script runs command…
 void MakeSqliteTable(TCaseArgs& args); // file rows

@@ -29,14 +29,18 @@
 #include <stdexcept>
 
 namespace {
-// The console shown, its connection open on the alias, the script in its editor.
+// The console shown, its connection open on the alias.
 struct TScriptConsole : TConsole {
     explicit TScriptConsole(TCaseArgs& args) : TConsole(args.argc, args.argv) {
         D->DB.SetAliasName(args.Param(0));
         D->DB.LoginPrompt = false; // libpq takes the password from PGPASSWORD
         D->DB.Params.Clear();      // and the user from the alias, as the other cases do
         D->DB.Open();
-        SetMemoText(form->MSql, ReadTextFile(args.Param(1)));
+    }
+
+    // The script in the editor.
+    void LoadScript(const std::string& file) {
+        SetMemoText(form->MSql, ReadTextFile(file));
         QCoreApplication::processEvents();
     }
 
@@ -47,6 +51,35 @@ struct TScriptConsole : TConsole {
         form->Splt->hide();
         QCoreApplication::processEvents();
     }
+};
+
+// Notes when the information message is up, and closes it; the "Izvajanje" window a long run
+// shows is left alone.
+class TInformationWatch {
+public:
+    TInformationWatch() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* message = QApplication::activeModalWidget();
+            if (message && message->windowTitle() == "Informacija") {
+                shownAt_ = Now();
+                message->close();
+            }
+        });
+        timer_.start(1);
+    }
+
+    // The seconds from the start of the command until its message was up.
+    template <class Command> double Until(Command command) {
+        const double start = Now();
+        command();
+        if (shownAt_ < start)
+            throw std::runtime_error("the command showed no message");
+        return shownAt_ - start;
+    }
+
+private:
+    QTimer timer_;
+    double shownAt_ = 0;
 };
 
 // The median of the runs after the first; each run is timed by the work itself.
@@ -65,30 +98,28 @@ template <class Work> double MedianOfRuns(long long runs, Work work) {
 // text taken from the editor, the log append with its fsync, the run, the history block).
 void ScriptStart(TCaseArgs& args) {
     TScriptConsole console(args);
-    double shownAt = 0;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        // Only the message: the "Izvajanje" window a long run shows is left alone.
-        QWidget* message = QApplication::activeModalWidget();
-        if (message && message->windowTitle() == "Informacija") {
-            shownAt = Now();
-            message->close();
-        }
-    });
-    answer.start(1);
+    console.LoadScript(args.Param(1));
+    TInformationWatch information;
     Report("seconds", MedianOfRuns(args.Number(2), [&] {
                console.ClearHistory();
-               const double start = Now();
-               console.form->BitBtn2Click();
-               if (shownAt < start)
-                   throw std::runtime_error("Start showed no message");
-               return shownAt - start;
+               return information.Until([&] { console.form->BitBtn2Click(); });
+           }));
+}
+
+// "Zaženi datoteko ..." on the script, straight from the disk: from the command until the
+// information message is up (the log append, the reading through, the run, the history line).
+void FileStart(TCaseArgs& args) {
+    TScriptConsole console(args);
+    TInformationWatch information;
+    Report("seconds", MedianOfRuns(args.Number(2), [&] {
+               return information.Until([&] { console.form->RunFile(args.Param(1)); });
            }));
 }
 
 // "Open" on the script in the editor, until the grid holds the first block of the last result.
 void ScriptOpen(TCaseArgs& args) {
     TScriptConsole console(args);
+    console.LoadScript(args.Param(1));
     Report("seconds", MedianOfRuns(args.Number(2), [&] {
                console.ClearHistory();
                console.form->Iq.Close();

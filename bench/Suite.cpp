@@ -34,6 +34,8 @@ constexpr long long kBigSqlFileBytes = 100 * 1000 * 1000;
 constexpr long long kScriptStatements = 200000; // a dump's shape: INSERTs in one transaction
 constexpr long long kSmallScriptStatements = 20000;
 constexpr long long kOpenScriptStatements = 10000;
+constexpr long long kFileScriptStatements = 2670000; // 205 MiB, run from the disk
+constexpr long long kFileDumpRows = 9000000;         // a pg_dump of 1.1 GiB
 constexpr int kScriptRuns = 2;   // runs of "Start" on a dump in each process, after its warm-up
 constexpr int kScriptRounds = 3; // processes of a "Start" figure, each in turn with its baseline's
 const int kPowers[] = {4, 5, 6, 7};
@@ -127,6 +129,15 @@ private:
     std::string DumpFile() const;
     void DumpFigure(const std::string& name, const std::string& dump, const std::string& alias,
                     const std::vector<std::string>& shell, const std::string& target, double limit);
+    // Our case on the file beside the engine's own client run on it, which is also its
+    // standard input.
+    TCaseRun ClientFigure(const std::string& figure, const std::vector<std::string>& ours,
+                          const std::string& file, const std::vector<std::string>& shell,
+                          const std::string& target, double limit);
+    // "Zaženi datoteko ..." on the file: its time beside the client's, and its peak memory
+    // above that of an idle console process.
+    void FileFigure(const std::string& name, const std::string& file, const std::string& alias,
+                    const std::vector<std::string>& shell, const std::string& target);
     std::string Script(long long statements, bool select = false) const;
     void ConsoleFigures();
     void ExportFigures();
@@ -134,6 +145,7 @@ private:
 
     fs::path data_;
     fs::path run_;
+    double consoleFloor_ = 0; // peak memory of an idle process with a QApplication
     std::vector<TRow> rows_;
 };
 
@@ -228,7 +240,7 @@ void TSuite::MakeData() {
     }
     Case({"make-sql-file", (data_ / "bench-10MB.sql").string(), std::to_string(kSqlFileBytes)});
     Case({"make-sql-file", (data_ / "bench-100MB.sql").string(), std::to_string(kBigSqlFileBytes)});
-    for (long long statements : {kScriptStatements, kSmallScriptStatements})
+    for (long long statements : {kScriptStatements, kSmallScriptStatements, kFileScriptStatements})
         Case({"make-script", Script(statements), std::to_string(statements)});
     Case({"make-script", Script(kOpenScriptStatements, true), std::to_string(kOpenScriptStatements),
           "select"});
@@ -242,6 +254,7 @@ std::string TSuite::Script(long long statements, bool select) const {
 void TSuite::Floors() {
     const TCaseRun plain = Case({"idle"});
     const TCaseRun qt = Case({"idle", "qt"});
+    consoleFloor_ = qt.PeakRss;
     std::cout << "Floor of a case process: " << Mebibytes(plain.PeakRss) << ", with a QApplication "
               << Mebibytes(qt.PeakRss) << "\n"
               << std::endl;
@@ -404,6 +417,9 @@ void TSuite::ScriptFigures() {
          Duration(small.Figure("seconds")), Ratio(growth), "≤ 11×", Within(growth, 11),
          Mebibytes(large.PeakRss), Mebibytes(small.PeakRss)});
 
+    FileFigure("2,670,000 INSERTs in one transaction, SQLite", Script(kFileScriptStatements),
+               "SCRIPT", {"sqlite3", (run_ / "home/shell.sqlite").string()}, "≤ 1.1×");
+
     const std::string open = Script(kOpenScriptStatements, true);
     const std::string quick = std::to_string(kQuickRuns); // an "Open" takes a fraction of a second
     const auto [ours, raw] =
@@ -439,28 +455,55 @@ void TSuite::PostgresScriptFigures(const TPgCluster& cluster) {
     DumpFigure("pg_dump --inserts of " + Power(5) + " rows",
                cluster.Dump(Database(5), {"--clean", "--if-exists", "--inserts"}), "SCRIPTPG",
                psqlFile, "≤ 0.5×", 0.5);
+
+    cluster.Sql("CREATE DATABASE gigabyte OWNER bench;\n\\connect gigabyte\nSET ROLE bench;\n"
+                "CREATE TABLE big AS SELECT i, md5(i::text) || md5((i + 1)::text) || "
+                "md5((i + 2)::text) AS t, now() AS at FROM generate_series(1, " +
+                std::to_string(kFileDumpRows) + ") i;");
+    std::ofstream(DumpFile(), std::ios::binary)
+        << cluster.Dump("gigabyte", {"--clean", "--if-exists"});
+    cluster.Sql("DROP DATABASE gigabyte;");
+    FileFigure("a pg_dump (COPY) of " + std::to_string(kFileDumpRows) + " rows", DumpFile(),
+               "SCRIPTPG", psqlFile, "≤ 1.1×");
 }
 
 std::string TSuite::DumpFile() const {
     return (run_ / "dump.sql").string();
 }
 
-// "Start" on a dump in the editor beside the engine's own client run on the same file, which is
-// also its standard input.
+// "Start" on a dump in the editor beside the engine's own client run on the same file.
 void TSuite::DumpFigure(const std::string& name, const std::string& dump, const std::string& alias,
                         const std::vector<std::string>& shell, const std::string& target,
                         double limit) {
     const std::string file = DumpFile();
     std::ofstream(file, std::ios::binary) << dump;
+    ClientFigure("Start on a " + name + " (" + Mebibytes(static_cast<double>(dump.size())) + ")",
+                 {"script-start", alias, file, std::to_string(kScriptRuns)}, file, shell, target,
+                 limit);
+}
+
+TCaseRun TSuite::ClientFigure(const std::string& figure, const std::vector<std::string>& ours,
+                              const std::string& file, const std::vector<std::string>& shell,
+                              const std::string& target, double limit) {
     std::vector<std::string> baseline = {"shell-script", file, std::to_string(kScriptRuns)};
     baseline.insert(baseline.end(), shell.begin(), shell.end());
-    const auto [start, client] =
-        Pair({"script-start", alias, file, std::to_string(kScriptRuns)}, baseline, kScriptRounds);
-    const double ratio = start.Figure("seconds") / client.Figure("seconds");
-    Add({"Start on a " + name + " (" + Mebibytes(static_cast<double>(dump.size())) + "), vs " +
-             shell.front(),
-         Duration(start.Figure("seconds")), Duration(client.Figure("seconds")), Ratio(ratio),
-         target, Within(ratio, limit), Mebibytes(start.PeakRss), Mebibytes(client.PeakRss)});
+    const auto [run, client] = Pair(ours, baseline, kScriptRounds);
+    const double ratio = run.Figure("seconds") / client.Figure("seconds");
+    Add({figure + ", vs " + shell.front(), Duration(run.Figure("seconds")),
+         Duration(client.Figure("seconds")), Ratio(ratio), target, Within(ratio, limit),
+         Mebibytes(run.PeakRss), Mebibytes(client.PeakRss)});
+    return run;
+}
+
+void TSuite::FileFigure(const std::string& name, const std::string& file, const std::string& alias,
+                        const std::vector<std::string>& shell, const std::string& target) {
+    const double size = static_cast<double>(fs::file_size(file));
+    const TCaseRun run = ClientFigure(
+        "Zaženi datoteko ... on " + name + " (" + Mebibytes(size) + ")",
+        {"file-start", alias, file, std::to_string(kScriptRuns)}, file, shell, target, 1.1);
+    const double above = run.PeakRss - consoleFloor_;
+    Add({"  its peak memory above an idle console process", Mebibytes(above), Mebibytes(size),
+         Ratio(above / size), "≤ 100 MiB", Within(above, 100.0 * 1024 * 1024), "", ""});
 }
 
 void TSuite::ConsoleFigures() {

@@ -4,8 +4,8 @@
 #include "ButtonKeys.h"
 #include "ClickLabel.h"
 #include "DBGrid.h"
-#include "ErrorBox.h"
 #include "Data.h"
+#include "ErrorBox.h"
 #include "EventHandler.h"
 #include "FindBar.h"
 #include "MemoLines.h"
@@ -332,10 +332,12 @@ void TFSql::BitBtn3Click() {
 }
 
 void TFSql::RunFileClick() {
-    if (!ODZazeni.Execute())
-        return;
+    if (ODZazeni.Execute())
+        RunFile(ODZazeni.FileName.toStdString());
+}
+
+void TFSql::RunFile(const std::filesystem::path& file) {
     ConnectIfClosed();
-    const std::filesystem::path file = ODZazeni.FileName.toStdString();
     TFileRun run;
     try {
         run = Iq.LoggedExecFile(file);

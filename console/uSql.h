@@ -63,6 +63,8 @@ public:
     // disk, as Start runs the editor's text; the editor keeps its text. A failure names the
     // file's place and offers to open the file there.
     void RunFileClick();
+    // The run of RunFileClick once the file is chosen.
+    void RunFile(const std::filesystem::path& file);
     // "Zamenjaj bazo" (a click on LBaza, Ctrl+Shift+B): the open result closes, then the
     // connection module asks for another alias.
     void ChangeDatabase();

@@ -26,6 +26,7 @@ std::vector<TScriptPart> TScriptCuts::Finish() {
 
 std::vector<TScriptPart> TScriptCuts::FinishAt(std::size_t end, int statements) {
     if (statements > statementsBefore_)
-        parts_.push_back({begin_, end, beginLine_, statementsBefore_, statements - statementsBefore_});
+        parts_.push_back(
+            {begin_, end, beginLine_, statementsBefore_, statements - statementsBefore_});
     return std::move(parts_);
 }

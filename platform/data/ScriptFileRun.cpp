@@ -37,11 +37,12 @@ EScriptFileError InFile(const EDatabaseError& error, const TScriptWindow* window
         const std::string_view text = std::string_view(window->Text).substr(0, error.Position());
         const std::size_t lineBreak = text.rfind('\n');
         line = window->Line + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-        column = 1 + Characters(text.substr(lineBreak == std::string_view::npos ? 0 : lineBreak + 1));
+        column =
+            1 + Characters(text.substr(lineBreak == std::string_view::npos ? 0 : lineBreak + 1));
     }
-    const std::string place = line > 0 ? ", line " + std::to_string(line) + ", column " +
-                                             std::to_string(column)
-                                       : std::string();
+    const std::string place =
+        line > 0 ? ", line " + std::to_string(line) + ", column " + std::to_string(column)
+                 : std::string();
     return EScriptFileError(error.WithNote("File " + path.string() + place + ".").OnLine(line),
                             path, column);
 }
@@ -68,8 +69,8 @@ TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statement
                 return windows.CopyMore();
             };
         try {
-            AddRowsChanged(run.RowsChanged,
-                           ExecuteScriptPiece(connection, window.Text, window.Parts, committed, more));
+            AddRowsChanged(run.RowsChanged, ExecuteScriptPiece(connection, window.Text,
+                                                               window.Parts, committed, more));
         } catch (const EDatabaseError& error) {
             throw InFile(error, &window, file.Path());
         }

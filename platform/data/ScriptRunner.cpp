@@ -19,9 +19,8 @@ public:
         long long changed = -1;
         for (int run = 0; run < runs; ++run) {
             connection_.BeginPart(part, committed_);
-            AddRowsChanged(changed, part.Copy
-                                        ? connection_.ExecuteCopy(sql, Data(*part.Copy, more))
-                                        : connection_.Execute(sql));
+            AddRowsChanged(changed, part.Copy ? connection_.ExecuteCopy(sql, Data(*part.Copy, more))
+                                              : connection_.Execute(sql));
             if (!connection_.MayHoldUncommitted())
                 committed_ = part.StatementsBefore + part.Statements;
         }
@@ -73,7 +72,8 @@ long long ExecuteScriptPiece(TDriverConnection& connection, const std::string& t
     TScriptRun run(connection, text, committed);
     long long changed = -1;
     for (const TScriptPart& part : parts)
-        AddRowsChanged(changed, run.Execute(part, part.Runs, &part == &parts.back() ? more : nullptr));
+        AddRowsChanged(changed,
+                       run.Execute(part, part.Runs, &part == &parts.back() ? more : nullptr));
     committed = run.Committed();
     return changed;
 }

@@ -231,8 +231,8 @@ private:
     std::size_t lastLineStart_ =
         last_ ? std::string_view::npos
               : (sql_.rfind('\n') == std::string_view::npos ? 0 : sql_.rfind('\n') + 1);
-    std::string delimiterText_;   // the delimiter the window starts with
-    std::string_view delimiter_;  // empty while statements end at semicolons
+    std::string delimiterText_;  // the delimiter the window starts with
+    std::string_view delimiter_; // empty while statements end at semicolons
     bool delimitedStarted_ = false;
     bool partContinues_; // the part in hand started in a window before
     bool stopped_ = false;

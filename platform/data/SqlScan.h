@@ -27,8 +27,8 @@ TSqlScan ScanSql(std::string_view sql, const TSqlDialect& dialect);
 
 // What the scan of one window of a longer text hands on to the scan of the next one.
 struct TScanCarry {
-    int Line = 1;       // on which the window starts
-    int Statements = 0; // in the windows before it
+    int Line = 1;          // on which the window starts
+    int Statements = 0;    // in the windows before it
     std::string Delimiter; // the statement end a DELIMITER line set; empty for semicolons
     TPsqlCommands Commands;
     bool InBatch = false; // the window starts inside a batch, after a statement of it

@@ -64,4 +64,3 @@ bool TTextFileBlocks::Read(std::string& text) {
         text.append(bytes);
     return !bytes.empty();
 }
-

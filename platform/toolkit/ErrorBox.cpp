@@ -113,8 +113,8 @@ void ShowErrorBox(const std::string& message) {
 
 bool AskAfterError(const std::string& message, const std::string& question) {
     QAbstractButton* yes = nullptr;
-    QAbstractButton* clicked =
-        ExecErrorBox(WithClosingPeriod(message) + "\n\n" + question, message, [&](QMessageBox& box) {
+    QAbstractButton* clicked = ExecErrorBox(
+        WithClosingPeriod(message) + "\n\n" + question, message, [&](QMessageBox& box) {
             yes = box.addButton("&Da", QMessageBox::YesRole);
             box.setDefaultButton(box.addButton("&Ne", QMessageBox::NoRole));
         });
