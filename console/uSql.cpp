@@ -349,8 +349,11 @@ void TFSql::RunFile(const std::filesystem::path& file) {
     ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
 }
 
+// A file too large for the editor is not offered.
 void TFSql::OfferFailedPlace(const EScriptFileError& error) {
-    if (error.Line() <= 0) {
+    std::error_code unreadable;
+    const std::uintmax_t size = std::filesystem::file_size(error.File(), unreadable);
+    if (error.Line() <= 0 || unreadable || size > MaxTextFileBytes) {
         ShowErrorBox(error.Message());
         return;
     }

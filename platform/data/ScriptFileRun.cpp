@@ -13,13 +13,27 @@ int Percent(const TTextFileBlocks& file) {
     return file.Size() == 0 ? 100 : static_cast<int>(file.Done() * 100 / file.Size());
 }
 
-// After each block read: the window shows how far, and a cancel gives the reading up.
-std::function<void()> Reading(TDriverConnection& connection, const TTextFileBlocks& file) {
-    return [&connection, &file] {
+// The file is read through three times before it runs (its code page, the log, the count): the
+// window shows the share of those readings done, and a cancel gives them up.
+constexpr int kReadingsFirst = 3;
+
+void WatchReadings(TDriverConnection& connection, TTextFileBlocks& file) {
+    int reading = 0;
+    file.OnBlock = [&connection, &file, reading]() mutable {
         if (connection.CancelRequested())
             throw EDatabaseError("None of the file was run: the command was cancelled");
-        connection.ShowFileRead(Percent(file));
+        if (file.Done() == std::min<std::uint64_t>(file.Size(), TTextFileBlocks::BlockBytes))
+            ++reading; // a reading starts with the first block
+        connection.ShowFileRead(
+            std::min(100, ((reading - 1) * 100 + Percent(file)) / kReadingsFirst));
     };
+}
+
+// From here on a cancel stops the engine, as in any script, and the window shows how far the run
+// has read the file.
+void WatchRun(TDriverConnection& connection, TTextFileBlocks& file) {
+    file.OnBlock = [&connection, &file] { connection.ShowFileRead(Percent(file)); };
+    connection.ShowFileRead(0);
 }
 
 int Characters(std::string_view utf8) {
@@ -48,10 +62,9 @@ EScriptFileError InFile(const EDatabaseError& error, const TScriptWindow* window
 }
 
 int CountStatements(TDriverConnection& connection, TTextFileBlocks& file) {
-    const std::function<void()> reading = Reading(connection, file);
     TScriptWindows windows(file, connection.Dialect());
-    for (TScriptWindow window; windows.Next(window);)
-        reading();
+    for (TScriptWindow window; windows.Next(window);) {
+    }
     file.Rewind();
     return windows.Statements();
 }
@@ -61,13 +74,9 @@ TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statement
     TFileRun run{-1, statements, file.Size()};
     int committed = 0;
     for (TScriptWindow window; windows.Next(window);) {
-        connection.ShowFileRead(Percent(file));
         std::function<std::string_view()> more;
         if (window.CopyOpen)
-            more = [&] {
-                connection.ShowFileRead(Percent(file));
-                return windows.CopyMore();
-            };
+            more = [&windows] { return windows.CopyMore(); };
         try {
             AddRowsChanged(run.RowsChanged, ExecuteScriptPiece(connection, window.Text,
                                                                window.Parts, committed, more));
@@ -82,8 +91,9 @@ TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statement
 TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
                            const std::function<void()>& logged) {
     int statements = 0;
+    WatchReadings(connection, file);
     try {
-        file.Examine(Reading(connection, file));
+        file.Examine();
         logged();
         statements = CountStatements(connection, file);
     } catch (const EDatabaseError& error) {
@@ -92,5 +102,6 @@ TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
     if (statements == 0)
         throw InFile(EDatabaseError("No SQL statement available"), nullptr, file.Path());
     connection.CountStatements(statements);
+    WatchRun(connection, file);
     return Run(connection, file, statements);
 }

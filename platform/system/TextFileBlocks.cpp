@@ -16,7 +16,7 @@ TTextFileBlocks::~TTextFileBlocks() {
 
 // Valid UTF-8 throughout, a sequence cut by a block's end finished by the next, or else
 // Windows-1250.
-void TTextFileBlocks::Examine(const std::function<void()>& each) {
+void TTextFileBlocks::Examine() {
     std::string block;
     std::size_t kept = 0; // the bytes of a sequence the block before left unfinished
     bool utf8 = true;
@@ -31,7 +31,6 @@ void TTextFileBlocks::Examine(const std::function<void()>& each) {
         kept = UnfinishedUtf8(bytes);
         utf8 = utf8 && IsValidUtf8(bytes.substr(0, bytes.size() - kept));
         std::memmove(block.data(), bytes.data() + bytes.size() - kept, kept);
-        each();
     }
     windows1250_ = !utf8 || kept > 0;
     Rewind();
@@ -52,6 +51,8 @@ std::size_t TTextFileBlocks::ReadBlock(char* into) {
         got += more;
     }
     done_ += got;
+    if (OnBlock && got > 0)
+        OnBlock();
     return got;
 }
 

@@ -22,9 +22,13 @@ public:
     std::uint64_t Size() const { return size_; }
     // The file's bytes read since the start.
     std::uint64_t Done() const { return done_; }
+    // Called after every block read (not at the end), whoever reads it; it may raise to give the
+    // reading up.
+    std::function<void()> OnBlock;
+
     // Reads the file through and back to its start: raises Exception where it holds a NUL byte,
-    // as no text file does. Calls `each` after every block; it may raise to give up.
-    void Examine(const std::function<void()>& each);
+    // as no text file does.
+    void Examine();
     void Rewind();
     // Appends the next block to text, as UTF-8; false once the file has ended.
     bool Read(std::string& text);

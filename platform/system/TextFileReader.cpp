@@ -13,8 +13,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::uint64_t kMaxTextBytes = std::uint64_t{256} * 1024 * 1024;
-
 struct FileDescriptor {
     int fd;
     ~FileDescriptor() { ::close(fd); }
@@ -25,7 +23,7 @@ std::string ReadAll(const std::filesystem::path& path) {
     std::uint64_t size = 0;
     const FileDescriptor guard{OpenTextFile(path, size)};
     const int fd = guard.fd;
-    if (size > kMaxTextBytes)
+    if (size > MaxTextFileBytes)
         throw Exception("File " + fullPath + " is too large for the editor (over 256 MB)");
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size)); // grown once, not copied as it grows

@@ -12,6 +12,9 @@ public:
     using Exception::Exception;
 };
 
+// The largest file ReadTextFile takes: an editor holds no more.
+constexpr std::uint64_t MaxTextFileBytes = std::uint64_t{256} * 1024 * 1024;
+
 // Reads a text file whole and gives it as UTF-8. A file that is not valid UTF-8 is taken as
 // Windows-1250, the code page of the Slovenian systems such files come from, so no letter is lost.
 // Raises EFOpenError when the file cannot be opened, Exception when it is no text an editor holds.

@@ -8,6 +8,7 @@
 #include "WindowWatch.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <libpq-fe.h>
@@ -119,6 +120,13 @@ TEST_F(LongCallOnServer, ACopyFromTheScriptIsCountedAndCancelledOnTheServer) {
     EXPECT_EQ(shown, "Izvajam stavek 4 od 5");
     EXPECT_TRUE(error.startsWith("canceling statement due to user request")) << error.toStdString();
     EXPECT_TRUE(error.contains("Statement 4, on line 5, failed")) << error.toStdString();
+    const QRegularExpressionMatch row =
+        QRegularExpression("\nThe COPY was cancelled at the data row on line (\\d+)\\.")
+            .match(error);
+    EXPECT_TRUE(row.hasMatch()) << error.toStdString();
+    EXPECT_GE(row.captured(1).toInt(), 6);
+    EXPECT_LE(row.captured(1).toInt(), 2005);
+    EXPECT_FALSE(error.contains("refused")) << error.toStdString();
     EXPECT_EQ(outside.Value("SELECT to_regclass('big') IS NULL"), "t");
 }
 

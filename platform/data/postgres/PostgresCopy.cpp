@@ -7,9 +7,12 @@ namespace {
 // Small enough that a cancel is seen at once, large enough that the calls cost nothing.
 constexpr std::size_t kPieceBytes = 1 << 16;
 
-// The data row (from 1) that the server's CONTEXT names; 0 where it names none.
+// The data row (from 1) that the server's CONTEXT names; 0 where it names none. The COPY's own
+// line comes last where a trigger's function added lines of its own before it.
 int RowNamed(std::string_view message) {
-    const std::size_t context = message.find("CONTEXT:  COPY ");
+    std::size_t context = message.find("CONTEXT:  COPY ");
+    if (context == std::string_view::npos && message.find("CONTEXT:  ") != std::string_view::npos)
+        context = message.find("\nCOPY ", message.find("CONTEXT:  "));
     if (context == std::string_view::npos)
         return 0;
     const std::size_t line = message.find(", line ", context);
@@ -60,8 +63,11 @@ EDatabaseError CopyRowFailure(const EDatabaseError& error, const TCopyData& data
         return error;
     const int line = data.Line + row - 1;
     const std::size_t offset = RowOffset(data.Rows, row);
-    return EDatabaseError(error.Message() + "\nThe server refused the COPY data row on line " +
-                              std::to_string(line) + ".",
+    // A cancel names the row the server had reached, which it did not refuse.
+    const char* const what = error.EngineCode() == "57014"
+                                 ? "\nThe COPY was cancelled at the data row on line "
+                                 : "\nThe server refused the COPY data row on line ";
+    return EDatabaseError(error.Message() + what + std::to_string(line) + ".",
                           error.EngineCode(),
                           offset < data.Rows.size() ? data.Offset + offset : std::string_view::npos)
         .OnLine(line);

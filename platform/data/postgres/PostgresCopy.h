@@ -14,7 +14,8 @@
 // rolls back. A connection that fails meanwhile shows in the COPY's result.
 void SendCopyData(PGconn* conn, const TCopyData& data, const std::function<bool()>& cancelled);
 
-// The COPY's failure with the data row that the server named ("COPY t, line n" in its CONTEXT)
+// The COPY's failure, or its cancel, with the data row that the server named ("COPY t, line n"
+// in its CONTEXT)
 // placed in the user's text: the row's line added to the message, its start as the position
 // where the text in hand holds the row.
 EDatabaseError CopyRowFailure(const EDatabaseError& error, const TCopyData& data);
