@@ -65,16 +65,17 @@ TEST_F(MariaDbDumpScript, ADumpWithRoutinesAndTriggersRunsAsTheClientRestoresIt)
     ASSERT_TRUE(dump.starts_with("/*M!999999\\- enable the sandbox mode */"));
     ASSERT_NE(dump.find("\nDELIMITER ;;\n"), std::string::npos);
     MariaDb().Sql("USE viaclient;\n" + dump);
-    for (const std::string alias : {"MARIADB1", "MARIADB"}) {
-        Use(alias);
-        EXPECT_EQ(Exec(dump), kSourceRows) << alias;
-        EXPECT_EQ(DumpOf("vedrun"), DumpOf("viaclient")) << alias;
-        for (const char* held : {"TRIGGER city_log AFTER INSERT", "PROCEDURE `fill`", "VIEW `busy`",
-                                 "'Šmarje–Sap','it\\'s'", "'no note; none'"})
-            EXPECT_NE(DumpOf("vedrun").find(held), std::string::npos) << alias << ": " << held;
-        db.Close();
-        MariaDb().Sql("DROP DATABASE vedrun;\nCREATE DATABASE vedrun CHARACTER SET utf8mb4;");
-    }
+    for (const std::string alias : {"MARIADB1", "MARIADB"})
+        for (const auto& run : Ways()) {
+            Use(alias);
+            EXPECT_EQ(run(dump), kSourceRows) << alias;
+            EXPECT_EQ(DumpOf("vedrun"), DumpOf("viaclient")) << alias;
+            for (const char* held : {"TRIGGER city_log AFTER INSERT", "PROCEDURE `fill`",
+                                     "VIEW `busy`", "'Šmarje–Sap','it\\'s'", "'no note; none'"})
+                EXPECT_NE(DumpOf("vedrun").find(held), std::string::npos) << alias << ": " << held;
+            db.Close();
+            MariaDb().Sql("DROP DATABASE vedrun;\nCREATE DATABASE vedrun CHARACTER SET utf8mb4;");
+        }
 }
 
 TEST_F(MariaDbDumpScript, AClientCommandInADumpRunsNoneOfIt) {
@@ -83,13 +84,14 @@ TEST_F(MariaDbDumpScript, AClientCommandInADumpRunsNoneOfIt) {
     ASSERT_NE(middle, std::string::npos);
     const int line = 1 + static_cast<int>(std::count(dump.begin(), dump.begin() + middle, '\n'));
     Use("MARIADB1");
-    for (const std::string command : {"source other.sql", "\\. other.sql", "\\! ls"}) {
-        const EDatabaseError error =
-            ErrorOf([&] { Exec(dump.substr(0, middle) + command + "\n" + dump.substr(middle)); });
-        EXPECT_TRUE(error.Message().starts_with("Line " + std::to_string(line) +
-                                                " holds the mariadb client's command " +
-                                                command.substr(0, command.find(' '))))
-            << error.Message();
-        EXPECT_EQ(TablesInVedrun(), "0");
-    }
+    for (const std::string command : {"source other.sql", "\\. other.sql", "\\! ls"})
+        for (const auto& run : Ways()) {
+            const EDatabaseError error = ErrorOf(
+                [&] { run(dump.substr(0, middle) + command + "\n" + dump.substr(middle)); });
+            EXPECT_TRUE(error.Message().starts_with("Line " + std::to_string(line) +
+                                                    " holds the mariadb client's command " +
+                                                    command.substr(0, command.find(' '))))
+                << error.Message();
+            EXPECT_EQ(TablesInVedrun(), "0");
+        }
 }

@@ -50,18 +50,6 @@ protected:
         return dump;
     }
 
-    // Runs the script as a file from the disk, as "Zaženi datoteko ..." does; the rows changed.
-    long long ExecFile(const std::string& script) {
-        home.Write("dump.sql", script);
-        return query.ExecFile(home / "dump.sql", [](TTextFileBlocks&) {}).RowsChanged;
-    }
-
-    // The two ways "Start" runs a script: the editor's text, and a file from the disk.
-    std::vector<std::function<long long(const std::string&)>> Ways() {
-        return {[this](const std::string& script) { return Exec(script); },
-                [this](const std::string& script) { return ExecFile(script); }};
-    }
-
     std::string TablesInTarget() {
         return Value("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace");
     }

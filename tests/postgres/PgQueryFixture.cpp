@@ -2,6 +2,7 @@
 
 #include "LoginHook.h"
 #include "QueryText.h"
+#include "TextFileBlocks.h"
 
 PgQuery::PgQuery() {
     WritePgAlias(home);
@@ -30,6 +31,16 @@ long long PgQuery::Exec(const std::string& sql) {
     SetSqlText(query, sql);
     query.ExecSQL();
     return query.RowsAffected();
+}
+
+long long PgQuery::ExecFile(const std::string& sql) {
+    home.Write("script.sql", sql);
+    return query.ExecFile(home / "script.sql", [](TTextFileBlocks&) {}).RowsChanged;
+}
+
+std::vector<std::function<long long(const std::string&)>> PgQuery::Ways() {
+    return {[this](const std::string& sql) { return Exec(sql); },
+            [this](const std::string& sql) { return ExecFile(sql); }};
 }
 
 void PgQuery::Open(const std::string& sql) {

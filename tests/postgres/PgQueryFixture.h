@@ -29,6 +29,10 @@ protected:
     bool Cancel = false;
 
     long long Exec(const std::string& sql);
+    // The same text run as a file from the disk, as "Zaženi datoteko ..." runs it.
+    long long ExecFile(const std::string& sql);
+    // The two ways "Start" runs a script: Exec and ExecFile.
+    std::vector<std::function<long long(const std::string&)>> Ways();
     void Open(const std::string& sql);
     // The first cell of the text's result, read through the query; "<null>" for NULL.
     std::string Value(const std::string& sql);
