@@ -142,9 +142,9 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
     try {
         throw;
     } catch (const EDatabaseError& error) {
-        if (note.empty())
-            throw;
-        throw error.WithNote(note);
+        if (!note.empty())
+            error.RaiseWithSuffix("\n" + note);
+        throw;
     }
 }
 

@@ -37,6 +37,7 @@ private:
 // its statements and refuse, before any of it runs, what no engine runs. Then it runs the file
 // window by window (see TScriptWindows), each as a text of its own, COPY data streamed. Until the
 // run starts a cancel gives the reading up; from then on it stops the engine as in any script.
-// Every failure is an EScriptFileError.
+// A failure of the engine or of the layer is an EScriptFileError; one of the file or the log
+// (EFOpenError, EInOutError, a NUL byte) raises as the editor's "Odpri..." and "Start" raise it.
 TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
                            const std::function<void()>& logged);

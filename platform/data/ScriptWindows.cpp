@@ -17,7 +17,8 @@ bool TScriptWindows::ReadMore() {
     return !ended_;
 }
 
-// A statement longer than what is held grows the window until it ends.
+// A line longer than what is held grows the window until it ends, what is held doubling each
+// time, so that the scans of a long statement add up to a few times its length.
 bool TScriptWindows::Next(TScriptWindow& window) {
     while (copyOpen_)
         CopyMore();
@@ -28,8 +29,11 @@ bool TScriptWindows::Next(TScriptWindow& window) {
             return false;
         TScanCarry carry = carry_;
         TWindowScan scan = ScanWindow(rest_, dialect_, carry, ended_);
-        if (scan.Settled == 0 && ReadMore())
+        if (scan.Settled == 0 && !ended_) {
+            for (const std::size_t target = 2 * rest_.size(); rest_.size() < target && ReadMore();) {
+            }
             continue;
+        }
         window.Line = carry_.Line;
         window.Text.assign(rest_, 0, scan.Settled);
         rest_.erase(0, scan.Settled);

@@ -18,8 +18,8 @@ struct TScriptWindow {
     bool CopyOpen = false;          // the last part's COPY data go on after Text
 };
 
-// A script file read window by window, so that no more of it than a block or two (or one
-// statement longer than that) is held at a time, and no line is read twice.
+// A script file read window by window, so that no more of it than a block or two (or one line
+// or part under a megabyte longer than that) is held at a time. A window starts at a line.
 class TScriptWindows {
 public:
     // The file from its current place on, read as Examine told its code page.

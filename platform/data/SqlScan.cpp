@@ -65,6 +65,7 @@ public:
 
     TWindowScan Run() {
         for (TSqlToken token; !stopped_ && lexer_.Next(token);) {
+            SettleAtLineStart(token);
             if (TakeClientLine(token))
                 continue;
             if (delimiter_.empty())
@@ -95,7 +96,7 @@ private:
         if (cut == TStatementCuts::TCut::Ends && copy_.FromStdin())
             TakeCopyData(token.End);
         else if (cut == TStatementCuts::TCut::Ends || cut == TStatementCuts::TCut::EndsNothing)
-            Settle(token.End, true);
+            statementEnd_ = token.End;
         TakeParameter(token, text);
     }
 
@@ -186,9 +187,26 @@ private:
     void Cut(std::size_t end, std::size_t next, int runs, std::optional<TCopyRows> copy = {}) {
         script_.Cut(end, next, runs, copy);
         partContinues_ = false;
+        statementEnd_.reset();
         cuts_.emplace(dialect_);
         lexer_.MoveTo(next);
         Settle(next);
+    }
+
+    // A window ends where a line starts, so that the next one reads its lines whole: a
+    // statement's end settles the scan at the line after it, unless another statement starts on
+    // its line first.
+    void SettleAtLineStart(const TSqlToken& token) {
+        if (!statementEnd_)
+            return;
+        const std::string_view text = sql_.substr(token.Begin, token.End - token.Begin);
+        const std::size_t lineFeed = text.rfind('\n');
+        if (token.Kind == TSqlTokenKind::Blank && lineFeed != std::string_view::npos) {
+            Settle(token.Begin + lineFeed + 1, true);
+            statementEnd_.reset();
+        } else if (IsContent(token.Kind) || token.Kind == TSqlTokenKind::Semicolon) {
+            statementEnd_.reset();
+        }
     }
 
     // Everything before pos is whole: a window may end there. Inside a batch when a statement
@@ -248,6 +266,7 @@ private:
     static constexpr std::size_t kHeldPart = std::size_t{1} << 20;
     TSettled settled_;
     std::optional<TSettled> partSettled_;
+    std::optional<std::size_t> statementEnd_; // a statement ended there, its line not yet
     TSqlScan scan_;
 };
 } // namespace

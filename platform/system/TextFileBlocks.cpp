@@ -4,6 +4,7 @@
 #include "TextFileReader.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -40,12 +41,17 @@ void TTextFileBlocks::Rewind() {
     if (::lseek(fd_, 0, SEEK_SET) != 0)
         RaiseInOutError(errno, "Cannot read file " + path_.string());
     done_ = 0;
+    afterReturn_ = false;
 }
 
+// No further than the size the file had when opened: a file that grows as it is read (the log,
+// run onto itself) is read as it was.
 std::size_t TTextFileBlocks::ReadBlock(char* into) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(BlockBytes, size_ - done_));
     std::size_t got = 0;
-    while (got < BlockBytes) {
-        const std::size_t more = ReadFromFile(fd_, into + got, BlockBytes - got);
+    while (got < want) {
+        const std::size_t more = ReadFromFile(fd_, into + got, want - got);
         if (more == 0)
             break;
         got += more;
@@ -59,9 +65,24 @@ std::size_t TTextFileBlocks::ReadBlock(char* into) {
 bool TTextFileBlocks::Read(std::string& text) {
     buffer_.resize(BlockBytes);
     const std::string_view bytes(buffer_.data(), ReadBlock(buffer_.data()));
-    if (windows1250_)
-        text += FromWindows1250(bytes);
-    else
-        text.append(bytes);
+    AppendLines(windows1250_ ? std::string_view(FromWindows1250(bytes)) : bytes, text);
     return !bytes.empty();
+}
+
+// CR LF and a CR alone end a line as LF does, as the editor takes them; a CR that ends a block
+// may be followed by the LF that starts the next.
+void TTextFileBlocks::AppendLines(std::string_view bytes, std::string& text) {
+    const bool lineFeedOfReturn = afterReturn_ && !bytes.empty() && bytes.front() == '\n';
+    if (!bytes.empty())
+        afterReturn_ = bytes.back() == '\r';
+    if (lineFeedOfReturn)
+        bytes.remove_prefix(1);
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t ret = bytes.find('\r', pos);
+        text.append(bytes.substr(pos, ret == std::string_view::npos ? ret : ret - pos));
+        if (ret == std::string_view::npos)
+            break;
+        text += '\n';
+        pos = ret + 1 + (ret + 1 < bytes.size() && bytes[ret + 1] == '\n');
+    }
 }

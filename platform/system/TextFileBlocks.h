@@ -19,6 +19,7 @@ public:
     TTextFileBlocks& operator=(const TTextFileBlocks&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
+    // As the file was when opened: it is read no further.
     std::uint64_t Size() const { return size_; }
     // The file's bytes read since the start.
     std::uint64_t Done() const { return done_; }
@@ -30,18 +31,21 @@ public:
     // as no text file does.
     void Examine();
     void Rewind();
-    // Appends the next block to text, as UTF-8; false once the file has ended.
+    // Appends the next block to text, as UTF-8, its lines ended by LF; false once the file has
+    // ended.
     bool Read(std::string& text);
 
 private:
     // Reads the next block's bytes as they stand in the file into `into`, BlockBytes long;
     // how many it read, 0 at the file's end.
     std::size_t ReadBlock(char* into);
+    void AppendLines(std::string_view bytes, std::string& text);
 
     std::filesystem::path path_;
     std::uint64_t size_ = 0; // before fd_, whose opening sets it
     int fd_;
     std::uint64_t done_ = 0;
     bool windows1250_ = false;
+    bool afterReturn_ = false; // the block before ended in CR
     std::string buffer_;
 };

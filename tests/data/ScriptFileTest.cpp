@@ -144,29 +144,39 @@ TEST_F(ScriptFile, GoRepeatsItsBatchAcrossTheReadsAndALongBatchIsNotRepeated) {
               "0\n");
 }
 
+// Where the sqlite3 shell puts its caret: at the word after the one it did not expect.
 TEST_F(ScriptFile, AFailureInALaterBlockNamesTheFilesLineAndColumn) {
     const std::string head = FilledTo("CREATE TABLE t(x);\n", 2 * kBlock + 100);
-    const std::string script =
-        head + "INSERT INTO t VALUES (1);\n  INSERT INTO nosuch VALUES (1);\n";
+    const std::string failing = "  select 'č', 3 frm x;";
+    const std::string script = head + "INSERT INTO t VALUES (1); INSERT INTO t VALUES (2);\n" +
+                               failing + "\nINSERT INTO t VALUES (3);\n";
     const EScriptFileError error = FailureOf(script);
-    const int line = LinesBefore(script, script.find("  INSERT INTO nosuch")) + 1;
+    const int line = LinesBefore(script, script.find(failing)) + 1;
+    const int column = 1 + static_cast<int>(std::string("  select 'c', 3 frm ").size());
     EXPECT_EQ(error.Line(), line);
+    EXPECT_EQ(error.Column(), column);
     EXPECT_EQ(error.File(), home / "script.sql");
-    EXPECT_TRUE(error.Message().starts_with("no such table: nosuch\n")) << error.Message();
-    EXPECT_TRUE(error.Message().ends_with(", line " + std::to_string(line) + ", column " +
-                                          std::to_string(error.Column()) + "."))
+    EXPECT_TRUE(error.Message().ends_with("File " + (home / "script.sql").string() + ", line " +
+                                          std::to_string(line) + ", column " +
+                                          std::to_string(column) + "."))
         << error.Message();
-    EXPECT_EQ(error.Column(), 1) << "SQLite names no place: the statement's line";
     // Each statement committed as it ran, as in the shell.
     EXPECT_EQ(ToolOutput({"sqlite3", Database().string(), "SELECT count(*) FROM t"}, home / "."),
-              std::to_string(Inserts(head) + 1) + "\n");
+              std::to_string(Inserts(head) + 2) + "\n");
 }
 
-// The code page is told from the whole file, as the editor's "Odpri..." tells it.
+// The code page is told from the whole file, and lines end as in the editor's "Odpri...": CR LF
+// and a CR alone as LF, also where a block's end falls between CR and LF.
 TEST_F(ScriptFile, AWindows1250FileIsReadAsTheEditorReadsIt) {
-    Run(FilledTo("CREATE TABLE t(x);\n", kBlock + 10) +
+    const std::string head = FilledTo("CREATE TABLE t(x);\n", kBlock - 7);
+    Run(head + "SELECT\r\n1;\r\nINSERT INTO t VALUES ('a\r\nb\rc');\r\n" +
         "INSERT INTO t VALUES ('\x8amarje \xe8\x9a\x9e');\n");
-    EXPECT_EQ(ToolOutput({"sqlite3", Database().string(), "SELECT x FROM t WHERE x NOT LIKE 'f%'"},
+    ASSERT_EQ(head.size() + std::string("SELECT\r").size(), kBlock) << "a block ends after CR";
+    EXPECT_EQ(ToolOutput({"sqlite3", Database().string(),
+                          "SELECT replace(x, char(10), '|') FROM t WHERE x LIKE 'a%'"},
+                         home / "."),
+              "a|b|c\n");
+    EXPECT_EQ(ToolOutput({"sqlite3", Database().string(), "SELECT x FROM t WHERE x LIKE '%marje%'"},
                          home / "."),
               "Šmarje čšž\n");
 }

@@ -205,6 +205,15 @@ std::vector<TPartSeen> PartsInWindows(const std::string& sql, const TSqlDialect&
     }
     return seen;
 }
+
+// The parts with the line break that ends each one's last line: a window that ends at the start
+// of a line "GO" keeps it in the part before.
+std::vector<TPartSeen> LinesEnded(std::vector<TPartSeen> parts) {
+    for (TPartSeen& part : parts)
+        if (!part.text.ends_with('\n'))
+            part.text += '\n';
+    return parts;
+}
 } // namespace
 
 // A file runs in windows, each scanned on its own: wherever one ends, the parts are those of the
@@ -224,6 +233,37 @@ TEST(ScriptParts, AScriptReadInWindowsFallsIntoTheSamePartsWhereverAWindowEnds) 
     for (const auto& [sql, dialect] : scripts) {
         const std::vector<TPartSeen> whole = PartsOf(sql, *dialect);
         for (std::size_t split = 0; split < sql.size(); ++split)
-            EXPECT_EQ(PartsInWindows(sql, *dialect, split), whole) << "split at " << split;
+            EXPECT_EQ(LinesEnded(PartsInWindows(sql, *dialect, split)), LinesEnded(whole))
+                << "split at " << split;
     }
+}
+
+// A part longer than a window holds whole is cut at the start of a line, after a statement,
+// and its pieces run in turn; a "GO n" after such a part refuses the text.
+TEST(ScriptParts, APartLongerThanAWindowHoldsIsCutAtTheStartOfALine) {
+    std::string big = "create table a(x);\nGO\n";
+    while (big.size() < (std::size_t{1} << 20) + 4096)
+        big += "insert into a values (';'); insert into a values (2);\n/* a\n; */ select 1;\n";
+    const std::string sql = big + "select 'end';\nGO\nselect 3;\n";
+    const std::vector<TPartSeen> whole = LinesEnded(PartsOf(sql, SqliteDialect()));
+    for (std::size_t split = sql.size() - 400; split < sql.size(); split += 3) {
+        const std::vector<TPartSeen> windows =
+            LinesEnded(PartsInWindows(sql, SqliteDialect(), split));
+        ASSERT_EQ(windows.size(), whole.size()) << "split at " << split;
+        for (std::size_t part = 0; part < whole.size(); ++part)
+            EXPECT_TRUE(windows[part] == whole[part])
+                << "split at " << split << ", part " << part << ": " << windows[part].line << " "
+                << windows[part].before << "+" << windows[part].statements << " vs "
+                << whole[part].line << " " << whole[part].before << "+" << whole[part].statements
+                << ", " << windows[part].text.size() << " vs " << whole[part].text.size();
+    }
+    TScanCarry carry;
+    const TWindowScan first = ScanWindow(std::string_view(sql).substr(0, sql.size() - 300),
+                                         SqliteDialect(), carry, false);
+    EXPECT_TRUE(carry.InBatch);
+    EXPECT_EQ(sql[first.Settled - 1], '\n');
+    // The whole text repeats the batch as it holds it; the window after the cut cannot.
+    EXPECT_NO_THROW(ScanSql(big + "GO 2\n", SqliteDialect()));
+    const std::string rest = big.substr(first.Settled) + "GO 2\n";
+    EXPECT_THROW(ScanWindow(rest, SqliteDialect(), carry, true), EDatabaseError);
 }

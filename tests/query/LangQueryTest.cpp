@@ -95,6 +95,21 @@ TEST_F(LoggedExec, FullDiskStopsTheStatement) {
     EXPECT_EQ(Count(), 0);
 }
 
+// The file is read as it was when the run began, so the log run onto its own database ends.
+TEST_F(LoggedExec, TheLogRunFromTheDiskIsLoggedAsItWas) {
+    Run({"create table t(x)"});
+    Run({"insert into t values (1)"});
+    const std::string before = Log();
+    try {
+        query.LoggedExecFile(home / "Temp/Modify.Sql");
+        FAIL() << "the table was made twice";
+    } catch (const EScriptFileError& error) {
+        EXPECT_EQ(error.Line(), 1) << error.Message();
+    }
+    EXPECT_EQ(Log(), before + before + "Go\r\n\r\n");
+    EXPECT_EQ(Count(), 1);
+}
+
 TEST(TLangQuery, PublishedPropertiesStartEmpty) {
     const TLangQuery query;
     EXPECT_EQ(query.DataType, dtStandardSQL);

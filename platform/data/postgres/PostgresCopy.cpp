@@ -1,6 +1,7 @@
 #include "PostgresCopy.h"
 
 #include <charconv>
+#include <exception>
 #include <string>
 
 namespace {
@@ -47,10 +48,17 @@ bool SendPieces(PGconn* conn, std::string_view rows, const std::function<bool()>
 }
 } // namespace
 
+// Where the rest of the data cannot be read, the COPY fails with the reason, so the server rolls
+// it back and the failure reaches the user as the COPY's.
 void SendCopyData(PGconn* conn, const TCopyData& data, const std::function<bool()>& cancelled) {
     bool sent = SendPieces(conn, data.Rows, cancelled);
-    for (std::string_view more; sent && data.More && !(more = data.More()).empty();)
-        sent = SendPieces(conn, more, cancelled);
+    try {
+        for (std::string_view more; sent && data.More && !(more = data.More()).empty();)
+            sent = SendPieces(conn, more, cancelled);
+    } catch (const std::exception& error) {
+        PQputCopyEnd(conn, error.what());
+        return;
+    }
     if (cancelled())
         PQputCopyEnd(conn, "the command was cancelled");
     else if (sent)
