@@ -1,5 +1,7 @@
 #include "OdbcQueryFixture.h"
 
+#include <algorithm>
+
 namespace {
 const std::string galeraPassword = "galera-drovik";
 
@@ -36,4 +38,55 @@ TEST_F(OdbcGalera, ANodeWithoutQuorumKeepsTheConnectionAndAKilledServerDropsIt) 
     node.Kill();
     ErrorOf([&] { Exec("DO 1"); });
     EXPECT_FALSE(db.Connected());
+}
+
+namespace {
+// Three nodes, the two later ones joined to the first; the alias names each of them, as Debian's
+// Connector/ODBC takes a list of servers.
+class OdbcGaleraCluster : public OdbcQuery {
+protected:
+    OdbcGaleraCluster() {
+        first.CreateUser("drovik", galeraPassword, "vedrun"); // the cluster replicates it
+        std::string servers;
+        for (const TMariaDbServer* node : Nodes())
+            servers += (servers.empty() ? "" : ",") + std::string("127.0.0.1:") +
+                       std::to_string(node->Port());
+        WriteAliases("[CLUSTER]\nDRIVER = ODBC\nUSER NAME = drovik\nCONNECT = DRIVER={MariaDB "
+                     "Unicode};SERVER=" +
+                     servers + ";DATABASE=vedrun\n");
+        Use("CLUSTER");
+        Password = galeraPassword;
+    }
+
+    std::vector<TMariaDbServer*> Nodes() { return {&first, &second, &third}; }
+
+    TMariaDbServer first{TMariaDbServer::TKind::Galera};
+    TMariaDbServer second{first};
+    TMariaDbServer third{first};
+};
+} // namespace
+
+// The node the console is on is killed: the command fails and says the next one connects again;
+// that one, after the login, lands on another node, which holds every row once.
+TEST_F(OdbcGaleraCluster, AKilledNodeIsLeftForAnotherWithNothingLostOrDoubled) {
+    Exec("CREATE TABLE t (x INTEGER PRIMARY KEY)");
+    EXPECT_EQ(Exec("INSERT INTO t VALUES (1), (2)"), 2);
+    const std::string port = Value("SELECT @@port");
+    const std::vector<TMariaDbServer*> nodes = Nodes();
+    TMariaDbServer* const on = *std::find_if(nodes.begin(), nodes.end(), [&](auto* node) {
+        return std::to_string(node->Port()) == port;
+    });
+    on->Kill();
+    const EDatabaseError lost = ErrorOf([&] { Exec("INSERT INTO t VALUES (3)"); });
+    EXPECT_NE(lost.Message().find("Naslednji ukaz se znova poveže z CLUSTER."), std::string::npos)
+        << lost.Message();
+    EXPECT_EQ(Exec("INSERT INTO t VALUES (3)"), 1);
+    EXPECT_EQ(logins.size(), 2u);
+    EXPECT_NE(Value("SELECT @@port"), port);
+    for (TMariaDbServer* node : nodes) {
+        if (node == on)
+            continue;
+        EXPECT_EQ(node->Query("SELECT group_concat(x ORDER BY x) FROM vedrun.t;"), "1,2,3\n")
+            << node->Port();
+    }
 }

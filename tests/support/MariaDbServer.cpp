@@ -29,11 +29,25 @@ std::string Quoted(const std::string& text) {
 
 TMariaDbServer::TMariaDbServer(TKind kind)
     : dir_(MakeTempDirectory("vedrun-mariadb-XXXXXX")), kind_(kind) {
+    Make();
+}
+
+TMariaDbServer::TMariaDbServer(const TMariaDbServer& peer)
+    : dir_(MakeTempDirectory("vedrun-mariadb-XXXXXX")), kind_(TKind::Galera),
+      peerPort_(peer.galeraPort_) {
+    Make();
+}
+
+void TMariaDbServer::Make() {
     try {
         if (RunningAsRoot())
             GiveToSystemUser(dir_, "mysql");
         port_ = FreeLoopbackPort();
-        galeraPort_ = kind_ == TKind::Galera ? FreeLoopbackPort() : 0;
+        if (kind_ == TKind::Galera) {
+            galeraPort_ = FreeLoopbackPort();
+            istPort_ = FreeLoopbackPort();
+            sstPort_ = FreeLoopbackPort();
+        }
         MakeDataDirectory("mariadb", dir_ / "data", [this] {
             RunTool({"mariadb-install-db", "--no-defaults", "--user=mysql",
                      "--datadir=" + (dir_ / "data").string(),
@@ -77,7 +91,7 @@ void TMariaDbServer::Start() {
         if (!ToolRunning(server_) || std::chrono::steady_clock::now() > limit) {
             EndTool(server_, SIGKILL);
             server_ = -1;
-            throw std::runtime_error("mariadbd did not start: " + ReadHead(dir_ / "server.log"));
+            throw std::runtime_error("mariadbd did not start: " + ReadTail(dir_ / "server.log"));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -104,12 +118,21 @@ void TMariaDbServer::AwaitQuorum(std::chrono::steady_clock::time_point limit) co
 // An empty cluster address makes the node a new cluster of its own, which has quorum. A node
 // started towards a peer that is missing instead waits for a state transfer before it takes
 // any connection, so quorum is lost later, by LoseQuorum. The provider gives up a peer it cannot
-// reach after pc.wait_prim_timeout.
+// reach after pc.wait_prim_timeout, which a node joining a cluster leaves at its default, as
+// the cluster's view can take longer than that to reach it.
 std::vector<std::string> TMariaDbServer::GaleraOptions() const {
-    return {"--wsrep-on=ON", "--wsrep-provider=/usr/lib/galera/libgalera_smm.so",
-            "--wsrep-cluster-address=gcomm://", "--binlog-format=ROW",
+    const std::string peer = peerPort_ == 0 ? "" : "127.0.0.1:" + std::to_string(peerPort_);
+    return {"--wsrep-on=ON",
+            "--wsrep-provider=/usr/lib/galera/libgalera_smm.so",
+            "--wsrep-cluster-address=gcomm://" + peer,
+            "--binlog-format=ROW",
+            "--wsrep-node-address=127.0.0.1:" + std::to_string(galeraPort_),
+            "--wsrep-sst-method=rsync",
+            "--wsrep-sst-receive-address=127.0.0.1:" + std::to_string(sstPort_),
             "--wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:" +
-                std::to_string(galeraPort_) + ";pc.wait_prim_timeout=PT1S"};
+                std::to_string(galeraPort_) + ";ist.recv_addr=127.0.0.1:" +
+                std::to_string(istPort_) +
+                (peerPort_ == 0 ? ";pc.wait_prim_timeout=PT1S" : "")};
 }
 
 void TMariaDbServer::LoseQuorum() const {
@@ -128,6 +151,12 @@ void TMariaDbServer::Sql(const std::string& sql) const {
     RunTool({"mariadb", "--no-defaults", "--default-character-set=utf8mb4", "-uroot",
              "--socket=" + (dir_ / "sock").string()},
             dir_, sql + "\n");
+}
+
+std::string TMariaDbServer::Query(const std::string& sql) const {
+    return ToolOutput({"mariadb", "--no-defaults", "--default-character-set=utf8mb4", "-uroot",
+                       "--socket=" + (dir_ / "sock").string(), "-N", "-B"},
+                      dir_, sql + "\n");
 }
 
 std::string TMariaDbServer::Dump(const std::string& database,

@@ -18,13 +18,18 @@ public:
     };
 
     explicit TMariaDbServer(TKind kind = TKind::Plain);
+    // A Galera node that joins the cluster of `peer`, a Galera node, taking its data by a state
+    // transfer (rsync).
+    explicit TMariaDbServer(const TMariaDbServer& peer);
     ~TMariaDbServer();
-    TMariaDbServer(const TMariaDbServer&) = delete;
+    TMariaDbServer(TMariaDbServer&&) = delete;
     TMariaDbServer& operator=(const TMariaDbServer&) = delete;
 
     int Port() const { return port_; }
     // Runs SQL as root over the socket; raises with the client's output on any error.
     void Sql(const std::string& sql) const;
+    // The same, giving the client's output: the rows, tab-separated, without column names.
+    std::string Query(const std::string& sql) const;
     // What mariadb-dump writes of the database, with the options given, as root.
     std::string Dump(const std::string& database, const std::vector<std::string>& options) const;
     // A user that logs in from loopback with that password (sent through standard input only),
@@ -43,9 +48,14 @@ private:
     std::vector<std::string> GaleraOptions() const;
     void AwaitQuorum(std::chrono::steady_clock::time_point limit) const;
 
+    void Make();
+
     std::filesystem::path dir_;
     TKind kind_;
     int port_ = 0;
     int galeraPort_ = 0;
+    int istPort_ = 0;
+    int sstPort_ = 0;
+    int peerPort_ = 0; // the Galera port of the node it joined; 0 for a cluster of its own
     pid_t server_ = -1;
 };

@@ -29,3 +29,5 @@ void EndTool(pid_t child, int signal);
 bool ToolRunning(pid_t child);
 // The first 4 KiB of a log, for a message.
 std::string ReadHead(const std::filesystem::path& path);
+// Its last 4 KiB, where a server says why it stopped.
+std::string ReadTail(const std::filesystem::path& path);
