@@ -30,7 +30,8 @@ bool TScriptWindows::Next(TScriptWindow& window) {
         TScanCarry carry = carry_;
         TWindowScan scan = ScanWindow(rest_, dialect_, carry, ended_);
         if (scan.Settled == 0 && !ended_) {
-            for (const std::size_t target = 2 * rest_.size(); rest_.size() < target && ReadMore();) {
+            for (const std::size_t target = 2 * rest_.size();
+                 rest_.size() < target && ReadMore();) {
             }
             continue;
         }

@@ -3,8 +3,8 @@
 #include "InOutError.h"
 #include "TextFileReader.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 

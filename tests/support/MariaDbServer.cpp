@@ -131,8 +131,7 @@ std::vector<std::string> TMariaDbServer::GaleraOptions() const {
             "--wsrep-sst-receive-address=127.0.0.1:" + std::to_string(sstPort_),
             "--wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:" +
                 std::to_string(galeraPort_) + ";ist.recv_addr=127.0.0.1:" +
-                std::to_string(istPort_) +
-                (peerPort_ == 0 ? ";pc.wait_prim_timeout=PT1S" : "")};
+                std::to_string(istPort_) + (peerPort_ == 0 ? ";pc.wait_prim_timeout=PT1S" : "")};
 }
 
 void TMariaDbServer::LoseQuorum() const {

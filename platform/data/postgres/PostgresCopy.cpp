@@ -75,8 +75,7 @@ EDatabaseError CopyRowFailure(const EDatabaseError& error, const TCopyData& data
     const char* const what = error.EngineCode() == "57014"
                                  ? "\nThe COPY was cancelled at the data row on line "
                                  : "\nThe server refused the COPY data row on line ";
-    return EDatabaseError(error.Message() + what + std::to_string(line) + ".",
-                          error.EngineCode(),
+    return EDatabaseError(error.Message() + what + std::to_string(line) + ".", error.EngineCode(),
                           offset < data.Rows.size() ? data.Offset + offset : std::string_view::npos)
         .OnLine(line);
 }

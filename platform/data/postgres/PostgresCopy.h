@@ -10,8 +10,9 @@
 // The client's part of a COPY … FROM STDIN whose data a script holds.
 
 // Streams the data to the server in pieces straight from the text (or from the file's pieces), so
-// no copy of a whole COPY's data is made, then ends the COPY; once cancelled, ends it with an error instead, which the server
-// rolls back. A connection that fails meanwhile shows in the COPY's result.
+// no copy of a whole COPY's data is made, then ends the COPY; once cancelled, ends it with an error
+// instead, which the server rolls back. A connection that fails meanwhile shows in the COPY's
+// result.
 void SendCopyData(PGconn* conn, const TCopyData& data, const std::function<bool()>& cancelled);
 
 // The COPY's failure, or its cancel, with the data row that the server named ("COPY t, line n"
