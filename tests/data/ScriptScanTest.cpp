@@ -242,11 +242,12 @@ TEST(ScriptParts, AScriptReadInWindowsFallsIntoTheSamePartsWhereverAWindowEnds) 
 // and its pieces run in turn; a "GO n" after such a part refuses the text.
 TEST(ScriptParts, APartLongerThanAWindowHoldsIsCutAtTheStartOfALine) {
     std::string big = "create table a(x);\nGO\n";
-    while (big.size() < (std::size_t{1} << 20) + 4096)
-        big += "insert into a values (';'); insert into a values (2);\n/* a\n; */ select 1;\n";
+    while (big.size() < (std::size_t{1} << 20) + 16384)
+        big += "insert into a values ('" + std::string(4000, 'x') +
+               ";'); insert into a values (2);\n/* a\n; */ select 1;\n";
     const std::string sql = big + "select 'end';\nGO\nselect 3;\n";
     const std::vector<TPartSeen> whole = LinesEnded(PartsOf(sql, SqliteDialect()));
-    for (std::size_t split = sql.size() - 400; split < sql.size(); split += 3) {
+    for (std::size_t split = sql.size() - 8100; split < sql.size(); split += 401) {
         const std::vector<TPartSeen> windows =
             LinesEnded(PartsInWindows(sql, SqliteDialect(), split));
         ASSERT_EQ(windows.size(), whole.size()) << "split at " << split;
@@ -258,7 +259,7 @@ TEST(ScriptParts, APartLongerThanAWindowHoldsIsCutAtTheStartOfALine) {
                 << ", " << windows[part].text.size() << " vs " << whole[part].text.size();
     }
     TScanCarry carry;
-    const TWindowScan first = ScanWindow(std::string_view(sql).substr(0, sql.size() - 300),
+    const TWindowScan first = ScanWindow(std::string_view(sql).substr(0, sql.size() - 6000),
                                          SqliteDialect(), carry, false);
     EXPECT_TRUE(carry.InBatch);
     EXPECT_EQ(sql[first.Settled - 1], '\n');
