@@ -4,6 +4,8 @@
 #include "DrivePath.h"
 #include "TextFileBlocks.h"
 
+#include <algorithm>
+
 TLangQuery::TLangQuery(void*) : TQuery() {}
 
 TLangQuery::~TLangQuery() = default;
@@ -12,23 +14,15 @@ namespace {
 const char* const kLogFolder = "C:\\Temp\\";
 const char* const kLogFile = "C:\\Temp\\Modify.Sql";
 
-// Appends the text with each line break made CR LF; `last` is the character before the text,
-// and then its own last.
-void WithCrLf(std::string_view text, char& last, std::string& out) {
+// Appends the text, whose lines end in LF alone, with each line break made CR LF.
+void WithCrLf(std::string_view text, std::string& out) {
     for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t lineFeed = text.find('\n', pos);
-        if (lineFeed == std::string_view::npos) {
-            out.append(text.substr(pos));
-            break;
-        }
+        const std::size_t lineFeed = std::min(text.find('\n', pos), text.size());
         out.append(text.substr(pos, lineFeed - pos));
-        if ((lineFeed > 0 ? text[lineFeed - 1] : last) != '\r')
-            out += '\r';
-        out += '\n';
+        if (lineFeed < text.size())
+            out += "\r\n";
         pos = lineFeed + 1;
     }
-    if (!text.empty())
-        last = text.back();
 }
 } // namespace
 
@@ -57,7 +51,7 @@ void TLangQuery::AppendToLog(const std::string& fileName, const TStrings& lines)
 
 void TLangQuery::AppendFileToLog(const std::string& fileName, TTextFileBlocks& file) {
     TAppendFile log(NativePath(fileName));
-    char last = '\n';
+    bool lineEnded = true;
     std::string text;
     bool ended = false;
     log.FlushWith([&](std::string& piece) {
@@ -65,10 +59,11 @@ void TLangQuery::AppendFileToLog(const std::string& fileName, TTextFileBlocks& f
             return false;
         text.clear();
         if (file.Read(text)) {
-            WithCrLf(text, last, piece);
+            WithCrLf(text, piece);
+            lineEnded = text.empty() ? lineEnded : text.ends_with('\n');
             return true;
         }
-        piece = last == '\n' ? "Go\r\n\r\n" : "\r\nGo\r\n\r\n";
+        piece = lineEnded ? "Go\r\n\r\n" : "\r\nGo\r\n\r\n";
         ended = true;
         return true;
     });

@@ -95,8 +95,9 @@ private:
             copy_.Take(text);
         if (cut == TStatementCuts::TCut::Ends && copy_.FromStdin())
             TakeCopyData(token.End);
-        else if (cut == TStatementCuts::TCut::Ends || cut == TStatementCuts::TCut::EndsNothing)
-            statementEnd_ = token.End;
+        else if (!last_ &&
+                 (cut == TStatementCuts::TCut::Ends || cut == TStatementCuts::TCut::EndsNothing))
+            statementEnd_ = token.End; // a text scanned whole ends in one window: no cut to find
         TakeParameter(token, text);
     }
 

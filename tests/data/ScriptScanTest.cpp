@@ -29,9 +29,10 @@ std::ostream& operator<<(std::ostream& out, const TPartSeen& part) {
                << (part.rows ? "\"" + *part.rows + "\"" : "none") << " on " << part.rowsLine << "}";
 }
 
-std::vector<TPartSeen> PartsOf(const std::string& sql, const TSqlDialect& dialect) {
+// The parts as a reader of the text sees them.
+std::vector<TPartSeen> Seen(const std::string& sql, const std::vector<TScriptPart>& parts) {
     std::vector<TPartSeen> seen;
-    for (const TScriptPart& part : ScanSql(sql, dialect).Parts) {
+    for (const TScriptPart& part : parts) {
         seen.push_back({sql.substr(part.Begin, part.End - part.Begin), part.Line,
                         part.StatementsBefore, part.Statements, part.Runs});
         if (part.Copy) {
@@ -40,6 +41,10 @@ std::vector<TPartSeen> PartsOf(const std::string& sql, const TSqlDialect& dialec
         }
     }
     return seen;
+}
+
+std::vector<TPartSeen> PartsOf(const std::string& sql, const TSqlDialect& dialect) {
+    return Seen(sql, ScanSql(sql, dialect).Parts);
 }
 
 struct TScriptCase {
@@ -194,16 +199,7 @@ std::vector<TPartSeen> PartsInWindows(const std::string& sql, const TSqlDialect&
         }
         parts.push_back(part);
     }
-    std::vector<TPartSeen> seen;
-    for (const TScriptPart& part : parts) {
-        seen.push_back({sql.substr(part.Begin, part.End - part.Begin), part.Line,
-                        part.StatementsBefore, part.Statements, part.Runs});
-        if (part.Copy) {
-            seen.back().rows = sql.substr(part.Copy->Begin, part.Copy->End - part.Copy->Begin);
-            seen.back().rowsLine = part.Copy->Line;
-        }
-    }
-    return seen;
+    return Seen(sql, parts);
 }
 
 // The parts with the line break that ends each one's last line: a window that ends at the start

@@ -95,15 +95,7 @@ TEST_F(PgDumpScript, CopyDataLongerThanAReadStreamFromTheFile) {
     const std::size_t row = dump.find("\n250000\t") + 1;
     const std::string broken = dump.substr(0, row) + "x" + dump.substr(row + 6);
     const int line = 1 + static_cast<int>(std::count(dump.begin(), dump.begin() + row, '\n'));
-    const EScriptFileError error = [&] {
-        try {
-            ExecFile(broken);
-        } catch (const EScriptFileError& failure) {
-            return failure;
-        }
-        ADD_FAILURE() << "the file ran";
-        return EScriptFileError(EDatabaseError(""), {}, 0);
-    }();
+    const EDatabaseError error = ErrorOf([&] { ExecFile(broken); });
     EXPECT_NE(error.Message().find("The server refused the COPY data row on line " +
                                    std::to_string(line) + "."),
               std::string::npos)
