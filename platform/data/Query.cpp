@@ -100,15 +100,18 @@ void TQuery::Close() {
     if (reading_ && !reader_->Ended())
         database->Connection().RequestCancel();
     // Out of reach of this thread first: it may look for rows while it waits.
-    if (std::unique_ptr<TResultReader> reader = std::move(reader_))
-        database->Run(TCallKind::Close, [&reader] { reader.reset(); });
+    std::unique_ptr<TResultReader> reader = std::move(reader_);
     active_ = false;
     reading_ = false;
     fields_.clear();
     rows_ = TResultStore();
+    // The grid lets the rows go before the statement's end is awaited: the wait then paints
+    // the closed result, not the rows it is done with.
+    NotifyDataSources();
+    if (reader)
+        database->Run(TCallKind::Close, [&reader] { reader.reset(); });
     database->DetachDataSet(this);
     database->ReleaseUnused();
-    NotifyDataSources();
 }
 
 void TQuery::ExecSQL() {

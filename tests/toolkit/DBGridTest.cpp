@@ -4,6 +4,7 @@
 #include "Eventually.h"
 #include "ModalScript.h"
 #include "QueryText.h"
+#include "RunningCall.h"
 #include "SqliteQueryFixture.h"
 #include "TinyFileSystem.h"
 
@@ -121,6 +122,22 @@ TEST_F(DBGrid, SelectAllThenCopyHoldsEveryRowNotOnlyThoseRead) {
     EXPECT_EQ(grid.selectionModel()->selectedRows().size(), 3503);
     Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "i\tname\n" + NumbersText(3503));
+}
+
+// The statement of a result read in part ends on its own thread while the window waits; the
+// grid has let the rows go by then, so a paint meanwhile does not draw rows that are gone.
+TEST_F(DBGrid, ClosingLetsTheRowsGoBeforeTheStatementsEndIsAwaited) {
+    Open(Numbers(3503));
+    int rowsWhileClosing = -1;
+    SetWaitHook([&](TRunningCall& call) {
+        if (call.Kind() == TCallKind::Close)
+            rowsWhileClosing = grid.Model()->rowCount();
+        call.WaitEnded();
+    });
+    query.Close();
+    SetWaitHook(nullptr);
+    EXPECT_EQ(rowsWhileClosing, 0);
+    EXPECT_EQ(grid.Model()->rowCount(), 0);
 }
 
 TEST_F(DBGrid, CopiesValuesAsShownAndKeepsTheTableShape) {
