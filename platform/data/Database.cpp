@@ -122,11 +122,15 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
             kind, work, [&connection] { connection.RequestCancel(); }, &connection);
     } catch (...) {
         PassOnMessages(connection);
-        if (!connection.Connected())
-            RethrowAfterLoss(connection);
-        throw;
+        RethrowFailure();
     }
     PassOnMessages(connection);
+}
+
+void TDatabase::RethrowFailure() {
+    if (connection_ && !connection_->Connected())
+        RethrowAfterLoss(*connection_);
+    throw;
 }
 
 void TDatabase::CallConnecting(const std::function<void(const TCancelSignal&)>& work) {
@@ -135,9 +139,12 @@ void TDatabase::CallConnecting(const std::function<void(const TCancelSignal&)>& 
         TCallKind::Connect, [&] { work(cancel); }, [&cancel] { cancel.Raise(); }, nullptr);
 }
 
-// A result still open on the lost connection keeps it as it is: its rows are the old server's.
+// A result still reading on the lost connection keeps it as it is; one read through, or whose
+// reading failed, holds nothing on it and keeps the old server's rows whatever follows.
 void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
-    const std::string note = dataSets_.empty() ? Reconnect(connection) : std::string();
+    const bool reading = std::any_of(dataSets_.begin(), dataSets_.end(),
+                                     [](const TQuery* query) { return !query->AllFetched(); });
+    const std::string note = reading ? std::string() : Reconnect(connection);
     Changed();
     try {
         throw;

@@ -63,9 +63,12 @@ public:
     std::function<void(const std::vector<TServerMessage>&)> OnMessages;
     // Runs work (which uses Connection) on the call thread, cancellable, and waits for it;
     // statements: how many the text it runs holds. A call that finds the connection lost tries
-    // once, at once, to connect again where no result is open on it, and its failure then says
-    // where the connection stands; the failed work is never run again.
+    // once, at once, to connect again where no result still reads on it, and its failure then
+    // says where the connection stands; the failed work is never run again.
     void Run(TCallKind kind, const std::function<void()>& work, int statements = 0);
+    // In a handler: rethrows the failure of work that ran outside Run (a result's reading
+    // between calls), after the attempt to connect again that a lost connection brings, as Run.
+    [[noreturn]] void RethrowFailure();
     TCallThread& Calls() { return calls_; }
     // The bytes a result's rows may take in memory: the alias's RESULT MEMORY MB, else a
     // quarter of the machine's memory. Known once connected.

@@ -150,7 +150,11 @@ void TQuery::TakeArrivedRows() {
         reading_ = true;
         database_->Calls().SetIdleWork([reader = reader_.get()] { return reader->ReadPiece(); });
     }
-    reader_->Take(rows_);
+    try {
+        reader_->Take(rows_);
+    } catch (...) {
+        database_->RethrowFailure();
+    }
 }
 
 void TQuery::FetchAll() {

@@ -118,3 +118,27 @@ TEST_F(PgLostConnection, AConnectionLostWhileIdleIsMadeAgainAtOnceAndTheTextIsNo
         ExpectKept(c.kept);
     }
 }
+
+// A result whose reading finds the server gone keeps the rows read before, in order; its
+// reading holds nothing on the connection any more, so the layer connects again at once and the
+// next command runs on a new session without asking.
+TEST_F(PgLostConnection, AResultWhoseReadingFindsTheServerGoneKeepsItsRowsAndConnectsAgain) {
+    const std::string place = "127.0.0.1:" + std::to_string(Cluster().Port()) + "/vedrun";
+    Open("SELECT g FROM generate_series(1, 3000000) g");
+    ASSERT_FALSE(query.AllFetched());
+    const std::size_t loginsBefore = logins.size();
+    Cluster().Stop("immediate");
+    Cluster().Start();
+    const std::string message = ErrorOf([&] { query.FetchAll(); }).Message();
+    EXPECT_TRUE(message.ends_with("\nPonovno povezano z " + place + ".")) << message;
+    EXPECT_TRUE(db.Connected());
+    const std::vector<std::vector<std::string>> rows = FetchedRows();
+    ASSERT_GE(rows.size(), TQuery::RowsReadOnOpen);
+    ASSERT_LT(rows.size(), 3000000U);
+    EXPECT_EQ(rows.front().front(), "1");
+    EXPECT_EQ(rows.back().front(), std::to_string(rows.size()));
+    query.Close();
+    Exec("INSERT INTO lost VALUES (7)");
+    EXPECT_EQ(logins.size(), loginsBefore) << "the login was asked for again";
+    ExpectKept("7");
+}
