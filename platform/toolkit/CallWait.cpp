@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 
@@ -55,9 +58,18 @@ void CloseWhenNoBoxIsUp(const QPointer<QWidget>& widget) {
     });
 }
 
+// Where keys typed while a call runs are held for: a text editor takes them as typing. Keys for
+// anything else (Space on a button, a grid's moves) would act on what the call changes, and a
+// key bound to a command reaches its shortcut instead, which the wait holds back for good.
+bool TakesTyping(const QWidget* widget) {
+    return qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QLineEdit*>(widget);
+}
+
 // While a call runs: input reaches only the "Izvajanje" window, which takes the focus back from
-// any other window the user activates, so Esc still cancels; a window's close cancels the call and
-// waits for its end.
+// any other window the user activates, so Esc still cancels; keys typed into an editor are held
+// and delivered after the call, in order; a window's close cancels the call and waits for its
+// end.
 class TWaitFilter : public QObject {
 public:
     explicit TWaitFilter(TRunningCall& call) : call_(call) { qApp->installEventFilter(this); }
@@ -66,9 +78,15 @@ public:
     TWaitFilter& operator=(const TWaitFilter&) = delete;
 
     void SetWindow(QWidget* window) { window_ = window; }
-    // Carries out the closes asked for meanwhile, once the failure of the cancelled call has
-    // been shown: closing the console ends the program, and with it any box still up.
-    void CloseLater() {
+    // Once the call has ended: the keys held reach their editors before the command that waited
+    // goes on (which may place the cursor at a failure), as they would have without the call;
+    // the closes asked for meanwhile come once the failure of the cancelled call has been shown:
+    // closing the console ends the program, and with it any box still up.
+    void Finish() {
+        qApp->removeEventFilter(this);
+        for (const auto& [widget, event] : typed_)
+            if (widget)
+                QCoreApplication::sendEvent(widget, event.get());
         for (const QPointer<QWidget>& widget : closing_)
             CloseWhenNoBoxIsUp(widget);
     }
@@ -89,6 +107,9 @@ public:
             call_.Cancel();
             return true;
         }
+        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+        if (key && TakesTyping(widget))
+            typed_.emplace_back(widget, event->clone());
         return IsInput(event->type());
     }
 
@@ -96,6 +117,7 @@ private:
     TRunningCall& call_;
     QPointer<QWidget> window_;
     std::vector<QPointer<QWidget>> closing_;
+    std::vector<std::pair<QPointer<QWidget>, std::unique_ptr<QEvent>>> typed_;
 };
 
 // The loops waiting for calls, innermost last; the window's thread alone changes them. The call's
@@ -175,7 +197,7 @@ void WaitInEventLoop(TRunningCall& call) {
             call.WaitEnded();
         }
     }
-    filter.CloseLater();
+    filter.Finish();
 }
 } // namespace
 

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 const QString kRunning = "Izvajanje";
@@ -31,6 +33,7 @@ public:
 
 class LongCall : public Console {
 protected:
+    QString typedDuringCall;
     // Connects to T and runs the text with "Start".
     void Prepare(const QString& sql) {
         Type(sql);
@@ -115,6 +118,30 @@ TEST_F(LongCall, AScriptShowsWhichStatementRunsAndKeepsWhatRanBeforeTheCancel) {
     EXPECT_EQ(shown, "Izvajam stavek 3 od 4");
     EXPECT_TRUE(error.startsWith("interrupted")) << error.toStdString();
     EXPECT_EQ(Scalar("select group_concat(x) from k"), "1,2");
+}
+
+// Typing goes on while "Start" runs, before the running window takes the keys: the editor gets
+// them once the call has ended, in order, and F9 among them starts nothing.
+TEST_F(LongCall, KeysTypedWhileAStatementRunsReachTheEditorAfterItAndStartNothing) {
+    Prepare("create table k(x)");
+    Type(kNeverEnds);
+    const std::string logBefore = home.Read("Temp/Modify.Sql");
+    QTimer::singleShot(50, form.get(), [this] {
+        QTest::keyClicks(form->MSql, " -- ab");
+        QTest::keyClick(form->MSql, Qt::Key_F9);
+        QTest::keyClicks(form->MSql, "c");
+        typedDuringCall = form->MSql->toPlainText();
+    });
+    QString error;
+    TModalScript script;
+    script.Then(kRunning, [](QWidget* window) { ClickButton(window, "Cancel"); })
+        .Then(kError, ReadAndClose(error));
+    Click(form->BitBtn2, script);
+    EXPECT_TRUE(error.startsWith("interrupted")) << error.toStdString();
+    EXPECT_EQ(typedDuringCall, kNeverEnds);
+    EXPECT_EVENTUALLY(form->MSql->toPlainText() == kNeverEnds + " -- abc");
+    EXPECT_EQ(home.Read("Temp/Modify.Sql"),
+              logBefore + kNeverEnds.toStdString() + "\r\nGo\r\n\r\n");
 }
 
 TEST_F(LongCall, AFastStatementShowsNoRunningWindow) {
