@@ -3,8 +3,22 @@
 #include "DatabaseError.h"
 #include "Spin.h"
 
+#include <stdexcept>
+
 namespace {
 constexpr std::chrono::microseconds kLinger{1000};
+
+// Marks a call as waited for until it ends, however it ends.
+class TCalling {
+public:
+    explicit TCalling(bool& calling) : calling_(calling) { calling_ = true; }
+    ~TCalling() { calling_ = false; }
+    TCalling(const TCalling&) = delete;
+    TCalling& operator=(const TCalling&) = delete;
+
+private:
+    bool& calling_;
+};
 
 // What a cancel means for the data: a connect that never got through can have done nothing.
 const char* CancelNote(TCallKind kind) {
@@ -39,6 +53,8 @@ TCallThread::~TCallThread() {
 
 void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
                        std::function<void()> cancel, const TDriverConnection* progress) {
+    RefuseOverlap();
+    const TCalling calling(calling_);
     TRunningCall call(kind, std::move(cancel), progress);
     std::exception_ptr failure;
     unsigned long ticket = 0;
@@ -67,6 +83,12 @@ void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
         RaiseCancelled(failure, kind);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void TCallThread::RefuseOverlap() const {
+    if (calling_)
+        throw std::logic_error("Internal error: a database call started while another one on "
+                               "the same database was still running");
 }
 
 void TCallThread::SetIdleWork(std::function<bool()> piece) {

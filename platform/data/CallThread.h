@@ -11,7 +11,9 @@
 // The thread on which one database's calls run, one at a time, so that the thread that makes a
 // call (the window's) is free to wait in its event loop. Between calls it does idle work, a
 // piece at a time (the rest of an open result), and a call waits at most one piece. The thread
-// that owns it makes every call; the engine's connection is used by this thread alone.
+// that owns it makes every call, and calls never overlap: one made while another is waited for
+// (from a handler the wait's event loop ran) is a fault of the program and fails at once. The
+// engine's connection is made, used and freed by this thread alone.
 class TCallThread {
 public:
     TCallThread();
@@ -23,6 +25,9 @@ public:
     // the waiting thread calls to stop it; progress, if any, tells which statement runs.
     void Call(TCallKind kind, const std::function<void()>& work, std::function<void()> cancel,
               const TDriverConnection* progress);
+    // Fails while a call is waited for; for a caller that readies the connection before its
+    // call.
+    void RefuseOverlap() const;
     // Work to do between calls: called again while it returns true. Null stops it; a piece
     // that runs then still ends before the next call starts.
     void SetIdleWork(std::function<bool()> piece);
@@ -39,6 +44,7 @@ private:
     std::atomic<unsigned long> tasksGiven_{0}; // read unlocked while the thread lingers
     std::atomic<unsigned long> tasksDone_{0};
     bool stopping_ = false;
-    bool linger_ = false; // whether to await the next call awake; the thread's own
+    bool linger_ = false;  // whether to await the next call awake; the thread's own
+    bool calling_ = false; // a call is being waited for; the owner's own
     std::thread thread_;
 };

@@ -87,10 +87,13 @@ void TDatabase::Open() {
     Changed();
 }
 
+// The connection goes on the thread that made it; the window's thread may wait meanwhile (a
+// driver's disconnect can wait for a server that no longer answers).
 void TDatabase::Close() {
     CloseDataSets();
-    if (connection_) {
-        connection_.reset();
+    if (std::unique_ptr<TDriverConnection> connection = std::move(connection_)) {
+        calls_.Call(
+            TCallKind::Close, [&connection] { connection.reset(); }, [] {}, nullptr);
         place_ = {};
         Changed();
     }
@@ -116,6 +119,7 @@ const TSqlDialect& TDatabase::Dialect() const {
 
 void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int statements) {
     TDriverConnection& connection = Connection();
+    calls_.RefuseOverlap(); // before the connection is readied, which the call in progress uses
     connection.BeginCall(statements);
     try {
         calls_.Call(

@@ -135,3 +135,25 @@ TEST_F(CancellingWait, TheRestOfAResultIsReadInTheBackgroundToItsEnd) {
         EXPECT_EQ(query.Rows().Cell(row, 0).Bytes, std::to_string(row + 1));
     EXPECT_FALSE(query.Truncated());
 }
+
+// A call made while another is waited for (from a handler the wait ran) would use a connection
+// the first is using: it fails at once with what went wrong, and the first goes on to its end.
+TEST_F(CancellingWait, ACallMadeWhileAnotherIsWaitedForFailsAndTheFirstEnds) {
+    std::string refused;
+    SetWaitHook([&](TRunningCall& call) {
+        if (call.Kind() == TCallKind::Execute) {
+            try {
+                db.Run(TCallKind::Execute, [] {});
+            } catch (const std::logic_error& error) {
+                refused = error.what();
+            }
+        }
+        call.WaitEnded();
+    });
+    SetSqlText(query, "create table t(x); insert into t values (1), (2)");
+    query.ExecSQL();
+    EXPECT_NE(refused.find("while another one on the same database was still running"),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(query.RowsAffected(), 2);
+}
