@@ -150,10 +150,20 @@ TAliasDef FindAlias(const std::string& name) {
     if (auto alias = file.Find(name))
         return *alias;
     if (SameText(name, "KELMA")) {
-        // The built-in database is made, with its folder, on first use.
-        std::filesystem::create_directories(BuiltInDatabasePath().parent_path());
         return TAliasDef{
             "KELMA", "SQLITE", {{"PATH", BuiltInDatabasePath().string()}, {"CREATE", "YES"}}};
     }
     throw EDatabaseError("Alias '" + name + "' is not defined in " + file.Path().string());
+}
+
+void MakeAliasFolder(const TAliasDef& alias) {
+    const auto path = alias.Keys.find("PATH");
+    if (path == alias.Keys.end() || path->second != BuiltInDatabasePath().string())
+        return;
+    const std::filesystem::path folder = BuiltInDatabasePath().parent_path();
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (failed)
+        throw EDatabaseError("Cannot make the folder " + folder.string() + " for the database " +
+                             alias.Name + ": " + failed.message());
 }

@@ -31,3 +31,5 @@ std::filesystem::path BuiltInDatabasePath();
 
 // The alias of that name: the file's, else the built-in KELMA; raises for any other name.
 TAliasDef FindAlias(const std::string& name);
+// Before a connect to the alias: the built-in database's folder, made on its first use.
+void MakeAliasFolder(const TAliasDef& alias);

@@ -65,6 +65,7 @@ void TDatabase::Open() {
     Close(); // a connection the engine has lost is dropped first
     const TAliasDef alias = FindAlias(aliasName_);
     const TEngineDriver& driver = FindDriver(alias.Driver);
+    MakeAliasFolder(alias);
     const std::size_t resultMemory = ResultMemoryOf(alias);
     std::string userName = UserNameToOffer(alias);
     std::string password;

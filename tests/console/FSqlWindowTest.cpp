@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <filesystem>
+
 TEST_F(Console, WindowAndControlsAsDesigned) {
     EXPECT_EQ(form->windowTitle(), "Podatkovna baza");
     EXPECT_EQ(form->size(), QSize(485, 416));
@@ -107,6 +109,15 @@ TEST_F(Console, TabOrderStartsAtZapriWhichHasTheFocus) {
         QWidget* focus = QApplication::focusWidget();
         EXPECT_TRUE(focus == next || next->isAncestorOf(focus)) << next->objectName().toStdString();
     }
+}
+
+// Start-up makes no folder: the built-in database's comes with its first connect, the log's with
+// the first "Start".
+TEST_F(Console, StartingMakesNoFolder) {
+    EXPECT_EVENTUALLY(form->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(std::filesystem::exists(home / ".local/share/vedrun"));
+    EXPECT_FALSE(std::filesystem::exists(home / "Temp"));
 }
 
 TEST_F(Console, EnterRightAfterStartClosesTheWindow) {

@@ -65,7 +65,8 @@ TEST(FindAlias, FileFirstThenBuiltInKelma) {
     const TAliasDef kelma = FindAlias("kelma");
     EXPECT_EQ(kelma.Driver, "SQLITE");
     EXPECT_EQ(kelma.Key("PATH"), (home / ".local/share/vedrun/KELMA.sqlite").string());
-    EXPECT_TRUE(std::filesystem::is_directory(home / ".local/share/vedrun"));
+    // Looking an alias up makes nothing: the folder comes with the first connect.
+    EXPECT_FALSE(std::filesystem::exists(home / ".local/share/vedrun"));
 
     home.Write(".config/vedrun/aliases.ini", "[KELMA]\nDRIVER=SQLITE\nPATH=mine.sqlite\n");
     EXPECT_EQ(FindAlias("KELMA").Key("PATH"), (home / ".config/vedrun/mine.sqlite").string());

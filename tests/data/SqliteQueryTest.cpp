@@ -196,6 +196,22 @@ TEST_F(SqliteQuery, AliasCannotChangeWhileConnected) {
     EXPECT_TRUE(std::filesystem::exists(home / ".local/share/vedrun/KELMA.sqlite"));
 }
 
+// The built-in database's folder is made by its first connect; where it cannot be made, the
+// failure names it.
+TEST_F(SqliteQuery, TheBuiltInDatabasesFolderComesWithItsFirstConnectOrIsNamed) {
+    db.SetAliasName("KELMA");
+    home.Write(".local/share/vedrun", "a file where the folder goes");
+    const std::string folder = (home / ".local/share/vedrun").string();
+    EXPECT_NE(ErrorOf([&] {
+                  db.Open();
+              }).find("Cannot make the folder " + folder + " for the database KELMA: "),
+              std::string::npos);
+    EXPECT_FALSE(db.Connected());
+    std::filesystem::remove(home / ".local/share/vedrun");
+    db.Open();
+    EXPECT_TRUE(std::filesystem::exists(home / ".local/share/vedrun/KELMA.sqlite"));
+}
+
 TEST_F(SqliteQuery, AMissingDatabaseFileIsCreatedOnlyWhenTheAliasSaysSo) {
     home.Write(".config/vedrun/aliases.ini",
                "[SHOP]\nDRIVER=SQLITE\nPATH=~/shpo.sqlite\n"

@@ -155,7 +155,8 @@ std::unique_ptr<TDriverConnection> TSqliteDriver::Connect(const TAliasDef& alias
         throw EDatabaseError("Alias '" + alias.Name + "' has no PATH key naming its database file");
     // A mistyped PATH must not become a new, empty database that statements then write into.
     const bool create = SameText(alias.Key("CREATE"), "YES");
-    if (!create && !std::filesystem::exists(path))
+    std::error_code unreadable; // a folder that cannot be looked into: the engine names it
+    if (!create && !std::filesystem::exists(path, unreadable) && !unreadable)
         throw EDatabaseError("The database file " + path + " of alias '" + alias.Name +
                              "' does not exist; mend the alias's PATH, or add CREATE = YES to "
                              "make a new database there");
