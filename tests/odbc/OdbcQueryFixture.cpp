@@ -1,5 +1,6 @@
 #include "OdbcQueryFixture.h"
 
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -9,6 +10,9 @@ const std::string password = "Žabji kruh čšž};{=x";
 class TMariaDbEnvironment : public testing::Environment {
 public:
     void SetUp() override {
+        // As the program runs: Qt sets the user's locale, and C.UTF-8 where that is not UTF-8.
+        // The SQLite ODBC driver converts text by it, and keeps only the low byte in "C".
+        std::setlocale(LC_ALL, "C.UTF-8");
         try {
             server = std::make_unique<TMariaDbServer>();
             server->CreateUser("drovik", password, "vedrun");

@@ -34,28 +34,6 @@ protected:
 };
 } // namespace
 
-TEST_F(OdbcStatement, RowsAffectedAreTheSumOverTheTextsStatements) {
-    const struct {
-        std::string sql;
-        long long rows;
-    } cases[] = {
-        {"INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c')", 3},
-        {"UPDATE t SET name = 'x' WHERE id > 1", 2},
-        {"UPDATE t SET name = 'y' WHERE id > 99", 0},
-        {"INSERT INTO t VALUES (4, 'd');\nINSERT INTO t VALUES (5, 'e'), (6, 'f')", 3},
-        {"DELETE FROM t WHERE id > 4; UPDATE t SET name = 'z' WHERE id = 1;", 3},
-        {"SELECT * FROM t", 0},
-        {"SELECT 1; DELETE FROM t WHERE id = 4", 1},
-    };
-    for (const std::string& alias : Engines()) {
-        Use(alias);
-        Exec("CREATE TEMPORARY TABLE t (id INTEGER, name VARCHAR(20))");
-        for (const auto& c : cases)
-            EXPECT_EQ(Exec(c.sql), c.rows) << alias << ": " << c.sql;
-        EXPECT_EQ(Value("SELECT count(*) FROM t"), "3") << alias;
-    }
-}
-
 // A script in sqlcmd's shape: each batch goes as a text of its own, "GO 3" three times, and a
 // failure counts its statement and line across the batches.
 TEST_F(OdbcStatement, BatchesClosedByGoRunInTurnOnEveryEngine) {

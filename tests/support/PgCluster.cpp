@@ -105,6 +105,13 @@ void TPgCluster::Sql(const std::string& sql) const {
         "SET client_encoding = 'UTF8';\n" + sql + "\n");
 }
 
+std::string TPgCluster::Query(const std::string& database, const std::string& sql) const {
+    return ToolOutput(AsServerUser({Tool("psql"), "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1",
+                                    "-h", dir_.string(), "-p", std::to_string(port_), "-U",
+                                    superUser_, "-d", database}),
+                      dir_, "SET client_encoding = 'UTF8';\n" + sql + "\n");
+}
+
 std::string TPgCluster::Dump(const std::string& database,
                              const std::vector<std::string>& options) const {
     const fs::path file = dir_ / "dump.sql";
@@ -140,10 +147,14 @@ void TPgCluster::Stop(const std::string& mode) {
 // Runs a server tool in the cluster's directory, as postgres when we are root, with the input
 // on its standard input and its output in tools.log; raises with that output when it fails.
 void TPgCluster::Run(const std::vector<std::string>& command, const std::string& input) const {
-    std::vector<std::string> full = command;
+    RunTool(AsServerUser(command), dir_, input);
+}
+
+// Root runs the server's tools as the server's system user, whom peer authentication knows.
+std::vector<std::string> TPgCluster::AsServerUser(std::vector<std::string> command) {
     if (RunningAsRoot())
-        full.insert(full.begin(), {"runuser", "-u", "postgres", "--"});
-    RunTool(full, dir_, input);
+        command.insert(command.begin(), {"runuser", "-u", "postgres", "--"});
+    return command;
 }
 
 std::string RandomPassword() {

@@ -27,6 +27,8 @@ public:
 
     // Runs SQL as the superuser over the socket; raises with psql's output on any error.
     void Sql(const std::string& sql) const;
+    // What psql prints of a query in the database, unaligned and without headers.
+    std::string Query(const std::string& database, const std::string& sql) const;
     // What pg_dump writes of the database, with the options given, as the superuser.
     std::string Dump(const std::string& database, const std::vector<std::string>& options) const;
     // A login role with that password; the password goes through standard input only.
@@ -41,6 +43,7 @@ public:
 private:
     explicit TPgCluster(const std::function<void(TPgCluster&)>& makeData);
     void Run(const std::vector<std::string>& command, const std::string& input = {}) const;
+    static std::vector<std::string> AsServerUser(std::vector<std::string> command);
 
     std::filesystem::path dir_;
     std::string superUser_;

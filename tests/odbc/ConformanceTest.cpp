@@ -1,0 +1,222 @@
+// What every driver must do, written once and run on every way VEDRUN reaches an engine: SQLite
+// and PostgreSQL through their own libraries, and through ODBC MariaDB (as one batch and
+// statement by statement), PostgreSQL and SQLite. What the engine kept comes from its own client.
+
+#include "DatabaseError.h"
+#include "OdbcQueryFixture.h"
+#include "RunningCall.h"
+#include "ServerTools.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+enum class TEngine { Sqlite, Postgres, MariaDb };
+
+struct TWay {
+    const char* Alias;
+    TEngine Engine;
+    bool Batches; // the driver takes the text whole and says nothing of its statements
+};
+
+const TWay kWays[] = {
+    {"SQLITE", TEngine::Sqlite, false},   {"PGTEST", TEngine::Postgres, false},
+    {"MARIADB", TEngine::MariaDb, true},  {"MARIADB1", TEngine::MariaDb, false},
+    {"PGODBC", TEngine::Postgres, false}, {"SQLITEODBC", TEngine::Sqlite, false},
+};
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+class Conformance : public OdbcQuery, public testing::WithParamInterface<TWay> {
+protected:
+    Conformance() {
+        WriteAliases("[SQLITE]\nDRIVER = SQLITE\nPATH = " + (home / "native.sqlite").string() +
+                     "\nCREATE = YES\n[PGTEST]\nDRIVER = POSTGRES\nCONNECT = " +
+                     Cluster().ConnectString("vedrun") + "\n");
+        Use(GetParam().Alias);
+    }
+
+    // The engine's own client's answer, its rows one per line.
+    std::string Client(const std::string& sql) const {
+        switch (GetParam().Engine) {
+        case TEngine::Sqlite:
+            return Trimmed(ToolOutput({"sqlite3", SqliteFile()}, home.Path(), sql));
+        case TEngine::Postgres:
+            return Trimmed(Cluster().Query("vedrun", sql));
+        case TEngine::MariaDb:
+            return Trimmed(MariaDb().Query("USE vedrun;\n" + sql));
+        }
+        return {};
+    }
+
+    std::string SqliteFile() const {
+        return (home /
+                (GetParam().Alias == std::string("SQLITE") ? "native.sqlite" : "odbc.sqlite"))
+            .string();
+    }
+
+    // Whether the engine holds a table of that name, as its catalog says.
+    bool HasTable(const std::string& name) const {
+        switch (GetParam().Engine) {
+        case TEngine::Sqlite:
+            return Client("SELECT count(*) FROM sqlite_master WHERE name = '" + name + "';") == "1";
+        case TEngine::Postgres:
+            return Client("SELECT count(*) FROM pg_tables WHERE tablename = '" + name + "';") ==
+                   "1";
+        case TEngine::MariaDb:
+            return Client("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
+                          "'vedrun' AND table_name = '" +
+                          name + "';") == "1";
+        }
+        return false;
+    }
+
+    // The text in the engine's own dialect.
+    const std::string& Dialect(const std::string& sqlite, const std::string& postgres,
+                               const std::string& mariaDb) const {
+        switch (GetParam().Engine) {
+        case TEngine::Sqlite:
+            return sqlite;
+        case TEngine::Postgres:
+            return postgres;
+        case TEngine::MariaDb:
+            return mariaDb;
+        }
+        return sqlite;
+    }
+
+    std::string FailureOf(const std::string& sql) {
+        return ErrorOf([&] { Exec(sql); }).Message();
+    }
+};
+
+std::string WayName(const testing::TestParamInfo<TWay>& info) {
+    return info.param.Alias;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Ways, Conformance, testing::ValuesIn(kWays), WayName);
+
+// A query changes no rows; a text's count is the sum of its statements'.
+TEST_P(Conformance, RowsChangedAreSummedOverTheStatementsOfTheText) {
+    const struct {
+        std::string sql;
+        long long rows;
+    } cases[] = {
+        {"INSERT INTO cf_c VALUES (1, 'a'), (2, 'b'), (3, 'c')", 3},
+        {"UPDATE cf_c SET name = 'x' WHERE id > 1", 2},
+        {"UPDATE cf_c SET name = 'y' WHERE id > 99", 0},
+        {"INSERT INTO cf_c VALUES (4, 'd');\nINSERT INTO cf_c VALUES (5, 'e'), (6, 'f')", 3},
+        {"DELETE FROM cf_c WHERE id > 4; UPDATE cf_c SET name = 'z' WHERE id = 1;", 3},
+        {"SELECT * FROM cf_c", 0},
+        {"SELECT 1; DELETE FROM cf_c WHERE id = 4", 1},
+    };
+    Exec("DROP TABLE IF EXISTS cf_c; CREATE TABLE cf_c (id INTEGER, name VARCHAR(20))");
+    for (const auto& c : cases)
+        EXPECT_EQ(Exec(c.sql), c.rows) << c.sql;
+    EXPECT_EQ(Client("SELECT count(*), sum(id) FROM cf_c;"), Dialect("3|6", "3|6", "3\t6"));
+}
+
+TEST_P(Conformance, TheFirstFailureStopsTheTextAndNamesItsStatementAndLine) {
+    if (GetParam().Batches)
+        GTEST_SKIP() << "a batch's failure is not placed: the driver fails it before any result";
+    Exec("DROP TABLE IF EXISTS cf_f");
+    const std::string message =
+        FailureOf("CREATE TABLE cf_f (x INT);\nINSERT INTO cf_f VALUES (1);\n"
+                  "INSERT INTO cf_nosuch VALUES (1);\nINSERT INTO cf_f VALUES (2)");
+    EXPECT_NE(message.find("cf_nosuch"), std::string::npos) << message;
+    EXPECT_NE(message.find("\nStatement 3, on line 3, failed; "), std::string::npos) << message;
+    // What the message says was kept is what the engine holds.
+    if (message.find("rolled back") != std::string::npos) {
+        EXPECT_FALSE(HasTable("cf_f")) << message;
+    } else {
+        ASSERT_TRUE(HasTable("cf_f")) << message;
+        EXPECT_EQ(Client("SELECT count(*) FROM cf_f;"), "1") << message;
+    }
+}
+
+TEST_P(Conformance, OpenShowsTheLastStatementsResult) {
+    Open("SELECT 1; SELECT 'č;š' AS a /* ; */");
+    ASSERT_EQ(FetchedRows().size(), 1U);
+    EXPECT_EQ(FetchedRows()[0][0], "č;š");
+}
+
+TEST_P(Conformance, OpeningAStatementWithoutRowsCarriesItOutAndSaysSo) {
+    Exec("DROP TABLE IF EXISTS cf_n");
+    EXPECT_EQ(ErrorOf([&] { Open("CREATE TABLE cf_n (x INT)"); }).Message(),
+              "The statement was carried out, but it returns no result set");
+    EXPECT_TRUE(HasTable("cf_n"));
+}
+
+TEST_P(Conformance, ANulCharacterIsRefusedBeforeAnythingRuns) {
+    Exec("DROP TABLE IF EXISTS cf_z");
+    const std::string message =
+        FailureOf(std::string("CREATE TABLE cf_z (x INT); SELECT 'a\0b'", 40));
+    EXPECT_NE(message.find("NUL character"), std::string::npos) << message;
+    EXPECT_FALSE(HasTable("cf_z"));
+}
+
+// A trigger's body holds semicolons of its own; the text after it still runs.
+TEST_P(Conformance, ACompoundBodyGoesWholeAndTheTextGoesOnAfterIt) {
+    Exec("DROP TABLE IF EXISTS cf_a; DROP TABLE IF EXISTS cf_b");
+    const std::string body =
+        "INSERT INTO cf_b VALUES (NEW.x); INSERT INTO cf_b VALUES (NEW.x + 1);";
+    Exec("CREATE TABLE cf_a (x INT); CREATE TABLE cf_b (y INT);\n" +
+         Dialect(
+             "CREATE TRIGGER cf_t AFTER INSERT ON cf_a BEGIN " + body + " END;",
+             "CREATE OR REPLACE FUNCTION cf_t() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " +
+                 body +
+                 " RETURN NEW; END $$;\n"
+                 "CREATE TRIGGER cf_t AFTER INSERT ON cf_a FOR EACH ROW EXECUTE FUNCTION cf_t();",
+             "CREATE TRIGGER cf_t AFTER INSERT ON cf_a FOR EACH ROW BEGIN " + body + " END;") +
+         "\nINSERT INTO cf_a VALUES (7)");
+    EXPECT_EQ(Client("SELECT count(*), sum(y) FROM cf_b;"), Dialect("2|15", "2|15", "2\t15"));
+}
+
+TEST_P(Conformance, TwentyThousandStatementsRunAndAreCounted) {
+    Exec("DROP TABLE IF EXISTS cf_m; CREATE TABLE cf_m (x INT)");
+    // In one transaction, as a load is run: SQLite would otherwise sync its file 20,000 times.
+    std::string script = "BEGIN;\n";
+    for (int i = 1; i <= 20000; ++i)
+        script += "INSERT INTO cf_m VALUES (" + std::to_string(i) + ");\n";
+    EXPECT_EQ(Exec(script + "COMMIT;\n"), 20000);
+    EXPECT_EQ(Client("SELECT count(*), sum(x) FROM cf_m;"),
+              Dialect("20000|200010000", "20000|200010000", "20000\t200010000"));
+}
+
+TEST_P(Conformance, SlovenianLettersSurviveStatementsValuesAndMessages) {
+    Exec("DROP TABLE IF EXISTS cf_čšž; CREATE TABLE cf_čšž (ime VARCHAR(20));\n"
+         "INSERT INTO cf_čšž VALUES ('Čebelica Žužek đ')");
+    EXPECT_EQ(Value("SELECT ime FROM cf_čšž"), "Čebelica Žužek đ");
+    EXPECT_EQ(Client("SELECT ime FROM cf_čšž;"), "Čebelica Žužek đ");
+    const std::string message = FailureOf("SELECT * FROM cf_manjka_čšž");
+    EXPECT_NE(message.find("cf_manjka_čšž"), std::string::npos) << message;
+}
+
+// "Prekliči" while the script's fourth statement never ends: the engine stops it, the last
+// statement never runs, and the message says the user cancelled.
+TEST_P(Conformance, ACancelStopsTheStatementThatRunsAndTheScriptThere) {
+    if (GetParam().Batches)
+        GTEST_SKIP() << "a batch's statements are not numbered, so none can be waited for";
+    Exec("DROP TABLE IF EXISTS cf_k; CREATE TABLE cf_k (x INT)");
+    SetWaitHook([](TRunningCall& call) {
+        while (!call.WaitEnded(std::chrono::milliseconds(10)))
+            if (call.Progress().Statement >= 2)
+                call.Cancel();
+    });
+    const std::string message = FailureOf(
+        "INSERT INTO cf_k VALUES (1);\n" +
+        Dialect("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) "
+                "FROM c",
+                "SELECT pg_sleep(600)", "SELECT SLEEP(600)") +
+        ";\nINSERT INTO cf_k VALUES (3)");
+    SetWaitHook(nullptr);
+    EXPECT_NE(message.find("cancelled by the user"), std::string::npos) << message;
+    EXPECT_NE(message.find("\nStatement 2, on line 2, failed; "), std::string::npos) << message;
+    EXPECT_EQ(Client("SELECT count(*) FROM cf_k WHERE x = 3;"), "0") << message;
+}
