@@ -158,6 +158,26 @@ TEST_F(OdbcStatement, SeveralStatementsStopAtTheFirstErrorWithTheDriversTextAndS
     }
 }
 
+// MariaDB places a syntax error by the statement's own line and the text from there on; the
+// failure points at that place in the whole text and shows its line, as the other engines do.
+TEST_F(OdbcStatement, MariaDbsSyntaxErrorIsPlacedInTheWholeText) {
+    Use("MARIADB1");
+    const std::string sql = "SELECT 1;\nSELECT 2;\nSELECT *\n  FORM t";
+    for (const bool open : {false, true}) {
+        const EDatabaseError error = ErrorOf([&] {
+            if (open)
+                Open(sql);
+            else
+                Exec(sql);
+        });
+        const std::string& message = error.Message();
+        EXPECT_NE(message.find("near 'FORM t' at line 2"), std::string::npos) << message;
+        EXPECT_NE(message.find("\nLINE 4:   FORM t\n          ^\n"), std::string::npos) << message;
+        EXPECT_NE(message.find("\nStatement 3, on line 3, failed; "), std::string::npos) << message;
+        EXPECT_EQ(error.Position(), sql.find("FORM t")) << message;
+    }
+}
+
 TEST_F(OdbcStatement, OpeningAStatementWithoutRowsCarriesItOutThenFails) {
     for (const std::string& alias : Engines()) {
         Use(alias);

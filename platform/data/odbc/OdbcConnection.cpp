@@ -1,6 +1,8 @@
 #include "OdbcConnection.h"
 
 #include "DatabaseError.h"
+#include "EngineMessage.h"
+#include "NearAtLine.h"
 #include "OdbcCursor.h"
 #include "OdbcErrors.h"
 #include "OdbcStatement.h"
@@ -170,7 +172,7 @@ long long TOdbcConnection::Execute(const std::string& sql) {
                                                 ? TResults::FirstOnly
                                                 : TResults::All));
         } catch (const EDatabaseError& error) {
-            Fail(error, number, statement.Line);
+            Fail(error, number, sql, statement);
         }
     }
     return changed;
@@ -187,10 +189,31 @@ std::vector<TSqlStatement> TOdbcConnection::Statements(const std::string& sql) c
 
 // Each statement before it ran as a call of its own, which autocommit committed unless the text
 // opened a transaction, which ODBC does not tell.
-void TOdbcConnection::Fail(const EDatabaseError& error, int number, int line) const {
+void TOdbcConnection::Fail(const EDatabaseError& error, int number, const std::string& sql,
+                           const TSqlStatement& statement) const {
+    const int line = statement.Line;
     if (!Connected())
         throw LostFailure(error, number, line, TEarlierWork::CommittedUnlessInTransaction, 0);
-    throw Failure(error, number, line, TEarlierWork::KeptUnlessInTransaction);
+    throw Failure(PlacedNear(error, sql, statement), number, line,
+                  TEarlierWork::KeptUnlessInTransaction);
+}
+
+// The statement went as written (the engine that places so reads its comments right), so an
+// offset in it is one in the text.
+EDatabaseError TOdbcConnection::PlacedNear(const EDatabaseError& error, const std::string& sql,
+                                           const TSqlStatement& statement) const {
+    if (!engine_.PlacesNearLine)
+        return error;
+    const std::string_view text(sql.data() + statement.Begin, statement.End - statement.Begin);
+    const std::size_t offset = NearAtLineOffset(error.Message(), text);
+    if (offset == std::string_view::npos)
+        return error;
+    TEngineMessage message;
+    message.Primary = error.Message();
+    message.Position = offset;
+    return EDatabaseError(
+        WholeMessage(message, text, PartLine() - 1 + LineAt(sql, statement.Begin)),
+        error.EngineCode(), statement.Begin + offset);
 }
 
 // Before any of the text runs: a statement wholly inside code comments that may return rows.
@@ -225,6 +248,6 @@ std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
     } catch (const ENoResultSet&) {
         throw; // the whole text was carried out
     } catch (const EDatabaseError& error) {
-        Fail(error, count, statements.back().Line);
+        Fail(error, count, sql, statements.back());
     }
 }

@@ -25,7 +25,10 @@ public:
     void Cancel() override { link_.Cancel(); }
 
 private:
-    [[noreturn]] void Fail(const EDatabaseError& error, int number, int line) const;
+    [[noreturn]] void Fail(const EDatabaseError& error, int number, const std::string& sql,
+                           const TSqlStatement& statement) const;
+    EDatabaseError PlacedNear(const EDatabaseError& error, const std::string& sql,
+                              const TSqlStatement& statement) const;
     std::vector<TSqlStatement> Statements(const std::string& sql) const;
     bool TakesBatches();
     void RefuseHiddenRows(const std::string& sql,

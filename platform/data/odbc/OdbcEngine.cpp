@@ -36,7 +36,7 @@ bool Names(std::string dbmsName, const char* part) {
 TOdbcEngine OdbcEngine(const std::string& dbmsName) {
     using enum TOdbcEngine::TBatches;
     if (Names(dbmsName, "MARIADB") || Names(dbmsName, "MYSQL"))
-        return {&kMariaDb, IfEnabled, false, true, true};
+        return {&kMariaDb, IfEnabled, false, true, true, true};
     if (Names(dbmsName, "SQL SERVER") || Names(dbmsName, "SYBASE") ||
         Names(dbmsName, "ADAPTIVE SERVER") || Names(dbmsName, "FREETDS"))
         return {&kSqlServer, Always};

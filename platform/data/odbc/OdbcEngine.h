@@ -26,6 +26,9 @@ struct TOdbcEngine {
     // semicolons, sent on its own (MariaDB's, without the multi-statement option); such a
     // statement has its one result only, so none is asked for.
     bool FailsAfterBodies = false;
+    // The engine places a syntax error as "near 'text' at line n" of the statement (MariaDB's):
+    // the failure points there and shows the line, as the other engines' failures do.
+    bool PlacesNearLine = false;
 };
 
 TOdbcEngine OdbcEngine(const std::string& dbmsName);
