@@ -157,8 +157,7 @@ TAliasDef FindAlias(const std::string& name) {
 }
 
 void MakeAliasFolder(const TAliasDef& alias) {
-    const auto path = alias.Keys.find("PATH");
-    if (path == alias.Keys.end() || path->second != BuiltInDatabasePath().string())
+    if (alias.Key("PATH") != BuiltInDatabasePath().string())
         return;
     const std::filesystem::path folder = BuiltInDatabasePath().parent_path();
     std::error_code failed;

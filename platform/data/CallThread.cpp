@@ -1,24 +1,13 @@
 #include "CallThread.h"
 
 #include "DatabaseError.h"
+#include "ScopedFlag.h"
 #include "Spin.h"
 
 #include <stdexcept>
 
 namespace {
 constexpr std::chrono::microseconds kLinger{1000};
-
-// Marks a call as waited for until it ends, however it ends.
-class TCalling {
-public:
-    explicit TCalling(bool& calling) : calling_(calling) { calling_ = true; }
-    ~TCalling() { calling_ = false; }
-    TCalling(const TCalling&) = delete;
-    TCalling& operator=(const TCalling&) = delete;
-
-private:
-    bool& calling_;
-};
 
 // What a cancel means for the data: a connect that never got through can have done nothing.
 const char* CancelNote(TCallKind kind) {
@@ -54,7 +43,7 @@ TCallThread::~TCallThread() {
 void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
                        std::function<void()> cancel, const TDriverConnection* progress) {
     RefuseOverlap();
-    const TCalling calling(calling_);
+    const TScopedFlag calling(calling_);
     TRunningCall call(kind, std::move(cancel), progress);
     std::exception_ptr failure;
     unsigned long ticket = 0;
@@ -85,6 +74,11 @@ void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
         std::rethrow_exception(failure);
 }
 
+void TCallThread::AtEnd(std::function<void()> last) {
+    const std::lock_guard lock(mutex_);
+    last_ = std::move(last);
+}
+
 void TCallThread::RefuseOverlap() const {
     if (calling_)
         throw std::logic_error("Internal error: a database call started while another one on "
@@ -104,8 +98,11 @@ void TCallThread::Loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || task_ || idle_; });
-        if (stopping_)
+        if (stopping_) {
+            if (last_)
+                last_();
             return;
+        }
         const bool isTask = static_cast<bool>(task_);
         std::function<void()> task = std::move(task_);
         std::function<bool()> idle = isTask ? nullptr : idle_;

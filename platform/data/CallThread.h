@@ -25,9 +25,13 @@ public:
     // the waiting thread calls to stop it; progress, if any, tells which statement runs.
     void Call(TCallKind kind, const std::function<void()>& work, std::function<void()> cancel,
               const TDriverConnection* progress);
-    // Fails while a call is waited for; for a caller that readies the connection before its
-    // call.
+    // Fails while a call is waited for: for a caller that readies or changes what the call in
+    // progress uses before its own call.
     void RefuseOverlap() const;
+    bool Calling() const { return calling_; }
+    // Work the thread does as it ends, after any call and idle work: for a destructor, which
+    // neither waits in an event loop nor fails.
+    void AtEnd(std::function<void()> last);
     // Work to do between calls: called again while it returns true. Null stops it; a piece
     // that runs then still ends before the next call starts.
     void SetIdleWork(std::function<bool()> piece);
@@ -39,6 +43,7 @@ private:
     std::condition_variable wake_;
     std::function<void()> task_;
     std::function<bool()> idle_;
+    std::function<void()> last_;
     unsigned idleGeneration_ = 0; // tells a finished piece whether its work is still the current
     // Calls handed over and calls done: the caller waits for its own to be done.
     std::atomic<unsigned long> tasksGiven_{0}; // read unlocked while the thread lingers

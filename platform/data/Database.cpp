@@ -37,7 +37,10 @@ TDatabase::TDatabase() {
 
 TDatabase::~TDatabase() {
     OnChange = nullptr;
-    Close();
+    CloseDataSets();
+    // Freed on the call thread as it ends: a destructor neither waits in an event loop nor fails.
+    calls_.AtEnd([connection = std::shared_ptr<TDriverConnection>(
+                      std::move(connection_))]() mutable { connection.reset(); });
     Session().Unregister(this);
 }
 
@@ -62,7 +65,8 @@ bool TDatabase::Connected() const {
 void TDatabase::Open() {
     if (Connected())
         return;
-    Close(); // a connection the engine has lost is dropped first
+    calls_.RefuseOverlap(); // before the lost connection is dropped or a login is asked
+    Close();                // a connection the engine has lost is dropped first
     const TAliasDef alias = FindAlias(aliasName_);
     const TEngineDriver& driver = FindDriver(alias.Driver);
     MakeAliasFolder(alias);
@@ -91,6 +95,7 @@ void TDatabase::Open() {
 // The connection goes on the thread that made it; the window's thread may wait meanwhile (a
 // driver's disconnect can wait for a server that no longer answers).
 void TDatabase::Close() {
+    calls_.RefuseOverlap(); // before anything the call in progress uses goes
     CloseDataSets();
     if (std::unique_ptr<TDriverConnection> connection = std::move(connection_)) {
         calls_.Call(
@@ -147,8 +152,11 @@ void TDatabase::CallConnecting(const std::function<void(const TCancelSignal&)>& 
 // A result still reading on the lost connection keeps it as it is; one read through, or whose
 // reading failed, holds nothing on it and keeps the old server's rows whatever follows.
 void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
-    const bool reading = std::any_of(dataSets_.begin(), dataSets_.end(),
-                                     [](const TQuery* query) { return !query->AllFetched(); });
+    // Nor while another call is waited for (a reading's failure taken meanwhile): that call
+    // finds the loss too, and tries then.
+    const bool reading =
+        calls_.Calling() || std::any_of(dataSets_.begin(), dataSets_.end(),
+                                        [](const TQuery* query) { return !query->AllFetched(); });
     const std::string note = reading ? std::string() : Reconnect(connection);
     Changed();
     try {

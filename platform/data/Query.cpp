@@ -95,6 +95,7 @@ void TQuery::Open() {
 void TQuery::Close() {
     if (!active_)
         return;
+    database_->Calls().RefuseOverlap(); // before the reading it may be using is stopped
     TDatabase* database = std::exchange(database_, nullptr);
     database->Calls().SetIdleWork(nullptr);
     if (reading_ && !reader_->Ended())

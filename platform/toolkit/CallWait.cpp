@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -58,12 +57,17 @@ void CloseWhenNoBoxIsUp(const QPointer<QWidget>& widget) {
     });
 }
 
-// Where keys typed while a call runs are held for: a text editor takes them as typing. Keys for
-// anything else (Space on a button, a grid's moves) would act on what the call changes, and a
-// key bound to a command reaches its shortcut instead, which the wait holds back for good.
+// Where keys typed while a call runs are held for: an editor of several lines takes them as
+// typing. Keys for anything else (Space on a button, Return in a dialog's line, a grid's moves)
+// would start or change something while the command that waited goes on, and a key bound to a
+// command reaches its shortcut instead, which the wait holds back for good.
 bool TakesTyping(const QWidget* widget) {
-    return qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-           qobject_cast<const QLineEdit*>(widget);
+    return qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
+}
+
+// Keys, and the text an input method composes (č, š, ž through a compose key).
+bool IsTyping(QEvent::Type type) {
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod;
 }
 
 // While a call runs: input reaches only the "Izvajanje" window, which takes the focus back from
@@ -107,9 +111,10 @@ public:
             call_.Cancel();
             return true;
         }
-        const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-        if (key && TakesTyping(widget))
+        if (IsTyping(event->type()) && TakesTyping(widget)) {
             typed_.emplace_back(widget, event->clone());
+            return true;
+        }
         return IsInput(event->type());
     }
 

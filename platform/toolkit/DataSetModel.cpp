@@ -4,6 +4,7 @@
 #include "EventHandler.h"
 #include "Exception.h"
 #include "Query.h"
+#include "ScopedFlag.h"
 
 #include <QBrush>
 #include <QFont>
@@ -15,17 +16,6 @@ namespace {
 constexpr int kArrivalsMs = 40;
 
 // Listeners of a change may ask for more rows while it is told; none can come until it is over.
-class TChanging {
-public:
-    explicit TChanging(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TChanging() { flag_ = false; }
-    TChanging(const TChanging&) = delete;
-    TChanging& operator=(const TChanging&) = delete;
-
-private:
-    bool& flag_;
-};
-
 QString CellString(const TCell& cell) {
     if (cell.Real)
         return QString::fromStdString(cell.Text());
@@ -98,7 +88,7 @@ TQuery* TDataSetModel::ActiveQuery() const {
 }
 
 void TDataSetModel::Reset() {
-    const TChanging changing(changing_);
+    const TScopedFlag changing(changing_);
     beginResetModel();
     // The first block came with the open, so the view's first layout and paint already show rows.
     TQuery* query = ActiveQuery();
@@ -206,7 +196,7 @@ bool TDataSetModel::ReadThrough() const {
 }
 
 template <class Fetch> void TDataSetModel::Fetched(Fetch fetch) {
-    const TChanging changing(changing_);
+    const TScopedFlag changing(changing_);
     try {
         fetch();
     } catch (const std::exception& error) {

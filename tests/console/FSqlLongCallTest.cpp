@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -34,10 +35,11 @@ public:
 class LongCall : public Console {
 protected:
     QString typedDuringCall;
-    // Connects to T and runs the text with "Start".
+    // Connects to T and runs the text with "Start". Filling a table can take long on a loaded
+    // machine under a sanitizer: the running window then comes and goes by itself.
     void Prepare(const QString& sql) {
         Type(sql);
-        TModalScript script;
+        TModalScript script(120000);
         if (!module->DB.Connected())
             script.Then("Database connection", Answer("T"));
         script.Then("Informacija", Answer(""));
@@ -121,7 +123,8 @@ TEST_F(LongCall, AScriptShowsWhichStatementRunsAndKeepsWhatRanBeforeTheCancel) {
 }
 
 // Typing goes on while "Start" runs, before the running window takes the keys: the editor gets
-// them once the call has ended, in order, and F9 among them starts nothing.
+// them, and what an input method composes, once the call has ended, in order; F9 among them
+// starts nothing.
 TEST_F(LongCall, KeysTypedWhileAStatementRunsReachTheEditorAfterItAndStartNothing) {
     Prepare("create table k(x)");
     Type(kNeverEnds);
@@ -129,6 +132,9 @@ TEST_F(LongCall, KeysTypedWhileAStatementRunsReachTheEditorAfterItAndStartNothin
     QTimer::singleShot(50, form.get(), [this] {
         QTest::keyClicks(form->MSql, " -- ab");
         QTest::keyClick(form->MSql, Qt::Key_F9);
+        QInputMethodEvent composed; // what a compose key gives
+        composed.setCommitString("č");
+        QApplication::sendEvent(form->MSql, &composed);
         QTest::keyClicks(form->MSql, "c");
         typedDuringCall = form->MSql->toPlainText();
     });
@@ -139,7 +145,7 @@ TEST_F(LongCall, KeysTypedWhileAStatementRunsReachTheEditorAfterItAndStartNothin
     Click(form->BitBtn2, script);
     EXPECT_TRUE(error.startsWith("interrupted")) << error.toStdString();
     EXPECT_EQ(typedDuringCall, kNeverEnds);
-    EXPECT_EVENTUALLY(form->MSql->toPlainText() == kNeverEnds + " -- abc");
+    EXPECT_EVENTUALLY(form->MSql->toPlainText() == kNeverEnds + " -- abčc");
     EXPECT_EQ(home.Read("Temp/Modify.Sql"),
               logBefore + kNeverEnds.toStdString() + "\r\nGo\r\n\r\n");
 }

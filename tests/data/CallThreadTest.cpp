@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // The waiting thread cancels the call until it ends, and notes what the call reported meanwhile.
@@ -139,21 +140,28 @@ TEST_F(CancellingWait, TheRestOfAResultIsReadInTheBackgroundToItsEnd) {
 // A call made while another is waited for (from a handler the wait ran) would use a connection
 // the first is using: it fails at once with what went wrong, and the first goes on to its end.
 TEST_F(CancellingWait, ACallMadeWhileAnotherIsWaitedForFailsAndTheFirstEnds) {
-    std::string refused;
+    std::vector<std::string> refused;
+    const auto refuse = [&](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const std::logic_error& error) {
+            refused.emplace_back(error.what());
+        }
+    };
     SetWaitHook([&](TRunningCall& call) {
         if (call.Kind() == TCallKind::Execute) {
-            try {
-                db.Run(TCallKind::Execute, [] {});
-            } catch (const std::logic_error& error) {
-                refused = error.what();
-            }
+            refuse([&] { db.Run(TCallKind::Execute, [] {}); });
+            refuse([&] { db.Close(); }); // the connection the call uses stays
         }
         call.WaitEnded();
     });
     SetSqlText(query, "create table t(x); insert into t values (1), (2)");
     query.ExecSQL();
-    EXPECT_NE(refused.find("while another one on the same database was still running"),
-              std::string::npos)
-        << refused;
+    ASSERT_EQ(refused.size(), 2U);
+    for (const std::string& message : refused)
+        EXPECT_NE(message.find("while another one on the same database was still running"),
+                  std::string::npos)
+            << message;
     EXPECT_EQ(query.RowsAffected(), 2);
+    EXPECT_TRUE(db.Connected());
 }

@@ -11,6 +11,8 @@
 
 #include <string>
 
+using namespace std::string_literals;
+
 namespace {
 enum class TEngine { Sqlite, Postgres, MariaDb };
 
@@ -18,12 +20,15 @@ struct TWay {
     const char* Alias;
     TEngine Engine;
     bool Batches; // the driver takes the text whole and says nothing of its statements
+    // A failure rolls back what the text did before it: PostgreSQL runs a text of several
+    // statements as one transaction; the others commit each statement on its own.
+    bool TextIsOneTransaction;
 };
 
 const TWay kWays[] = {
-    {"SQLITE", TEngine::Sqlite, false},   {"PGTEST", TEngine::Postgres, false},
-    {"MARIADB", TEngine::MariaDb, true},  {"MARIADB1", TEngine::MariaDb, false},
-    {"PGODBC", TEngine::Postgres, false}, {"SQLITEODBC", TEngine::Sqlite, false},
+    {"SQLITE", TEngine::Sqlite, false, false},   {"PGTEST", TEngine::Postgres, false, true},
+    {"MARIADB", TEngine::MariaDb, true, false},  {"MARIADB1", TEngine::MariaDb, false, false},
+    {"PGODBC", TEngine::Postgres, false, false}, {"SQLITEODBC", TEngine::Sqlite, false, false},
 };
 
 std::string Trimmed(std::string text) {
@@ -131,10 +136,12 @@ TEST_P(Conformance, TheFirstFailureStopsTheTextAndNamesItsStatementAndLine) {
                   "INSERT INTO cf_nosuch VALUES (1);\nINSERT INTO cf_f VALUES (2)");
     EXPECT_NE(message.find("cf_nosuch"), std::string::npos) << message;
     EXPECT_NE(message.find("\nStatement 3, on line 3, failed; "), std::string::npos) << message;
-    // What the message says was kept is what the engine holds.
-    if (message.find("rolled back") != std::string::npos) {
+    // The message says what the engine kept.
+    if (GetParam().TextIsOneTransaction) {
+        EXPECT_NE(message.find("rolled back"), std::string::npos) << message;
         EXPECT_FALSE(HasTable("cf_f")) << message;
     } else {
+        EXPECT_EQ(message.find("rolled back"), std::string::npos) << message;
         ASSERT_TRUE(HasTable("cf_f")) << message;
         EXPECT_EQ(Client("SELECT count(*) FROM cf_f;"), "1") << message;
     }
@@ -155,8 +162,7 @@ TEST_P(Conformance, OpeningAStatementWithoutRowsCarriesItOutAndSaysSo) {
 
 TEST_P(Conformance, ANulCharacterIsRefusedBeforeAnythingRuns) {
     Exec("DROP TABLE IF EXISTS cf_z");
-    const std::string message =
-        FailureOf(std::string("CREATE TABLE cf_z (x INT); SELECT 'a\0b'", 40));
+    const std::string message = FailureOf("CREATE TABLE cf_z (x INT); SELECT 'a\0b'"s);
     EXPECT_NE(message.find("NUL character"), std::string::npos) << message;
     EXPECT_FALSE(HasTable("cf_z"));
 }
@@ -198,8 +204,9 @@ TEST_P(Conformance, SlovenianLettersSurviveStatementsValuesAndMessages) {
     EXPECT_NE(message.find("cf_manjka_čšž"), std::string::npos) << message;
 }
 
-// "Prekliči" while the script's fourth statement never ends: the engine stops it, the last
-// statement never runs, and the message says the user cancelled.
+// "Prekliči" while the script's second statement never ends: the engine stops it, the last
+// statement never runs, the first stays where the engine commits each statement, and the message
+// says the user cancelled.
 TEST_P(Conformance, ACancelStopsTheStatementThatRunsAndTheScriptThere) {
     if (GetParam().Batches)
         GTEST_SKIP() << "a batch's statements are not numbered, so none can be waited for";
@@ -219,4 +226,7 @@ TEST_P(Conformance, ACancelStopsTheStatementThatRunsAndTheScriptThere) {
     EXPECT_NE(message.find("cancelled by the user"), std::string::npos) << message;
     EXPECT_NE(message.find("\nStatement 2, on line 2, failed; "), std::string::npos) << message;
     EXPECT_EQ(Client("SELECT count(*) FROM cf_k WHERE x = 3;"), "0") << message;
+    EXPECT_EQ(Client("SELECT count(*) FROM cf_k WHERE x = 1;"),
+              GetParam().TextIsOneTransaction ? "0" : "1")
+        << message;
 }

@@ -10,9 +10,6 @@ const std::string password = "Žabji kruh čšž};{=x";
 class TMariaDbEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        // As the program runs: Qt sets the user's locale, and C.UTF-8 where that is not UTF-8.
-        // The SQLite ODBC driver converts text by it, and keeps only the low byte in "C".
-        std::setlocale(LC_ALL, "C.UTF-8");
         try {
             server = std::make_unique<TMariaDbServer>();
             server->CreateUser("drovik", password, "vedrun");
@@ -25,6 +22,16 @@ public:
 
 [[maybe_unused]] testing::Environment* const environment =
     testing::AddGlobalTestEnvironment(new TMariaDbEnvironment);
+
+// As the program runs: Qt sets the user's locale, and C.UTF-8 where that is not UTF-8. The
+// SQLite ODBC driver converts text by it, and keeps only the low byte of a character in "C".
+class TUtf8Locale : public testing::Environment {
+public:
+    void SetUp() override { std::setlocale(LC_ALL, "C.UTF-8"); }
+};
+
+[[maybe_unused]] testing::Environment* const locale =
+    testing::AddGlobalTestEnvironment(new TUtf8Locale);
 } // namespace
 
 TMariaDbServer& MariaDb() {

@@ -99,17 +99,23 @@ std::string TPgCluster::ConnectString(const std::string& database) const {
     return "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=" + database;
 }
 
+// psql as the superuser over the socket, stopping at the first error.
+std::vector<std::string> TPgCluster::Psql(const std::string& database,
+                                          const std::vector<std::string>& options) const {
+    std::vector<std::string> command = {
+        Tool("psql"),          "-X", "-q",       "-v", "ON_ERROR_STOP=1", "-h", dir_.string(), "-p",
+        std::to_string(port_), "-U", superUser_, "-d", database};
+    command.insert(command.end(), options.begin(), options.end());
+    return command;
+}
+
 void TPgCluster::Sql(const std::string& sql) const {
-    Run({Tool("psql"), "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", dir_.string(), "-p",
-         std::to_string(port_), "-U", superUser_, "-d", "postgres"},
-        "SET client_encoding = 'UTF8';\n" + sql + "\n");
+    Run(Psql("postgres", {}), "SET client_encoding = 'UTF8';\n" + sql + "\n");
 }
 
 std::string TPgCluster::Query(const std::string& database, const std::string& sql) const {
-    return ToolOutput(AsServerUser({Tool("psql"), "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1",
-                                    "-h", dir_.string(), "-p", std::to_string(port_), "-U",
-                                    superUser_, "-d", database}),
-                      dir_, "SET client_encoding = 'UTF8';\n" + sql + "\n");
+    return ToolOutput(AsServerUser(Psql(database, {"-A", "-t"})), dir_,
+                      "SET client_encoding = 'UTF8';\n" + sql + "\n");
 }
 
 std::string TPgCluster::Dump(const std::string& database,

@@ -44,6 +44,8 @@ private:
     explicit TPgCluster(const std::function<void(TPgCluster&)>& makeData);
     void Run(const std::vector<std::string>& command, const std::string& input = {}) const;
     static std::vector<std::string> AsServerUser(std::vector<std::string> command);
+    std::vector<std::string> Psql(const std::string& database,
+                                  const std::vector<std::string>& options) const;
 
     std::filesystem::path dir_;
     std::string superUser_;
