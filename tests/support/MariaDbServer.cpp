@@ -40,8 +40,12 @@ TMariaDbServer::TMariaDbServer(const TMariaDbServer& peer)
 
 void TMariaDbServer::Make() {
     try {
-        if (RunningAsRoot())
+        // Temporary tables of its own: the servers of tests running side by side share no /tmp.
+        fs::create_directory(dir_ / "tmp");
+        if (RunningAsRoot()) {
             GiveToSystemUser(dir_, "mysql");
+            GiveToSystemUser(dir_ / "tmp", "mysql");
+        }
         port_ = FreeLoopbackPort();
         if (kind_ == TKind::Galera) {
             galeraPort_ = FreeLoopbackPort();
@@ -76,6 +80,7 @@ void TMariaDbServer::Start() {
                                         "--no-defaults",
                                         "--user=mysql",
                                         "--datadir=" + (dir_ / "data").string(),
+                                        "--tmpdir=" + (dir_ / "tmp").string(),
                                         "--socket=" + socket.string(),
                                         "--port=" + std::to_string(port_),
                                         "--bind-address=127.0.0.1",
