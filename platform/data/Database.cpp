@@ -65,8 +65,7 @@ bool TDatabase::Connected() const {
 void TDatabase::Open() {
     if (Connected())
         return;
-    calls_.RefuseOverlap(); // before the lost connection is dropped or a login is asked
-    Close();                // a connection the engine has lost is dropped first
+    Close(); // a connection the engine has lost is dropped first; refused during a call
     const TAliasDef alias = FindAlias(aliasName_);
     const TEngineDriver& driver = FindDriver(alias.Driver);
     MakeAliasFolder(alias);
