@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TCancelSignal;
@@ -39,24 +40,49 @@ struct TConnectionPlace {
     bool ReadOnly = false;
 };
 
-// A live connection to one database.
+// What the engine says of the session's transaction.
+enum class TTransactionState {
+    Idle,    // none is open: what ran is committed
+    Open,    // one is open
+    Aborted, // one is open that the engine has aborted: only its end is taken
+    Unknown, // the engine does not say
+};
+
+// One statement as the layer hands it to a driver: the user's text of it, its semicolon
+// included, and the line of the user's text on which that text starts, for the engine's
+// "LINE n". A failure's position is one in this text.
+struct TStatementText {
+    std::string_view Text;
+    int Line;
+    bool Closed; // the text ends in the semicolon that ends the statement
+};
+
+// A live connection to one database. The layer cuts the user's text into statements and runs
+// them (ScriptRunner.h); a driver offers what only its engine knows.
 class TDriverConnection {
 public:
     virtual ~TDriverConnection() = default;
-    // Runs every statement of the text in order, stopping at the first error; returns the rows
-    // they changed together, or -1 when the engine cannot tell.
-    virtual long long Execute(const std::string& sql) = 0;
-    // The same for a text whose last statement is COPY … FROM STDIN, with data as its input. Only
-    // a driver whose dialect reads psql's scripts gets such a text; the others raise.
-    virtual long long ExecuteCopy(const std::string& sql, const TCopyData& data);
-    // Runs the leading statements and opens the last one's result set. A last statement that
-    // returns no rows is carried out, then the call fails.
-    virtual std::unique_ptr<TCursor> Open(const std::string& sql) = 0;
+    // Runs one statement; returns the rows it changed, or -1 when the engine cannot tell.
+    virtual long long RunStatement(const TStatementText& statement) = 0;
+    // Opens one statement's result set. A statement that returns no rows is carried out, then
+    // the call fails with ENoResultSet.
+    virtual std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) = 0;
+    // Whether the engine takes a part of several statements as one batch, which RunBatch runs.
+    virtual bool TakesBatches() const { return false; }
+    // Runs the statements of a part as the engine runs a batch, in order up to the first error,
+    // numbering them as they start (AdmitStatement); the rows they changed together, or -1. A
+    // failure is placed in the user's text (Failure, LostFailure). The data of a part whose
+    // last statement is COPY … FROM STDIN come as `copy`; a driver whose dialect reads no psql
+    // scripts never gets one, and the layer refuses such a part where the driver takes no
+    // batches.
+    virtual long long RunBatch(const std::string& text,
+                               const std::vector<TSqlStatement>& statements, const TCopyData* copy);
     // False once the engine has lost the connection.
     virtual bool Connected() const = 0;
-    // Whether statements run so far may not be committed yet: the engine says a transaction is
-    // open, or it does not say.
-    virtual bool MayHoldUncommitted() const = 0;
+    virtual TTransactionState Transaction() const = 0;
+    // Before any statement of a text runs: raises for one the driver would run wrongly, naming
+    // it; `opens` for the one whose result set is opened.
+    virtual void Refuse(const TStatementText& statement, bool opens) const;
     // How the engine quotes; the parameter check and statement splitting follow it.
     virtual const TSqlDialect& Dialect() const = 0;
     // Where the connection leads; on the call thread, as it may ask the engine.
@@ -74,8 +100,8 @@ public:
     // The layer's side of a call: reset before it, with the statements of its text as the
     // layer counted them (0 for a call without one); read and cancelled from the waiting thread.
     void BeginCall(int statements);
-    // The part of the call's text that the next Execute, ExecuteCopy or Open runs, as a text of
-    // its own; of the statements before it, the first `committed` are known committed.
+    // The part of the call's text that runs next, as a text of its own; of the statements
+    // before it, the first `committed` are known committed.
     void BeginPart(const TScriptPart& part, int committed);
     TStatementProgress Progress() const { return {statement_, statements_, filePercent_}; }
     // A script run from a file counts its statements once the call has started, and tells how
@@ -85,35 +111,47 @@ public:
     // Cancels the running statement and refuses to start another in this call.
     void RequestCancel();
     bool CancelRequested() const { return cancelRequested_; }
+    // Of the statements of the text up to the part in hand, with those a batch of it passed a
+    // COMMIT after, how many are known committed.
+    int Committed() const { return committedBefore_; }
     // The notices and warnings the engine sent since the last taking; the window's thread.
     std::vector<TServerMessage> TakeMessages() { return messages_.Take(); }
+    // As statement `number` of the part in hand (from 1) is about to start: records the number
+    // for the progress shown, and raises instead once the call was cancelled, so a script
+    // stops between statements too.
+    void AdmitStatement(int number);
 
 protected:
-    // A driver calls this as each statement of a text is about to start, counted from 1: it
-    // records the number for the progress shown, and raises instead once the call was
-    // cancelled, so a script stops between statements too.
-    void AdmitStatement(int number);
-    // The failure of statement `number` of the text, which starts on `line` of it, as
+    // The failure of statement `number` of the part in hand, which starts on `line` of it, as
     // StatementFailure and LostConnectionFailure make it: placed in the user's whole text, the
     // parts before this one counted.
     EDatabaseError Failure(const EDatabaseError& error, int number, int line, TEarlierWork rest,
                            int committed = 0) const;
     EDatabaseError LostFailure(const EDatabaseError& error, int number, int line, TEarlierWork rest,
                                int committed) const;
-    // The line of the user's text on which the text in hand starts, for the engine's "LINE n".
+    // A batch passed a COMMIT after the first `count` statements of the part in hand.
+    void ReportCommitted(int count);
+    // The line of the user's text on which the part in hand starts, for the engine's "LINE n".
     int PartLine() const { return part_.Line; }
     // A driver hands on what the engine said beside a call that went on, with the statement it
     // came from where it knows that (0 where it does not); on the call thread.
     void ReportMessage(int statement, std::string text) {
         messages_.Add(statement, std::move(text));
     }
-    // The statements of the text in hand, as the layer counted them.
-    int CallStatements() const { return part_.Statements; }
+    // The statements of the part in hand.
+    int PartStatements() const { return part_.Statements; }
 
 private:
     int KnownCommitted(int committed) const;
 
-    TScriptPart part_{0, 0, 1, 0, 0};
+    // Where the part in hand stands in the whole text; its statements are not kept here.
+    struct TPartPlace {
+        std::size_t Begin = 0;
+        int Line = 1;
+        int StatementsBefore = 0;
+        int Statements = 0;
+    };
+    TPartPlace part_;
     int committedBefore_ = 0;
     std::atomic<int> statement_{0};
     std::atomic<int> statements_{0};

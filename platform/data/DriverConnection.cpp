@@ -8,19 +8,23 @@ void TDriverConnection::BeginCall(int statements) {
     statements_ = statements;
     filePercent_ = -1;
     cancelRequested_ = false;
-    BeginPart({0, 0, 1, 0, statements}, 0);
+    part_ = {0, 1, 0, statements};
+    committedBefore_ = 0;
 }
 
 void TDriverConnection::BeginPart(const TScriptPart& part, int committed) {
-    part_ = part;
+    part_ = {part.Begin, part.Line, part.StatementsBefore, part.Statements};
     committedBefore_ = committed;
 }
 
-long long TDriverConnection::ExecuteCopy(const std::string&, const TCopyData& data) {
-    throw EDatabaseError("Line " + std::to_string(data.Line) +
+long long TDriverConnection::RunBatch(const std::string&, const std::vector<TSqlStatement>&,
+                                      const TCopyData* copy) {
+    throw EDatabaseError("Line " + std::to_string(copy ? copy->Line : part_.Line) +
                          " starts the data of a COPY … FROM STDIN, which only a PostgreSQL alias "
                          "takes from the text");
 }
+
+void TDriverConnection::Refuse(const TStatementText&, bool) const {}
 
 bool TDriverConnection::Reconnect(const TCancelSignal&) {
     return false;
@@ -36,6 +40,10 @@ void TDriverConnection::AdmitStatement(int number) {
     if (cancelRequested_)
         throw EDatabaseError("The statement was not started: the command was cancelled");
     statement_ = part_.StatementsBefore + std::min(number, part_.Statements);
+}
+
+void TDriverConnection::ReportCommitted(int count) {
+    committedBefore_ = std::max(committedBefore_, part_.StatementsBefore + count);
 }
 
 // A COMMIT in the part commits the parts before it too; else what they left committed holds.

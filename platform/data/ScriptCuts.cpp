@@ -11,13 +11,42 @@ int TScriptCuts::LineAt(std::size_t pos) {
     return line_;
 }
 
+void TScriptCuts::StatementStarts(std::size_t pos) {
+    ++statements_;
+    const int line = LineAt(pos);
+    texts_.push_back(
+        {from_ - begin_, sql_.size(), line - beginLine_ + 1, false, fromLine_ - beginLine_ + 1});
+}
+
+void TScriptCuts::StatementEnds(std::size_t end, bool content) {
+    if (content) {
+        texts_.back().End = end - begin_;
+        texts_.back().Closed = true;
+    }
+    from_ = end;
+    fromLine_ = LineAt(end);
+}
+
+// The statements of the part in hand, the first `count` of them, the last one closed or not
+// ending where the part ends.
+std::vector<TSqlStatement> TScriptCuts::TakeTexts(std::size_t end, int count) {
+    texts_.resize(static_cast<std::size_t>(count));
+    if (!texts_.empty() && !texts_.back().Closed)
+        texts_.back().End = end - begin_;
+    return std::move(texts_);
+}
+
 void TScriptCuts::Cut(std::size_t end, std::size_t next, int runs, std::optional<TCopyRows> copy) {
     const int statements = statements_ - statementsBefore_;
     if (statements > 0)
-        parts_.push_back({begin_, end, beginLine_, statementsBefore_, statements, runs, copy});
+        parts_.push_back({begin_, end, beginLine_, statementsBefore_, statements, runs, copy,
+                          TakeTexts(end, statements)});
+    texts_.clear();
     begin_ = next;
     beginLine_ = LineAt(next);
     statementsBefore_ = statements_;
+    from_ = next;
+    fromLine_ = beginLine_;
 }
 
 std::vector<TScriptPart> TScriptCuts::Finish() {
@@ -26,7 +55,8 @@ std::vector<TScriptPart> TScriptCuts::Finish() {
 
 std::vector<TScriptPart> TScriptCuts::FinishAt(std::size_t end, int statements) {
     if (statements > statementsBefore_)
-        parts_.push_back(
-            {begin_, end, beginLine_, statementsBefore_, statements - statementsBefore_});
+        parts_.push_back({begin_, end, beginLine_, statementsBefore_,
+                          statements - statementsBefore_, 1, std::nullopt,
+                          TakeTexts(end, statements - statementsBefore_)});
     return std::move(parts_);
 }

@@ -10,8 +10,12 @@ public:
     // A text that starts on `line` of a longer one, after `statements` of its statements.
     TScriptCuts(std::string_view sql, int line, int statements)
         : sql_(sql), beginLine_(line), statementsBefore_(statements), statements_(statements),
-          line_(line) {}
-    void StatementStarts() { ++statements_; }
+          line_(line), fromLine_(line) {}
+    // A statement whose first token stands at pos; it starts where the one before it ended.
+    void StatementStarts(std::size_t pos);
+    // A semicolon that ends at `end` closes the statement in hand, where one is (`content`);
+    // the next one starts there.
+    void StatementEnds(std::size_t end, bool content);
     int Statements() const { return statements_; }
     // The 1-based line that holds pos; pos never less than at the call before.
     int LineAt(std::size_t pos);
@@ -26,6 +30,8 @@ public:
     std::vector<TScriptPart> FinishAt(std::size_t end, int statements);
 
 private:
+    std::vector<TSqlStatement> TakeTexts(std::size_t end, int count);
+
     std::string_view sql_;
     std::vector<TScriptPart> parts_;
     std::size_t begin_ = 0;
@@ -34,4 +40,7 @@ private:
     int statements_ = 0;
     std::size_t counted_ = 0; // lines are counted up to here
     int line_ = 1;
+    std::vector<TSqlStatement> texts_; // of the part in hand
+    std::size_t from_ = 0;             // where its next statement starts
+    int fromLine_ = 1;
 };

@@ -3,6 +3,18 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+// One statement of a text: from the first character after the semicolon that ended the one
+// before (or the text's start) to just past its own semicolon (or the text's end).
+struct TSqlStatement {
+    std::size_t Begin;
+    std::size_t End;
+    int Line;             // 1-based, on which its first token stands
+    bool Closed;          // a semicolon ends it, at End - 1
+    int BeginLine = Line; // on which Begin stands
+    bool operator==(const TSqlStatement&) const = default;
+};
 
 // Where the data lines of a script's COPY … FROM STDIN stand in the whole text, up to the line
 // "\." that ends them: their bytes, and the line they start on.
@@ -35,4 +47,6 @@ struct TScriptPart {
     int Runs = 1; // "GO 3" runs its batch three times
     // Where the part's last statement is COPY … FROM STDIN: the data that follow it.
     std::optional<TCopyRows> Copy = std::nullopt;
+    // Its statements as the layer cut them, offsets and lines in the part's own text.
+    std::vector<TSqlStatement> Texts = {};
 };

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
-// Runs a scanned text on the call thread, part after part, each as a text of its own, a batch
-// "GO n" n times: a failure stops the text there and names the whole text's statement and line.
+// Runs a scanned text on the call thread, part after part, a batch "GO n" n times, each part
+// statement by statement through the driver's primitives, or as one batch where the engine takes
+// batches: a failure stops the text there and names the whole text's statement and line, and
+// what the engine kept of the statements before it.
 
 // The rows the statements changed together; -1 when the engine told of none.
 long long ExecuteScript(TDriverConnection& connection, const std::string& text,

@@ -88,8 +88,10 @@ private:
         const std::string_view text = sql_.substr(token.Begin, token.End - token.Begin);
         const TStatementCuts::TCut cut = cuts_->Take(token, sql_);
         if (cut == TStatementCuts::TCut::Starts) {
-            script_.StatementStarts();
+            script_.StatementStarts(token.Begin);
             copy_.Starts();
+        } else if (cut != TStatementCuts::TCut::None) {
+            script_.StatementEnds(token.End, cut == TStatementCuts::TCut::Ends);
         }
         if (token.Kind == TSqlTokenKind::Word && dialect_.PsqlScripts)
             copy_.Take(text);
@@ -113,7 +115,7 @@ private:
             return;
         }
         if (IsContent(token.Kind) && !std::exchange(delimitedStarted_, true))
-            script_.StatementStarts();
+            script_.StatementStarts(token.Begin);
         TakeParameter(token, text);
     }
 
@@ -315,21 +317,24 @@ std::vector<TSqlStatement> SplitStatements(std::string_view sql, const TSqlDiale
     using TCut = TStatementCuts::TCut;
     std::vector<TSqlStatement> statements;
     std::size_t start = 0;
+    int startLine = 1;
     int line = 1;
     TStatementCuts cuts(dialect);
     TSqlLexer lexer(sql, dialect);
     for (TSqlToken token; lexer.Next(token);) {
         switch (cuts.Take(token, sql)) {
         case TCut::Starts:
-            statements.push_back({start, sql.size(), line, false});
+            statements.push_back({start, sql.size(), line, false, startLine});
             break;
         case TCut::Ends:
             statements.back().End = token.End;
             statements.back().Closed = true;
             start = token.End;
+            startLine = line;
             break;
         case TCut::EndsNothing:
             start = token.End;
+            startLine = line;
             break;
         case TCut::None:
             break;

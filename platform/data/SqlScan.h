@@ -54,16 +54,6 @@ std::size_t StatementStart(std::string_view sql, std::size_t pos, const TSqlDial
 // Whether the text holds a statement from pos on; reads only up to the first one.
 bool HasStatementFrom(std::string_view sql, std::size_t pos, const TSqlDialect& dialect);
 
-// One statement of a text: from the first character after the semicolon that ended the one
-// before (or the text's start) to just past its own semicolon (or the text's end), and the
-// 1-based line on which its first token stands.
-struct TSqlStatement {
-    std::size_t Begin;
-    std::size_t End;
-    int Line;
-    bool Closed; // a semicolon ends it, at End - 1
-};
-
 // The text's statements that hold anything but blanks and comments, in order. A semicolon inside
 // quoted text, a comment or parentheses (a rule's action list) ends nothing.
 std::vector<TSqlStatement> SplitStatements(std::string_view sql, const TSqlDialect& dialect);

@@ -43,8 +43,23 @@ std::vector<TPartSeen> Seen(const std::string& sql, const std::vector<TScriptPar
     return seen;
 }
 
+// Each part's statements as the runner gets them: as SplitStatements cuts the part's own text,
+// but for a statement between a client's DELIMITER lines, whose semicolons end none of it.
+void ExpectStatementsCut(std::string_view sql, const std::vector<TScriptPart>& parts,
+                         const TSqlDialect& dialect) {
+    for (const TScriptPart& part : parts) {
+        const std::string_view text = sql.substr(part.Begin, part.End - part.Begin);
+        std::vector<TSqlStatement> expected = SplitStatements(text, dialect);
+        if (part.Statements == 1 && expected.size() > 1)
+            expected = {{0, text.size(), expected.front().Line, false, expected.front().BeginLine}};
+        EXPECT_EQ(part.Texts, expected) << text;
+    }
+}
+
 std::vector<TPartSeen> PartsOf(const std::string& sql, const TSqlDialect& dialect) {
-    return Seen(sql, ScanSql(sql, dialect).Parts);
+    const std::vector<TScriptPart> parts = ScanSql(sql, dialect).Parts;
+    ExpectStatementsCut(sql, parts, dialect);
+    return Seen(sql, parts);
 }
 
 struct TScriptCase {
@@ -175,6 +190,7 @@ std::vector<TPartSeen> PartsInWindows(const std::string& sql, const TSqlDialect&
                                       std::size_t split) {
     TScanCarry carry;
     TWindowScan first = ScanWindow(std::string_view(sql).substr(0, split), dialect, carry, false);
+    ExpectStatementsCut(sql, first.Scan.Parts, dialect);
     std::vector<TScriptPart> parts = first.Scan.Parts;
     std::size_t rest = first.Settled;
     if (first.CopyOpen) {
@@ -184,8 +200,11 @@ std::vector<TPartSeen> PartsInWindows(const std::string& sql, const TSqlDialect&
         carry.Line += static_cast<int>(std::count(sql.begin() + static_cast<long>(first.Settled),
                                                   sql.begin() + static_cast<long>(rest), '\n'));
     }
-    for (TScriptPart part :
-         ScanWindow(std::string_view(sql).substr(rest), dialect, carry, true).Scan.Parts) {
+    const std::string_view second = std::string_view(sql).substr(rest);
+    const std::vector<TScriptPart> secondParts =
+        ScanWindow(second, dialect, carry, true).Scan.Parts;
+    ExpectStatementsCut(second, secondParts, dialect);
+    for (TScriptPart part : secondParts) {
         part.Begin += rest;
         part.End += rest;
         if (part.Copy)

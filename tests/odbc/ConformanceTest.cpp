@@ -1,6 +1,6 @@
 // What every driver must do, written once and run on every way VEDRUN reaches an engine: SQLite
-// and PostgreSQL through their own libraries, and through ODBC MariaDB (as one batch and
-// statement by statement), PostgreSQL and SQLite. What the engine kept comes from its own client.
+// and PostgreSQL through their own libraries, and through ODBC MariaDB (with its multi-statement
+// option and without), PostgreSQL and SQLite. What the engine kept comes from its own client.
 
 #include "DatabaseError.h"
 #include "OdbcQueryFixture.h"
@@ -19,16 +19,15 @@ enum class TEngine { Sqlite, Postgres, MariaDb };
 struct TWay {
     const char* Alias;
     TEngine Engine;
-    bool Batches; // the driver takes the text whole and says nothing of its statements
     // A failure rolls back what the text did before it: PostgreSQL runs a text of several
     // statements as one transaction; the others commit each statement on its own.
     bool TextIsOneTransaction;
 };
 
 const TWay kWays[] = {
-    {"SQLITE", TEngine::Sqlite, false, false},   {"PGTEST", TEngine::Postgres, false, true},
-    {"MARIADB", TEngine::MariaDb, true, false},  {"MARIADB1", TEngine::MariaDb, false, false},
-    {"PGODBC", TEngine::Postgres, false, false}, {"SQLITEODBC", TEngine::Sqlite, false, false},
+    {"SQLITE", TEngine::Sqlite, false},   {"PGTEST", TEngine::Postgres, true},
+    {"MARIADB", TEngine::MariaDb, false}, {"MARIADB1", TEngine::MariaDb, false},
+    {"PGODBC", TEngine::Postgres, false}, {"SQLITEODBC", TEngine::Sqlite, false},
 };
 
 std::string Trimmed(std::string text) {
@@ -128,8 +127,6 @@ TEST_P(Conformance, RowsChangedAreSummedOverTheStatementsOfTheText) {
 }
 
 TEST_P(Conformance, TheFirstFailureStopsTheTextAndNamesItsStatementAndLine) {
-    if (GetParam().Batches)
-        GTEST_SKIP() << "a batch's failure is not placed: the driver fails it before any result";
     Exec("DROP TABLE IF EXISTS cf_f");
     const std::string message =
         FailureOf("CREATE TABLE cf_f (x INT);\nINSERT INTO cf_f VALUES (1);\n"
@@ -208,8 +205,6 @@ TEST_P(Conformance, SlovenianLettersSurviveStatementsValuesAndMessages) {
 // statement never runs, the first stays where the engine commits each statement, and the message
 // says the user cancelled.
 TEST_P(Conformance, ACancelStopsTheStatementThatRunsAndTheScriptThere) {
-    if (GetParam().Batches)
-        GTEST_SKIP() << "a batch's statements are not numbered, so none can be waited for";
     Exec("DROP TABLE IF EXISTS cf_k; CREATE TABLE cf_k (x INT)");
     SetWaitHook([](TRunningCall& call) {
         while (!call.WaitEnded(std::chrono::milliseconds(10)))

@@ -2,6 +2,8 @@
 
 #include "CancelSignal.h"
 #include "RunningCall.h"
+#include "ScriptRunner.h"
+#include "SqlScan.h"
 #include "odbc/OdbcDriver.h"
 
 #include <chrono>
@@ -305,15 +307,18 @@ TEST_F(OdbcStatement, MariaDbRefusesAStatementWhollyInsideCodeCommentsThatMayHid
         const TAliasDef alias{"MARIADB", "ODBC", {{"CONNECT", connect}, {"USER NAME", "drovik"}}};
         const std::unique_ptr<TDriverConnection> connection =
             TOdbcDriver().Connect(alias, "drovik", MariaDbPassword(), TCancelSignal());
-        connection->Execute("CREATE TEMPORARY TABLE t (id INTEGER)");
+        // The layer's runner, as a call runs a text.
+        const auto run = [&](const std::string& sql) {
+            return ExecuteScript(*connection, sql, ScanSql(sql, connection->Dialect()).Parts);
+        };
+        const auto open = [&](const std::string& sql) {
+            return OpenScript(*connection, sql, ScanSql(sql, connection->Dialect()).Parts);
+        };
+        run("CREATE TEMPORARY TABLE t (id INTEGER)");
         const std::string refused[] = {
-            ErrorOf([&] { connection->Open("/*!40101 SELECT 7 */ ;"); }).Message(),
-            ErrorOf([&] {
-                connection->Open("INSERT INTO t VALUES (1);/*!40101 SELECT 7 */ ");
-            }).Message(),
-            ErrorOf([&] {
-                connection->Execute("INSERT INTO t VALUES (1);\n/*!40101 (SELECT 7) */");
-            }).Message(),
+            ErrorOf([&] { open("/*!40101 SELECT 7 */ ;"); }).Message(),
+            ErrorOf([&] { open("INSERT INTO t VALUES (1);/*!40101 SELECT 7 */ "); }).Message(),
+            ErrorOf([&] { run("INSERT INTO t VALUES (1);\n/*!40101 (SELECT 7) */"); }).Message(),
         };
         const std::string expected[] = {refusal("open", "/*!40101 SELECT 7 */ "),
                                         refusal("open", "/*!40101 SELECT 7 */ "),
@@ -324,7 +329,7 @@ TEST_F(OdbcStatement, MariaDbRefusesAStatementWhollyInsideCodeCommentsThatMayHid
                 return false;
             }
         // Nothing of a refused text ran, and the connection goes on.
-        return connection->Execute("/*!40101 DELETE FROM t */") == 0;
+        return run("/*!40101 DELETE FROM t */") == 0;
     };
     EXPECT_EXIT(
         std::_Exit(

@@ -7,7 +7,6 @@
 #include "OdbcErrors.h"
 #include "OdbcStatement.h"
 #include "OdbcText.h"
-#include "ScriptRunner.h"
 #include "SqlKeywords.h"
 #include "SqlLexer.h"
 #include "SqlScan.h"
@@ -51,10 +50,9 @@ std::string_view WithoutComments(std::string_view text, const TSqlDialect& diale
 
 // A statement as the user wrote it, its comments included, without the semicolon that ends it;
 // what follows that semicolon belongs to the next statement.
-std::string StatementText(const std::string& sql, const TSqlStatement& statement,
-                          const TOdbcEngine& engine) {
-    const std::string_view text(sql.data() + statement.Begin,
-                                statement.End - statement.Begin - (statement.Closed ? 1 : 0));
+std::string StatementText(const TStatementText& statement, const TOdbcEngine& engine) {
+    const std::string_view text =
+        statement.Text.substr(0, statement.Text.size() - (statement.Closed ? 1 : 0));
     return std::string(engine.MisreadsComments ? WithoutComments(text, *engine.Dialect) : text);
 }
 
@@ -116,10 +114,10 @@ bool CreatesBody(std::string_view text, const TSqlDialect& dialect) {
 
 TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc)
     : env_(std::move(env)), dbc_(std::move(dbc)), link_(dbc_.get()),
-      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))), batches_(TakesBatches()) {
+      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))) {
     // A batch runs whole, so which of its statements spoke is not known.
     link_.OnInfo = [this](std::string text) {
-        ReportMessage(batches_ ? 0 : Progress().Statement, std::move(text));
+        ReportMessage(engine_.Batches ? 0 : Progress().Statement, std::move(text));
     };
 }
 
@@ -132,122 +130,63 @@ TConnectionPlace TOdbcConnection::Place() {
             Information(link_, SQL_DATA_SOURCE_READ_ONLY) == "Y"};
 }
 
-// MariaDB runs a batch only with the multi-statement option of the connection string or DSN;
-// a harmless batch shows whether it is on.
-bool TOdbcConnection::TakesBatches() {
-    switch (engine_.Batches) {
-    case TOdbcEngine::TBatches::Always:
-        return true;
-    case TOdbcEngine::TBatches::Never:
-        return false;
-    case TOdbcEngine::TBatches::IfEnabled:
-        try {
-            RunText(link_, "DO 1; DO 1");
-            return true;
-        } catch (const EDatabaseError&) {
-            if (!Connected())
-                throw;
-            return false; // refused as a syntax error: one statement at a time
-        }
+long long TOdbcConnection::RunStatement(const TStatementText& statement) {
+    const std::string text = StatementText(statement, engine_);
+    try {
+        return RunText(link_, text,
+                       engine_.FailsAfterBodies && CreatesBody(text, Dialect())
+                           ? TResults::FirstOnly
+                           : TResults::All);
+    } catch (const EDatabaseError& error) {
+        throw PlacedNear(error, statement);
     }
-    return false;
 }
 
-long long TOdbcConnection::Execute(const std::string& sql) {
-    if (batches_ && !engine_.HidesCodeResults)
-        return RunText(link_, sql);
-    const std::vector<TSqlStatement> statements = Statements(sql);
-    RefuseHiddenRows(sql, statements);
-    if (batches_)
-        return RunText(link_, sql);
-    const int count = static_cast<int>(statements.size());
-    long long changed = -1;
-    for (int number = 1; number <= count; ++number) {
-        AdmitStatement(number);
-        const TSqlStatement& statement = statements[static_cast<std::size_t>(number - 1)];
-        try {
-            const std::string text = StatementText(sql, statement, engine_);
-            AddRowsChanged(changed, RunText(link_, text,
-                                            engine_.FailsAfterBodies && CreatesBody(text, Dialect())
-                                                ? TResults::FirstOnly
-                                                : TResults::All));
-        } catch (const EDatabaseError& error) {
-            Fail(error, number, sql, statement);
-        }
+// The statement runs on its own, so its result streams while nothing follows it.
+std::unique_ptr<TCursor> TOdbcConnection::OpenStatement(const TStatementText& statement) {
+    try {
+        return std::make_unique<TOdbcCursor>(link_, StatementText(statement, engine_));
+    } catch (const ENoResultSet&) {
+        throw; // carried out
+    } catch (const EDatabaseError& error) {
+        throw PlacedNear(error, statement);
     }
-    return changed;
 }
 
-// A text the layer counted as one statement goes whole, though semicolons stand in it: a routine
-// between the client's DELIMITER lines.
-std::vector<TSqlStatement> TOdbcConnection::Statements(const std::string& sql) const {
-    std::vector<TSqlStatement> statements = SplitStatements(sql, Dialect());
-    if (CallStatements() == 1 && statements.size() > 1)
-        return {{statements.front().Begin, sql.size(), statements.front().Line, false}};
-    return statements;
-}
-
-// Each statement before it ran as a call of its own, which autocommit committed unless the text
-// opened a transaction, which ODBC does not tell.
-void TOdbcConnection::Fail(const EDatabaseError& error, int number, const std::string& sql,
-                           const TSqlStatement& statement) const {
-    const int line = statement.Line;
-    if (!Connected())
-        throw LostFailure(error, number, line, TEarlierWork::CommittedUnlessInTransaction, 0);
-    throw Failure(PlacedNear(error, sql, statement), number, line,
-                  TEarlierWork::KeptUnlessInTransaction);
+// The engine places an error in the batch as it was sent, of which nothing tells the statement.
+long long TOdbcConnection::RunBatch(const std::string& text,
+                                    const std::vector<TSqlStatement>& statements,
+                                    const TCopyData* copy) {
+    if (copy)
+        return TDriverConnection::RunBatch(text, statements, copy);
+    AdmitStatement(1);
+    return RunText(link_, text);
 }
 
 // The statement went as written (the engine that places so reads its comments right), so an
 // offset in it is one in the text.
-EDatabaseError TOdbcConnection::PlacedNear(const EDatabaseError& error, const std::string& sql,
-                                           const TSqlStatement& statement) const {
+EDatabaseError TOdbcConnection::PlacedNear(const EDatabaseError& error,
+                                           const TStatementText& statement) const {
     if (!engine_.PlacesNearLine)
         return error;
-    const std::string_view text(sql.data() + statement.Begin, statement.End - statement.Begin);
-    const std::size_t offset = NearAtLineOffset(error.Message(), text);
+    const std::size_t offset = NearAtLineOffset(error.Message(), statement.Text);
     if (offset == std::string_view::npos)
         return error;
     TEngineMessage message;
     message.Primary = error.Message();
     message.Position = offset;
-    return EDatabaseError(
-        WholeMessage(message, text, PartLine() - 1 + LineAt(sql, statement.Begin)),
-        error.EngineCode(), statement.Begin + offset);
+    return EDatabaseError(WholeMessage(message, statement.Text, statement.Line), error.EngineCode(),
+                          offset);
 }
 
-// Before any of the text runs: a statement wholly inside code comments that may return rows.
-// Which words return none is known only by the word, but a refusal is the safe side of a guess.
-void TOdbcConnection::RefuseHiddenRows(const std::string& sql,
-                                       const std::vector<TSqlStatement>& statements) const {
+// A statement wholly inside code comments that may return rows, or is opened. Which words return
+// none is known only by the word, but a refusal is the safe side of a guess.
+void TOdbcConnection::Refuse(const TStatementText& statement, bool opens) const {
     if (!engine_.HidesCodeResults)
         return;
-    for (const TSqlStatement& statement : statements) {
-        const std::string text = StatementText(sql, statement, engine_);
-        const std::optional<std::string_view> word = CodeCommentWord(text, Dialect());
-        if (word && !ReturnsNoRows(*word))
-            RefuseCodeComment(text, "run");
-    }
-}
-
-// The last statement runs on its own, so its result streams while nothing follows it.
-std::unique_ptr<TCursor> TOdbcConnection::Open(const std::string& sql) {
-    const std::vector<TSqlStatement> statements = Statements(sql);
-    if (statements.empty())
-        throw EDatabaseError("No SQL statement available");
-    const std::string last = StatementText(sql, statements.back(), engine_);
+    const std::string text = StatementText(statement, engine_);
+    const std::optional<std::string_view> word = CodeCommentWord(text, Dialect());
     // Opened, it would show none of its rows, whatever it is.
-    if (engine_.HidesCodeResults && CodeCommentWord(last, Dialect()))
-        RefuseCodeComment(last, "open");
-    const int count = static_cast<int>(statements.size());
-    if (count > 1)
-        Execute(sql.substr(0, statements.back().Begin));
-    AdmitStatement(count);
-    try {
-        return std::make_unique<TOdbcCursor>(link_, last);
-    } catch (const ENoResultSet&) {
-        throw; // the whole text was carried out
-    } catch (const EDatabaseError& error) {
-        Fail(error, count, sql, statements.back());
-    }
+    if (word && (opens || !ReturnsNoRows(*word)))
+        RefuseCodeComment(text, opens ? "open" : "run");
 }

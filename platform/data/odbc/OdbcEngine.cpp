@@ -34,17 +34,16 @@ bool Names(std::string dbmsName, const char* part) {
 } // namespace
 
 TOdbcEngine OdbcEngine(const std::string& dbmsName) {
-    using enum TOdbcEngine::TBatches;
     if (Names(dbmsName, "MARIADB") || Names(dbmsName, "MYSQL"))
-        return {&kMariaDb, IfEnabled, false, true, true, true};
+        return {&kMariaDb, false, false, true, true, true};
     if (Names(dbmsName, "SQL SERVER") || Names(dbmsName, "SYBASE") ||
         Names(dbmsName, "ADAPTIVE SERVER") || Names(dbmsName, "FREETDS"))
-        return {&kSqlServer, Always};
+        return {&kSqlServer, true};
     if (Names(dbmsName, "ACCESS") || Names(dbmsName, "MDB"))
-        return {&kDesktopFiles, Never};
+        return {&kDesktopFiles};
     if (Names(dbmsName, "POSTGRES"))
-        return {&kPostgres, Never};
+        return {&kPostgres};
     if (Names(dbmsName, "SQLITE"))
-        return {&kSqlite, Never, true};
-    return {&kStandard, Never};
+        return {&kSqlite, false, true};
+    return {&kStandard};
 }

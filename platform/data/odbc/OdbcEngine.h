@@ -5,15 +5,12 @@
 
 // What the connection knows of the engine behind an ODBC driver, by the name the driver gives it
 // (SQL_DBMS_NAME) or, before connecting, the driver's own name: how it quotes, whether it
-// runs a text of several statements as one batch, and how its driver reads comments.
+// takes several statements as one batch, and how its driver reads comments.
 struct TOdbcEngine {
-    enum class TBatches {
-        Never,     // the text is split into statements by the dialect
-        Always,    // SQL Server and Sybase
-        IfEnabled, // MariaDB and MySQL, with the connection's multi-statement option
-    };
     const TSqlDialect* Dialect;
-    TBatches Batches;
+    // The engine takes a part of several statements as one batch (SQL Server's and Sybase's,
+    // whose batches scope their variables); the others get one statement at a time.
+    bool Batches = false;
     // The driver takes a ? or a ; inside a comment for a marker or a statement's end (SQLite's):
     // a statement goes to it without the comments around it.
     bool MisreadsComments = false;
@@ -23,8 +20,8 @@ struct TOdbcEngine {
     // the text is sent.
     bool HidesCodeResults = false;
     // The driver crashes when asked for a further result after a CREATE whose body holds
-    // semicolons, sent on its own (MariaDB's, without the multi-statement option); such a
-    // statement has its one result only, so none is asked for.
+    // semicolons (MariaDB's, without the multi-statement option); such a statement has its one
+    // result only, so none is asked for.
     bool FailsAfterBodies = false;
     // The engine places a syntax error as "near 'text' at line n" of the statement (MariaDB's):
     // the failure points there and shows the line, as the other engines' failures do.

@@ -5,6 +5,7 @@
 #include "PostgresErrors.h"
 #include "PostgresPoll.h"
 #include "PostgresStream.h"
+#include "ScriptRunner.h"
 #include "SqlScan.h"
 #include "StatementError.h"
 
@@ -63,53 +64,57 @@ EDatabaseError TPostgresConnection::PlacedFailure(const EDatabaseError& error,
                    rest == TEarlierWork::Kept ? number - 1 : committed);
 }
 
-long long TPostgresConnection::Execute(const std::string& sql) {
-    return Run(sql, nullptr);
+long long TPostgresConnection::RunStatement(const TStatementText& statement) {
+    const std::string sql(statement.Text);
+    TPostgresStream stream(conn_.get(), sql, statement.Line);
+    oneAtATime_ = true;
+    int committed = 0;
+    return Take(stream, 1, committed);
 }
 
-long long TPostgresConnection::ExecuteCopy(const std::string& sql, const TCopyData& data) {
-    try {
-        return Run(sql, &data);
-    } catch (const EDatabaseError& error) {
-        throw CopyRowFailure(error, data);
-    }
-}
-
-long long TPostgresConnection::Run(const std::string& sql, const TCopyData* copy) {
-    const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
-    int number = 1;
-    AdmitStatement(number);
+long long TPostgresConnection::RunBatch(const std::string& text,
+                                        const std::vector<TSqlStatement>& statements,
+                                        const TCopyData* copy) {
+    AdmitStatement(1);
     std::function<void()> copyIn;
     if (copy)
         copyIn = [this, copy] {
             SendCopyData(conn_.get(), *copy, [this] { return CancelRequested(); });
         };
-    TPostgresStream stream(conn_.get(), sql, statements, PartLine(), std::move(copyIn));
-    oneAtATime_ = stream.OneAtATime() || CallStatements() <= 1;
-    long long changed = -1; // unknown until a statement's command status tells
+    TPostgresStream stream(conn_.get(), text, statements, PartLine(), std::move(copyIn));
+    oneAtATime_ = stream.OneAtATime() || PartStatements() <= 1;
     int committed = 0;
-    int cancelledAt = -1;
     try {
-        while (const TPgResult result = stream.Next()) {
-            if (Commits(result.get()))
-                committed = stream.Done();
-            // Once the last has ended there is none to stop: the text has done its work.
-            if (stream.Done() < static_cast<int>(statements.size()) && CancelRequested())
-                CancelAgain(stream, cancelledAt);
-            else if (stream.Done() == number && number < CallStatements())
-                AdmitStatement(++number);
-            const std::string count = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
-            if (!count.empty())
-                changed = (changed < 0 ? 0 : changed) + std::stoll(count);
-        }
-        if (stream.Done() < static_cast<int>(statements.size()))
-            StoppedEarly(stream);
+        const long long changed = Take(stream, static_cast<int>(statements.size()), committed);
+        ReportCommitted(committed);
+        return changed;
     } catch (const EDatabaseError& error) {
         stream.Settle();
-        throw PlacedFailure(error, statements, stream, committed);
+        const EDatabaseError placed = PlacedFailure(error, statements, stream, committed);
+        throw copy ? CopyRowFailure(placed, *copy) : placed;
     }
-    // Ended outside a transaction, the text's implicit one committed all of it.
-    committed_ = PQtransactionStatus(conn_.get()) == PQTRANS_IDLE ? stream.Done() : committed;
+}
+
+// The results of the stream's `count` statements, each one counted as it starts; the rows they
+// changed together. Of them, the first `committed` are known committed as it goes.
+long long TPostgresConnection::Take(TPostgresStream& stream, int count, int& committed) {
+    long long changed = -1; // unknown until a statement's command status tells
+    int number = 1;
+    int cancelledAt = -1;
+    while (const TPgResult result = stream.Next()) {
+        if (Commits(result.get()))
+            committed = stream.Done();
+        // Once the last has ended there is none to stop: the text has done its work.
+        if (stream.Done() < count && CancelRequested())
+            CancelAgain(stream, cancelledAt);
+        else if (stream.Done() == number && number < count)
+            AdmitStatement(++number);
+        const std::string rows = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
+        if (!rows.empty())
+            AddRowsChanged(changed, std::stoll(rows));
+    }
+    if (stream.Done() < count)
+        StoppedEarly(stream);
     return changed;
 }
 
@@ -169,35 +174,25 @@ void TPostgresConnection::Cancel() {
         PQcancel(cancel_.get(), reason, sizeof reason);
 }
 
-std::unique_ptr<TCursor> TPostgresConnection::Open(const std::string& sql) {
-    auto cursor = OpenLast(sql);
+// The statement goes on its own, so its result can stream while nothing follows it.
+std::unique_ptr<TCursor> TPostgresConnection::OpenStatement(const TStatementText& statement) {
+    oneAtATime_ = true;
+    auto cursor =
+        std::make_unique<TPostgresCursor>(conn_.get(), std::string(statement.Text), statement.Line);
     if (!cursor->HasResult())
         throw ENoResultSet();
     return cursor;
 }
 
-// The last statement goes on its own, so its result can stream while nothing follows it.
-std::unique_ptr<TPostgresCursor> TPostgresConnection::OpenLast(const std::string& sql) {
-    const std::vector<TSqlStatement> statements = SplitStatements(sql, PostgresDialect());
-    const int number = std::max(1, static_cast<int>(statements.size()));
-    const std::size_t lastBegin = number > 1 ? statements.back().Begin : 0;
-    committed_ = 0;
-    if (number > 1)
-        Execute(sql.substr(0, lastBegin));
-    AdmitStatement(number);
-    oneAtATime_ = true; // the last statement goes alone
-    try {
-        return std::make_unique<TPostgresCursor>(conn_.get(), sql.substr(lastBegin),
-                                                 PartLine() - 1 + LineAt(sql, lastBegin));
-    } catch (const EDatabaseError& error) {
-        const EDatabaseError shifted = ShiftedBy(error, lastBegin);
-        const int line = statements.empty() ? 1 : statements.back().Line;
-        if (!Connected())
-            throw LostFailure(shifted, number, line, TEarlierWork::Unknown, committed_);
-        // The statements before it went as a text of their own, which the server committed
-        // unless it left a transaction open, which the failure then aborted.
-        if (PQtransactionStatus(conn_.get()) != PQTRANS_INERROR)
-            throw Failure(shifted, number, line, TEarlierWork::Kept);
-        throw Failure(shifted, number, line, TEarlierWork::InAbortedTransaction, committed_);
+TTransactionState TPostgresConnection::Transaction() const {
+    switch (PQtransactionStatus(conn_.get())) {
+    case PQTRANS_IDLE:
+        return TTransactionState::Idle;
+    case PQTRANS_INTRANS:
+        return TTransactionState::Open;
+    case PQTRANS_INERROR:
+        return TTransactionState::Aborted;
+    default:
+        return TTransactionState::Unknown;
     }
 }

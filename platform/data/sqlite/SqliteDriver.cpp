@@ -6,7 +6,6 @@
 #include "SqliteCursor.h"
 #include "SqliteEngine.h"
 #include "SqliteHandles.h"
-#include "StatementError.h"
 #include "Strings.h"
 
 #include <filesystem>
@@ -33,72 +32,69 @@ void RefuseParameters(sqlite3_stmt* statement) {
     throw EDatabaseError(std::string("No value for parameter '") + (name ? name : "?") + "'");
 }
 
-// Statements are compiled one at a time from the text; the engine tells what each one is.
+// The engine compiles the statement it is given; where it reads that text as several, it runs
+// them all and opens the last.
 class TSqliteConnection : public TDriverConnection {
 public:
     explicit TSqliteConnection(TSqliteHandle db) : db_(std::move(db)) {}
 
-    long long Execute(const std::string& sql) override {
+    long long RunStatement(const TStatementText& statement) override {
         long long changed = 0;
-        TextReader reader(sql);
-        while (TStatementHandle statement = PrepareNext(reader))
-            changed += Run(std::move(statement), reader);
+        TextReader reader(statement);
+        while (TStatementHandle compiled = PrepareNext(reader))
+            changed += Run(std::move(compiled), reader);
         return changed;
     }
 
-    std::unique_ptr<TCursor> Open(const std::string& sql) override {
-        TextReader reader(sql);
-        while (TStatementHandle statement = PrepareNext(reader)) {
-            if (HasStatementFrom(sql, reader.Offset(), SqliteDialect())) {
-                Run(std::move(statement), reader);
-            } else if (sqlite3_column_count(statement.get()) == 0) {
-                Run(std::move(statement), reader);
+    std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) override {
+        TextReader reader(statement);
+        while (TStatementHandle compiled = PrepareNext(reader)) {
+            if (HasStatementFrom(statement.Text, reader.Offset(), SqliteDialect())) {
+                Run(std::move(compiled), reader);
+            } else if (sqlite3_column_count(compiled.get()) == 0) {
+                Run(std::move(compiled), reader);
                 throw ENoResultSet();
             } else {
-                return std::make_unique<TSqliteCursor>(std::move(statement), db_.get());
+                return std::make_unique<TSqliteCursor>(std::move(compiled), db_.get());
             }
         }
         throw EDatabaseError("No SQL statement available");
     }
 
     bool Connected() const override { return true; }
-    bool MayHoldUncommitted() const override { return !AutoCommit(); }
+    TTransactionState Transaction() const override {
+        return sqlite3_get_autocommit(db_.get()) ? TTransactionState::Idle
+                                                 : TTransactionState::Open;
+    }
     const TSqlDialect& Dialect() const override { return SqliteDialect(); }
     TConnectionPlace Place() override { return {"", sqlite3_db_readonly(db_.get(), "main") == 1}; }
     void Cancel() override { sqlite3_interrupt(db_.get()); }
 
 private:
-    // Where the run of a text stands: the statement being compiled or run, and how many came
-    // before it.
+    // Where the compiling of a statement's text stands.
     struct TextReader {
-        explicit TextReader(const std::string& sql)
-            : text(sql), next(sql.data()), end(sql.data() + sql.size()) {}
-        std::size_t Offset() const { return static_cast<std::size_t>(next - text.data()); }
-        const std::string& text;
+        explicit TextReader(const TStatementText& statement)
+            : text(statement), next(text.Text.data()), end(next + text.Text.size()) {}
+        std::size_t Offset() const { return static_cast<std::size_t>(next - text.Text.data()); }
+        const TStatementText& text;
         const char* next;
         const char* end;
         const char* current = nullptr; // where the statement in hand was compiled from
-        int compiled = 0;
     };
 
-    // The text ends in the string's own NUL, which the length includes: the engine then reads
-    // the text in place instead of copying the rest of it for every statement.
     TStatementHandle PrepareNext(TextReader& reader) {
         while (reader.next < reader.end) {
             sqlite3_stmt* raw = nullptr;
             const char* tail = nullptr;
-            const int rc =
-                sqlite3_prepare_v2(db_.get(), reader.next,
-                                   static_cast<int>(reader.end - reader.next) + 1, &raw, &tail);
+            const int rc = sqlite3_prepare_v2(
+                db_.get(), reader.next, static_cast<int>(reader.end - reader.next), &raw, &tail);
             TStatementHandle statement(raw);
             reader.current = reader.next;
             if (rc != SQLITE_OK)
-                Fail(reader, reader.compiled + 1, AutoCommit());
+                Fail(reader);
             reader.next = tail;
             if (statement) {
-                ++reader.compiled;
                 RefuseParameters(statement.get());
-                AdmitStatement(reader.compiled);
                 return statement;
             }
         }
@@ -108,35 +104,26 @@ private:
     // Steps the statement to its end; the rows it changed itself (0 for a query or a definition).
     long long Run(TStatementHandle statement, const TextReader& reader) {
         const sqlite3_int64 before = sqlite3_total_changes64(db_.get());
-        const bool autoCommit = AutoCommit();
         int rc;
         while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE)
-            Fail(reader, reader.compiled, autoCommit);
+            Fail(reader);
         statement.reset();
         return sqlite3_total_changes64(db_.get()) == before ? 0 : sqlite3_changes64(db_.get());
     }
 
-    bool AutoCommit() const { return sqlite3_get_autocommit(db_.get()) != 0; }
-
-    // The engine's error, placed in the whole text: the statement, its line, and what the
-    // transaction the engine left makes of the statements before it.
-    [[noreturn]] void Fail(const TextReader& reader, int number, bool autoCommitBefore) {
-        const std::size_t begin = static_cast<std::size_t>(reader.current - reader.text.data());
+    // The engine's error, with the place it names in the statement's text.
+    [[noreturn]] void Fail(const TextReader& reader) {
+        const std::size_t begin =
+            static_cast<std::size_t>(reader.current - reader.text.Text.data());
         const int offset = sqlite3_error_offset(db_.get());
-        const std::size_t position =
-            offset < 0 ? std::string_view::npos : begin + static_cast<std::size_t>(offset);
         TEngineMessage message;
         message.Primary = sqlite3_errmsg(db_.get());
-        message.Position = position;
-        const EDatabaseError error(WholeMessage(message, reader.text, PartLine()),
-                                   std::to_string(sqlite3_extended_errcode(db_.get())), position);
-        const TEarlierWork earlier = !AutoCommit()      ? TEarlierWork::InOpenTransaction
-                                     : autoCommitBefore ? TEarlierWork::Kept
-                                                        : TEarlierWork::RolledBack;
-        const std::size_t start = StatementStart(reader.text, begin, SqliteDialect());
-        throw Failure(error, number, LineAt(reader.text, start), earlier);
+        message.Position =
+            offset < 0 ? std::string_view::npos : begin + static_cast<std::size_t>(offset);
+        throw EDatabaseError(WholeMessage(message, reader.text.Text, reader.text.Line),
+                             std::to_string(sqlite3_extended_errcode(db_.get())), message.Position);
     }
 
     TSqliteHandle db_;
