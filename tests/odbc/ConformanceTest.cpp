@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace std::string_literals;
@@ -22,12 +23,14 @@ struct TWay {
     // A failure rolls back what the text did before it: PostgreSQL runs a text of several
     // statements as one transaction; the others commit each statement on its own.
     bool TextIsOneTransaction;
+    // A ? marks a parameter: ODBC's marker, and SQLite's own.
+    bool QuestionMarkers;
 };
 
 const TWay kWays[] = {
-    {"SQLITE", TEngine::Sqlite, false},   {"PGTEST", TEngine::Postgres, true},
-    {"MARIADB", TEngine::MariaDb, false}, {"MARIADB1", TEngine::MariaDb, false},
-    {"PGODBC", TEngine::Postgres, false}, {"SQLITEODBC", TEngine::Sqlite, false},
+    {"SQLITE", TEngine::Sqlite, false, true},   {"PGTEST", TEngine::Postgres, true, false},
+    {"MARIADB", TEngine::MariaDb, false, true}, {"MARIADB1", TEngine::MariaDb, false, true},
+    {"PGODBC", TEngine::Postgres, false, true}, {"SQLITEODBC", TEngine::Sqlite, false, true},
 };
 
 std::string Trimmed(std::string text) {
@@ -142,6 +145,43 @@ TEST_P(Conformance, TheFirstFailureStopsTheTextAndNamesItsStatementAndLine) {
         ASSERT_TRUE(HasTable("cf_f")) << message;
         EXPECT_EQ(Client("SELECT count(*) FROM cf_f;"), "1") << message;
     }
+}
+
+// What looks like a marker inside the engine's own quotes and comments is text, as the engine
+// reads them; a marker outside them is refused, as VEDRUN gives no values.
+TEST_P(Conformance, TheParameterCheckFollowsTheEnginesQuoting) {
+    const std::optional<TEngine> any;
+    const struct {
+        std::optional<TEngine> engine; // none: every engine
+        std::string sql;
+        std::string refused; // the parameter named in the error; empty: the text runs
+        std::string value;
+    } cases[] = {
+        {any, "SELECT 1 WHERE 2 = :two", "two", ""},
+        {any, "SELECT '?:x' -- ?", "", "?:x"},
+        {any, "SELECT 'a' /* :b ? */", "", "a"},
+        {TEngine::MariaDb, "SELECT 'a\\'?'", "", "a'?"},
+        {TEngine::MariaDb, "SELECT 1 AS `?` # ? :x", "", "1"},
+        {TEngine::Postgres, "SELECT $$?:x$$", "", "?:x"},
+        {TEngine::Postgres, "SELECT (ARRAY[10,20,30])[1:2]", "", "{10,20}"},
+        {TEngine::Postgres, "SELECT '7'::int + 1", "", "8"},
+        {TEngine::Postgres, "SELECT /* a /* b */ :x */ 'c'", "", "c"},
+        {TEngine::Sqlite, "SELECT 1 AS \"?\", 2 AS [:x]", "", "1"},
+    };
+    for (const auto& c : cases) {
+        if (c.engine && *c.engine != GetParam().Engine)
+            continue;
+        const std::string expected =
+            c.refused.empty() ? c.value : "No value for parameter '" + c.refused + "'";
+        EXPECT_EQ(c.refused.empty() ? Value(c.sql) : ErrorOf([&] { Open(c.sql); }).Message(),
+                  expected)
+            << c.sql;
+    }
+    EXPECT_EQ(ErrorOf([&] { Open("SELECT 1 WHERE 2 = ?"); }).Message(),
+              GetParam().QuestionMarkers
+                  ? "No value for parameter '?'"
+                  : "syntax error at end of input\nLINE 1: SELECT 1 WHERE 2 = ?\n"
+                    "                            ^");
 }
 
 TEST_P(Conformance, OpenShowsTheLastStatementsResult) {

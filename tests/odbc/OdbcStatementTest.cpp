@@ -192,37 +192,6 @@ TEST_F(OdbcStatement, OpeningAStatementWithoutRowsCarriesItOutThenFails) {
     }
 }
 
-TEST_F(OdbcStatement, TheParameterCheckFollowsTheEnginesQuoting) {
-    const std::vector<std::string> maria = {"MARIADB", "MARIADB1"};
-    const struct {
-        std::vector<std::string> aliases;
-        std::string sql;
-        std::string refused; // the parameter named in the error; empty: the text runs
-        std::string value;
-    } cases[] = {
-        {Engines(), "SELECT ?", "?", ""},
-        {Engines(), "SELECT 1 WHERE 2 = :two", "two", ""},
-        {Engines(), "SELECT '?:x' -- ?", "", "?:x"},
-        {maria, "SELECT 'a\\'?'", "", "a'?"},
-        {maria, "SELECT 1 AS `?` # ?", "", "1"},
-        {{"PGODBC"}, "SELECT 'a\\'?'", "?", ""},
-        {{"PGODBC"}, "SELECT $$?$$", "", "?"},
-        {{"PGODBC"}, "SELECT (ARRAY[10,20,30])[1:2]", "", "{10,20}"},
-        {{"SQLITEODBC"}, "SELECT 1 AS \"?\"", "", "1"},
-    };
-    for (const auto& c : cases)
-        for (const std::string& alias : c.aliases) {
-            SCOPED_TRACE(alias + ": " + c.sql);
-            Use(alias);
-            if (c.refused.empty())
-                EXPECT_EQ(Value(c.sql), c.value) << alias << ": " << c.sql;
-            else
-                EXPECT_EQ(ErrorOf([&] { Open(c.sql); }).Message(),
-                          "No value for parameter '" + c.refused + "'")
-                    << alias << ": " << c.sql;
-        }
-}
-
 // A statement goes as it was written, its comments included, without the semicolon that ends it;
 // the server shows the text it got. SQLite's driver reads a ? or a ; inside a comment as code, so
 // the comments around a statement stay away from it.
