@@ -1,13 +1,23 @@
 #include "CallThread.h"
 
+#include "ConnectFailures.h"
 #include "DatabaseError.h"
 #include "ScopedFlag.h"
 #include "Spin.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 constexpr std::chrono::microseconds kLinger{1000};
+// How long a driver has to end a connect on its own, after a cancel or past its limit.
+constexpr std::chrono::milliseconds kCancelGrace{500};
+constexpr std::chrono::seconds kLimitGrace{2};
+constexpr std::chrono::milliseconds kWatchStep{50};
 
 // What a cancel means for the data: a connect that never got through can have done nothing.
 const char* CancelNote(TCallKind kind) {
@@ -26,57 +36,152 @@ void RaiseCancelled(const std::exception_ptr& failure, TCallKind kind) {
         error.RaiseWithSuffix(CancelNote(kind));
     }
 }
+
+// What the call's thread and its waiter share: the waiting side's call, until it stops waiting.
+struct TCallRecord {
+    std::mutex mutex;
+    TRunningCall* call;
+    std::exception_ptr failure;
+};
+
+// Abandons a connect that outlasts its limit, or a cancel, by the graces above; from a thread of
+// its own, so that neither the call's thread nor the waiting one need take part.
+class TConnectWatch {
+public:
+    TConnectWatch(TRunningCall& call, std::optional<std::chrono::seconds> limit)
+        : thread_([&call, limit] { Watch(call, limit); }) {}
+    ~TConnectWatch() { thread_.join(); }
+    TConnectWatch(const TConnectWatch&) = delete;
+    TConnectWatch& operator=(const TConnectWatch&) = delete;
+
+private:
+    static void Watch(TRunningCall& call, std::optional<std::chrono::seconds> limit) {
+        using TClock = std::chrono::steady_clock;
+        const std::optional<TClock::time_point> givenUp =
+            limit ? std::optional(TClock::now() + *limit + kLimitGrace) : std::nullopt;
+        std::optional<TClock::time_point> cancelGivenUp;
+        while (!call.WaitEnded(kWatchStep)) {
+            const TClock::time_point now = TClock::now();
+            if (call.Cancelled() && !cancelGivenUp)
+                cancelGivenUp = now + kCancelGrace;
+            if ((givenUp && now >= *givenUp) || (cancelGivenUp && now >= *cancelGivenUp))
+                call.Abandon();
+        }
+    }
+
+    std::thread thread_;
+};
 } // namespace
 
-TCallThread::TCallThread() : thread_([this] { Loop(); }) {}
+struct TCallThread::TState {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void()> task;
+    std::function<bool()> idle;
+    std::function<void()> last;
+    unsigned idleGeneration = 0; // tells a finished piece whether its work is still the current
+    // Calls handed over and calls done: the caller waits for its own to be done.
+    std::atomic<unsigned long> tasksGiven{0}; // read unlocked while the thread lingers
+    std::atomic<unsigned long> tasksDone{0};
+    bool stopping = false;
+    bool linger = false; // whether to await the next call awake; the thread's own
+};
+
+TCallThread::TCallThread() {
+    Start();
+}
 
 TCallThread::~TCallThread() {
     {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        idle_ = nullptr;
+        const std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        state_->idle = nullptr;
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
     thread_.join();
+}
+
+void TCallThread::Start() {
+    state_ = std::make_shared<TState>();
+    thread_ = std::thread([state = state_] { Loop(*state); });
+}
+
+void TCallThread::LeaveToItself(std::shared_ptr<void> made) {
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        state_->last = [made = std::move(made)] {};
+    }
+    state_->wake.notify_all();
+    thread_.detach();
+    Start();
 }
 
 void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
                        std::function<void()> cancel, const TDriverConnection* progress) {
+    Run(kind, work, std::move(cancel), progress);
+}
+
+void TCallThread::Run(TCallKind kind, std::function<void()> work, std::function<void()> cancel,
+                      const TDriverConnection* progress, std::optional<TGivingUp> givingUp,
+                      std::shared_ptr<void> made) {
     RefuseOverlap();
     const TScopedFlag calling(calling_);
     TRunningCall call(kind, std::move(cancel), progress);
-    std::exception_ptr failure;
+    const auto record = std::make_shared<TCallRecord>();
+    record->call = &call;
+    TState& state = *state_;
     unsigned long ticket = 0;
     {
-        const std::lock_guard lock(mutex_);
-        ticket = ++tasksGiven_;
-        task_ = [&] {
+        const std::lock_guard lock(state.mutex);
+        ticket = ++state.tasksGiven;
+        state.task = [record, work = std::move(work), &state] {
+            std::exception_ptr failure;
             try {
                 work();
             } catch (...) {
                 failure = std::current_exception();
             }
-            linger_ = call.WaiterSpins(); // read first: the call is gone once ended
-            call.End();
+            const std::lock_guard lock(record->mutex);
+            if (!record->call)
+                return; // given up: nobody waits for it
+            record->failure = failure;
+            state.linger = record->call->WaiterSpins(); // read first: the call is gone once ended
+            record->call->End();
         };
     }
-    wake_.notify_all();
-    WaitForCall(call);
+    state.wake.notify_all();
+    {
+        const std::optional<TConnectWatch> watch =
+            givingUp ? std::optional<TConnectWatch>(std::in_place, call, givingUp->Limit)
+                     : std::nullopt;
+        WaitForCall(call);
+    }
+    if (call.Abandoned()) {
+        {
+            const std::lock_guard lock(record->mutex);
+            record->call = nullptr;
+        }
+        LeaveToItself(std::move(made));
+        if (call.Cancelled())
+            ConnectCancelled().RaiseWithSuffix(CancelNote(kind));
+        throw ConnectTimedOut(static_cast<int>(givingUp->Limit->count()));
+    }
     {
         // The call is ended, but this thread may still be on its way out of it.
-        SpinUntil([this, ticket] { return tasksDone_ >= ticket; }, kLinger);
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this, ticket] { return tasksDone_ >= ticket; });
+        SpinUntil([&state, ticket] { return state.tasksDone >= ticket; }, kLinger);
+        std::unique_lock lock(state.mutex);
+        state.wake.wait(lock, [&state, ticket] { return state.tasksDone >= ticket; });
     }
-    if (failure && call.Cancelled())
-        RaiseCancelled(failure, kind);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (record->failure && call.Cancelled())
+        RaiseCancelled(record->failure, kind);
+    if (record->failure)
+        std::rethrow_exception(record->failure);
 }
 
 void TCallThread::AtEnd(std::function<void()> last) {
-    const std::lock_guard lock(mutex_);
-    last_ = std::move(last);
+    const std::lock_guard lock(state_->mutex);
+    state_->last = std::move(last);
 }
 
 void TCallThread::RefuseOverlap() const {
@@ -87,41 +192,42 @@ void TCallThread::RefuseOverlap() const {
 
 void TCallThread::SetIdleWork(std::function<bool()> piece) {
     {
-        const std::lock_guard lock(mutex_);
-        idle_ = std::move(piece);
-        ++idleGeneration_;
+        const std::lock_guard lock(state_->mutex);
+        state_->idle = std::move(piece);
+        ++state_->idleGeneration;
     }
-    wake_.notify_all();
+    state_->wake.notify_all();
 }
 
-void TCallThread::Loop() {
-    std::unique_lock lock(mutex_);
+void TCallThread::Loop(TState& state) {
+    std::unique_lock lock(state.mutex);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || task_ || idle_; });
-        if (stopping_) {
-            if (last_)
-                last_();
+        state.wake.wait(lock, [&state] { return state.stopping || state.task || state.idle; });
+        if (state.stopping && !state.task) {
+            if (state.last)
+                state.last();
             return;
         }
-        const bool isTask = static_cast<bool>(task_);
-        std::function<void()> task = std::move(task_);
-        std::function<bool()> idle = isTask ? nullptr : idle_;
-        const unsigned generation = idleGeneration_;
-        task_ = nullptr;
+        const bool isTask = static_cast<bool>(state.task);
+        std::function<void()> task = std::move(state.task);
+        std::function<bool()> idle = isTask ? nullptr : state.idle;
+        const unsigned generation = state.idleGeneration;
+        state.task = nullptr;
         lock.unlock();
         const bool more = isTask ? (task(), true) : idle();
+        task = nullptr; // what the call owns goes on this thread, before it is counted done
         lock.lock();
-        tasksDone_ += isTask;
-        if (!more && generation == idleGeneration_)
-            idle_ = nullptr;
-        wake_.notify_all();
+        state.tasksDone += isTask;
+        if (!more && generation == state.idleGeneration)
+            state.idle = nullptr;
+        state.wake.notify_all();
         // Calls come in runs (a result's close, then the next open), and waking a sleeping
         // thread costs more than a short call: the next one is awaited a moment awake. Only when
         // the caller is awake too: one that sleeps, or waits for a core, would have this thread
         // keep a core from it, or from the server, on a machine of few.
-        if (isTask && linger_) {
+        if (isTask && state.linger) {
             lock.unlock();
-            SpinUntil([this] { return tasksGiven_ != tasksDone_; }, kLinger);
+            SpinUntil([&state] { return state.tasksGiven != state.tasksDone; }, kLinger);
             lock.lock();
         }
     }

@@ -1,11 +1,10 @@
 #pragma once
 #include "RunningCall.h"
 
-#include <atomic>
-#include <condition_variable>
-#include <exception>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <thread>
 
 // The thread on which one database's calls run, one at a time, so that the thread that makes a
@@ -25,6 +24,21 @@ public:
     // the waiting thread calls to stop it; progress, if any, tells which statement runs.
     void Call(TCallKind kind, const std::function<void()>& work, std::function<void()> cancel,
               const TDriverConnection* progress);
+    // Runs a connect as Call runs work and returns what it made, but stops waiting for one that
+    // a driver does not give up: half a second after the user cancelled it, or two seconds after
+    // `limit` where there is one (the driver's own bound comes first where it keeps one). Then
+    // the caller goes on at once with the failure, while the attempt finishes alone on this
+    // thread, which then ends, freeing what it made, and the calls after it get a new thread. So
+    // `work` owns all it uses.
+    template <typename TMade>
+    TMade Connect(std::function<TMade()> work, std::function<void()> cancel,
+                  std::optional<std::chrono::seconds> limit) {
+        auto made = std::make_shared<std::optional<TMade>>();
+        Run(
+            TCallKind::Connect, [work = std::move(work), made] { made->emplace(work()); },
+            std::move(cancel), nullptr, TGivingUp{limit}, made);
+        return std::move(**made);
+    }
     // Fails while a call is waited for: for a caller that readies or changes what the call in
     // progress uses before its own call.
     void RefuseOverlap() const;
@@ -37,19 +51,21 @@ public:
     void SetIdleWork(std::function<bool()> piece);
 
 private:
-    void Loop();
+    struct TState;
+    static void Loop(TState& state);
+    void Start();
+    // The thread is left to its call, and a new one takes the calls after it; `made` goes with
+    // the old one, so that it is freed there, whenever the call ends.
+    void LeaveToItself(std::shared_ptr<void> made);
+    // Whether a call is given up on a cancel, and after how long without one.
+    struct TGivingUp {
+        std::optional<std::chrono::seconds> Limit;
+    };
+    void Run(TCallKind kind, std::function<void()> work, std::function<void()> cancel,
+             const TDriverConnection* progress, std::optional<TGivingUp> givingUp = std::nullopt,
+             std::shared_ptr<void> made = nullptr);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::function<void()> task_;
-    std::function<bool()> idle_;
-    std::function<void()> last_;
-    unsigned idleGeneration_ = 0; // tells a finished piece whether its work is still the current
-    // Calls handed over and calls done: the caller waits for its own to be done.
-    std::atomic<unsigned long> tasksGiven_{0}; // read unlocked while the thread lingers
-    std::atomic<unsigned long> tasksDone_{0};
-    bool stopping_ = false;
-    bool linger_ = false;  // whether to await the next call awake; the thread's own
-    bool calling_ = false; // a call is being waited for; the owner's own
+    std::shared_ptr<TState> state_; // shared with the thread, which may outlive this
+    bool calling_ = false;          // a call is being waited for; the owner's own
     std::thread thread_;
 };

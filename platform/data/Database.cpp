@@ -29,6 +29,25 @@ public:
 private:
     std::string& secret_;
 };
+
+// What a connect uses, its own copy: an attempt that is given up goes on without the window's
+// thread, which no longer holds what it lent.
+struct TConnectAttempt {
+    TConnectAttempt(TAliasDef alias, std::string userName, std::string password)
+        : Alias(std::move(alias)), UserName(std::move(userName)), Password(std::move(password)),
+          wipe(Password) {}
+    TAliasDef Alias;
+    std::string UserName;
+    std::string Password;
+    TCancelSignal Cancel;
+    TWipeOnExit wipe;
+};
+
+// What a connect makes, handed to the window's thread.
+struct TConnected {
+    std::unique_ptr<TDriverConnection> Connection;
+    TConnectionPlace Place;
+};
 } // namespace
 
 TDatabase::TDatabase() {
@@ -78,14 +97,18 @@ void TDatabase::Open() {
         if (!login || !login(databaseName_, userName, password))
             throw EDatabaseError("Cannot connect to database '" + databaseName_ + "'");
     }
-    std::unique_ptr<TDriverConnection> connection;
-    TConnectionPlace place;
-    CallConnecting([&](const TCancelSignal& cancel) {
-        connection = driver.Connect(alias, userName, password, cancel);
-        place = connection->Place();
-    });
-    connection_ = std::move(connection);
-    place_ = std::move(place);
+    const auto attempt = std::make_shared<TConnectAttempt>(alias, userName, password);
+    TConnected made = calls_.Connect<TConnected>(
+        [attempt, &driver] {
+            TConnected connected{driver.Connect(attempt->Alias, attempt->UserName,
+                                                attempt->Password, attempt->Cancel),
+                                 {}};
+            connected.Place = connected.Connection->Place();
+            return connected;
+        },
+        [attempt] { attempt->Cancel.Raise(); }, driver.ConnectLimit(alias));
+    connection_ = std::move(made.Connection);
+    place_ = std::move(made.Place);
     resultMemory_ = resultMemory;
     awaitsLogin_ = false;
     Changed();

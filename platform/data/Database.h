@@ -83,7 +83,7 @@ public:
 private:
     void Changed();
     void PassOnMessages(TDriverConnection& connection);
-    // Runs a connect on the call thread; "Prekliči" raises the signal the work is given.
+    // Runs a reconnect on the call thread; "Prekliči" raises the signal the work is given.
     void CallConnecting(const std::function<void(const TCancelSignal&)>& work);
     [[noreturn]] void RethrowAfterLoss(TDriverConnection& connection);
     std::string Reconnect(TDriverConnection& connection);

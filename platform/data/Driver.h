@@ -7,8 +7,10 @@
 #include "StatementError.h"
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,6 +190,11 @@ public:
                                                        const std::string& userName,
                                                        const std::string& password,
                                                        const TCancelSignal& cancel) const = 0;
+    // For a driver that may not bound its connects itself: how long the layer waits for one
+    // before giving it up (TCallThread::Connect). None where the driver bounds them.
+    virtual std::optional<std::chrono::seconds> ConnectLimit(const TAliasDef&) const {
+        return std::nullopt;
+    }
 };
 
 // The driver for a DRIVER key ("SQLITE", "POSTGRES", "ODBC"), ignoring case; raises for an

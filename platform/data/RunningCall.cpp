@@ -55,10 +55,26 @@ void TRunningCall::Cancel() {
 }
 
 void TRunningCall::End() {
+    Finish(false);
+}
+
+void TRunningCall::Abandon() {
+    Finish(true);
+}
+
+bool TRunningCall::Abandoned() const {
+    const std::lock_guard lock(mutex_);
+    return abandoned_;
+}
+
+void TRunningCall::Finish(bool abandoned) {
     std::function<void()> wake;
     {
         const std::lock_guard lock(mutex_);
+        if (hasEnded_)
+            return;
         hasEnded_ = true;
+        abandoned_ = abandoned;
         endedLockFree_ = true;
         ended_.notify_all();
         wake = std::move(wake_);

@@ -45,8 +45,14 @@ public:
 
     // From the call's thread, last.
     void End();
+    // Ends the wait for a call whose thread goes on alone: from the thread that watches it, while
+    // the waiting thread still waits. Does nothing once the call has ended.
+    void Abandon();
+    bool Abandoned() const;
 
 private:
+    void Finish(bool abandoned);
+
     TCallKind kind_;
     std::function<void()> cancel_;
     const TDriverConnection* progress_;
@@ -56,6 +62,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable ended_;
     bool hasEnded_ = false;
+    bool abandoned_ = false;
     std::function<void()> wake_;
 };
 

@@ -6,9 +6,11 @@
 #include "OdbcQueryFixture.h"
 #include "RunningCall.h"
 #include "ServerTools.h"
+#include "SilentListener.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -42,10 +44,28 @@ std::string Trimmed(std::string text) {
 class Conformance : public OdbcQuery, public testing::WithParamInterface<TWay> {
 protected:
     Conformance() {
-        WriteAliases("[SQLITE]\nDRIVER = SQLITE\nPATH = " + (home / "native.sqlite").string() +
-                     "\nCREATE = YES\n[PGTEST]\nDRIVER = POSTGRES\nCONNECT = " +
-                     Cluster().ConnectString("vedrun") + "\n");
+        WriteAliases(NativeAliases());
         Use(GetParam().Alias);
+    }
+
+    std::string NativeAliases() const {
+        return "[SQLITE]\nDRIVER = SQLITE\nPATH = " + (home / "native.sqlite").string() +
+               "\nCREATE = YES\n[PGTEST]\nDRIVER = POSTGRES\nCONNECT = " +
+               Cluster().ConnectString("vedrun") + "\n";
+    }
+
+    // An alias of this way's driver to a server at the port, with its keys.
+    void UseServerAt(int port, const std::string& keys) {
+        const std::string at = std::to_string(port);
+        const std::string odbc =
+            GetParam().Engine == TEngine::MariaDb ? "MariaDB Unicode" : "PostgreSQL Unicode";
+        WriteAliases(
+            NativeAliases() + "[ELSEWHERE]\n" + keys +
+            (GetParam().Alias == "PGTEST"s
+                 ? "DRIVER = POSTGRES\nCONNECT = host=127.0.0.1 port=" + at + " dbname=vedrun\n"
+                 : "DRIVER = ODBC\nUSER NAME = drovik\nCONNECT = DRIVER={" + odbc +
+                       "};SERVER=127.0.0.1;PORT=" + at + ";DATABASE=vedrun\n"));
+        Use("ELSEWHERE");
     }
 
     // The engine's own client's answer, its rows one per line.
@@ -264,4 +284,43 @@ TEST_P(Conformance, ACancelStopsTheStatementThatRunsAndTheScriptThere) {
     EXPECT_EQ(Client("SELECT count(*) FROM cf_k WHERE x = 1;"),
               GetParam().TextIsOneTransaction ? "0" : "1")
         << message;
+}
+
+// A server that takes the connection and never answers: CONNECT TIMEOUT bounds the connect, and
+// "Prekliči" gives it up, whether the driver can give it up itself or not (MariaDB's bounds only
+// the TCP connect, not the server's greeting). The database then connects where it is told.
+TEST_P(Conformance, AConnectToAServerThatNeverAnswersIsGivenUpOnTimeAndOnCancel) {
+    if (GetParam().Engine == TEngine::Sqlite)
+        GTEST_SKIP() << "a file has no server";
+    using TClock = std::chrono::steady_clock;
+    // A connect that waits for ever would stop at the test's own time limit, much later.
+    constexpr auto kBound = std::chrono::seconds(30);
+    const TSilentListener silent;
+    UseServerAt(silent.Port(), "CONNECT TIMEOUT = 1\n");
+    auto started = TClock::now();
+    const std::string timedOut = FailureOf("SELECT 1");
+    EXPECT_LT(TClock::now() - started, kBound) << timedOut;
+    // In the layer's words, or in libpq's where psqlODBC keeps the login timeout itself.
+    EXPECT_TRUE(timedOut.starts_with("The server did not answer within 1 second, so the "
+                                     "connection attempt was given up") ||
+                timedOut.ends_with("timeout expired"))
+        << timedOut;
+    EXPECT_FALSE(db.Connected());
+
+    UseServerAt(silent.Port(), "CONNECT TIMEOUT = 3600\n");
+    SetWaitHook([](TRunningCall& call) {
+        if (!call.WaitEnded(std::chrono::milliseconds(300)))
+            call.Cancel();
+        call.WaitEnded();
+    });
+    started = TClock::now();
+    const std::string cancelled = FailureOf("SELECT 1");
+    SetWaitHook(nullptr);
+    EXPECT_LT(TClock::now() - started, kBound) << cancelled;
+    EXPECT_NE(cancelled.find("cancelled by the user; no connection was made"), std::string::npos)
+        << cancelled;
+    EXPECT_FALSE(db.Connected());
+
+    Use(GetParam().Alias);
+    EXPECT_EQ(Value("SELECT 'here'"), "here");
 }

@@ -99,41 +99,17 @@ TEST_F(OdbcLogin, AServerThatCannotBeReachedFailsWithTheDriversMessage) {
     }
 }
 
-// CONNECT TIMEOUT bounds what waits on a server that takes the connection and never answers:
-// libpq's connect as this program polls it, and an ODBC driver's login timeout where the driver
-// keeps it (MariaDB's Connector/ODBC 3.1 bounds only the TCP connect, not the server's greeting).
-// The test's own time limit is what catches a connect that waits for ever.
-TEST_F(OdbcLogin, AConnectToAServerThatNeverAnswersIsGivenUpAfterItsTimeout) {
+// How a server that never answers is given up is in the conformance suite; here, the key itself.
+TEST_F(OdbcLogin, AConnectTimeoutThatIsNoNumberIsRefusedBeforeConnecting) {
     const TSilentListener silent;
-    const std::string port = std::to_string(silent.Port());
-    WriteAliases("[SILENTPG]\nDRIVER = POSTGRES\nCONNECT TIMEOUT = 1\n"
+    WriteAliases("[BADTIMEOUT]\nDRIVER = POSTGRES\nCONNECT TIMEOUT = soon\n"
                  "CONNECT = host=127.0.0.1 port=" +
-                 port +
-                 " dbname=vedrun\n"
-                 "[SILENTPGODBC]\nDRIVER = ODBC\nUSER NAME = drovik\nCONNECT TIMEOUT = 1\n"
-                 "CONNECT = DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=" +
-                 port +
-                 ";DATABASE=vedrun\n"
-                 "[BADTIMEOUT]\nDRIVER = POSTGRES\nCONNECT TIMEOUT = soon\n"
-                 "CONNECT = host=127.0.0.1 port=" +
-                 port + "\n");
-    const struct {
-        std::string alias;
-        std::string message;
-    } cases[] = {
-        {"SILENTPG", "The server did not answer within 1 second, so the connection attempt was "
-                     "given up; nothing reached the database"},
-        {"SILENTPGODBC", ""},
-        {"BADTIMEOUT", "Alias 'BADTIMEOUT' has CONNECT TIMEOUT=soon; give a whole number of "
-                       "seconds greater than 0"},
-    };
-    for (const auto& c : cases) {
-        Use(c.alias);
-        const EDatabaseError error = ErrorOf([&] { db.Open(); });
-        EXPECT_TRUE(error.Message().starts_with(c.message)) << c.alias << ": " << error.Message();
-        EXPECT_FALSE(error.Message().empty()) << c.alias;
-        EXPECT_FALSE(db.Connected()) << c.alias;
-    }
+                 std::to_string(silent.Port()) + "\n");
+    Use("BADTIMEOUT");
+    EXPECT_EQ(ErrorOf([&] { db.Open(); }).Message(),
+              "Alias 'BADTIMEOUT' has CONNECT TIMEOUT=soon; give a whole number of seconds "
+              "greater than 0");
+    EXPECT_FALSE(db.Connected());
 }
 
 TEST_F(OdbcLogin, TheQuotingKnownBeforeConnectingIsTheOneTheEngineGives) {

@@ -9,8 +9,12 @@ public:
     bool TakesUserName(const TAliasDef& alias) const override;
     // Known by the DRIVER named in CONNECT; the connection learns it from the engine itself.
     const TSqlDialect& Dialect(const TAliasDef& alias) const override;
-    // SQLDriverConnect has no way to be given up on, so the cancel is not looked at.
+    // SQLDriverConnect has no way to be given up on, so the cancel is not looked at, and a
+    // driver may keep the login timeout only in part (MariaDB's bounds the TCP connect alone).
     std::unique_ptr<TDriverConnection> Connect(const TAliasDef& alias, const std::string& userName,
                                                const std::string& password,
                                                const TCancelSignal& cancel) const override;
+    std::optional<std::chrono::seconds> ConnectLimit(const TAliasDef& alias) const override {
+        return std::chrono::seconds(alias.ConnectTimeout());
+    }
 };

@@ -1,6 +1,7 @@
 #include "PostgresPoll.h"
 
 #include "CancelSignal.h"
+#include "ConnectFailures.h"
 #include "DatabaseError.h"
 #include "PostgresErrors.h"
 
@@ -33,13 +34,9 @@ void AwaitSocket(PGconn* conn, PostgresPollingStatusType wanted, const TCancelSi
                                  std::system_category().message(errno));
     } while (ready < 0);
     if (fds[1].revents != 0)
-        throw EDatabaseError("The connection attempt was cancelled before the server answered");
+        throw ConnectCancelled();
     if (ready == 0)
-        throw EDatabaseError("The server did not answer within " + std::to_string(seconds) +
-                             (seconds == 1 ? " second" : " seconds") +
-                             ", so the connection attempt was given up; nothing reached the "
-                             "database. A slow server needs a larger CONNECT TIMEOUT in the "
-                             "alias");
+        throw ConnectTimedOut(seconds);
 }
 
 } // namespace
