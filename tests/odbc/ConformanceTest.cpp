@@ -324,3 +324,18 @@ TEST_P(Conformance, AConnectToAServerThatNeverAnswersIsGivenUpOnTimeAndOnCancel)
     Use(GetParam().Alias);
     EXPECT_EQ(Value("SELECT 'here'"), "here");
 }
+
+// The server ends the session (an administrator's kill, a failover): the command that finds it
+// fails saying so, is not sent again, and the next command connects again and runs.
+TEST_P(Conformance, ASessionTheServerEndsFailsItsCommandAndTheNextOneRuns) {
+    if (GetParam().Engine == TEngine::Sqlite)
+        GTEST_SKIP() << "a file has no server";
+    Exec("DROP TABLE IF EXISTS cf_l; CREATE TABLE cf_l (x INT)");
+    const std::string session =
+        Value(Dialect("", "SELECT pg_backend_pid()", "SELECT CONNECTION_ID()"));
+    Client(Dialect("", "SELECT pg_terminate_backend(" + session + ");", "KILL " + session + ";"));
+    const std::string message = FailureOf("INSERT INTO cf_l VALUES (1)");
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(Exec("INSERT INTO cf_l VALUES (2)"), 1) << message;
+    EXPECT_EQ(Client("SELECT x FROM cf_l;"), "2") << message;
+}
