@@ -305,19 +305,3 @@ TEST_F(SqliteQuery, BatchesBetweenGoLinesRunInTurnAndAFailureIsPlacedInTheWholeT
         EXPECT_EQ(sql.substr(error.Position(), 6), "nosuch");
     }
 }
-
-TEST_F(SqliteQuery, AScriptOfTwentyThousandStatementsRunsWhole) {
-    constexpr int kStatements = 20000;
-    std::string sql = "create table t(id integer primary key, name text);\nbegin;\n";
-    for (int i = 1; i <= kStatements; ++i)
-        sql +=
-            "insert into t values (" + std::to_string(i) + ", 'row " + std::to_string(i) + "');\n";
-    sql += "commit;\n";
-    EXPECT_EQ(Exec(sql), kStatements);
-    std::string updates = "begin;\n";
-    for (int i = 1; i <= kStatements; ++i)
-        updates += "update t set name = 'x' where id = " + std::to_string(i) + ";\n";
-    Open(updates + "commit;\nselect count(*), sum(id), min(name), max(name) from t");
-    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{
-                             {std::to_string(kStatements), "200010000", "x", "x"}}));
-}

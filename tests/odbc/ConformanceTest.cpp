@@ -242,7 +242,7 @@ TEST_P(Conformance, ACompoundBodyGoesWholeAndTheTextGoesOnAfterIt) {
 }
 
 TEST_P(Conformance, TwentyThousandStatementsRunAndAreCounted) {
-    Exec("DROP TABLE IF EXISTS cf_m; CREATE TABLE cf_m (x INT)");
+    Exec("DROP TABLE IF EXISTS cf_m; CREATE TABLE cf_m (x INT PRIMARY KEY)");
     // In one transaction, as a load is run: SQLite would otherwise sync its file 20,000 times.
     std::string script = "BEGIN;\n";
     for (int i = 1; i <= 20000; ++i)
@@ -250,6 +250,13 @@ TEST_P(Conformance, TwentyThousandStatementsRunAndAreCounted) {
     EXPECT_EQ(Exec(script + "COMMIT;\n"), 20000);
     EXPECT_EQ(Client("SELECT count(*), sum(x) FROM cf_m;"),
               Dialect("20000|200010000", "20000|200010000", "20000\t200010000"));
+    // "Open" runs them all before the query it shows.
+    std::string updates = "BEGIN;\n";
+    for (int i = 1; i <= 20000; ++i)
+        updates += "UPDATE cf_m SET x = -x WHERE x = " + std::to_string(i) + ";\n";
+    Open(updates + "COMMIT;\nSELECT count(*), sum(x) FROM cf_m");
+    ASSERT_EQ(FetchedRows().size(), 1U);
+    EXPECT_EQ(FetchedRows()[0], (std::vector<std::string>{"20000", "-200010000"}));
 }
 
 TEST_P(Conformance, SlovenianLettersSurviveStatementsValuesAndMessages) {
