@@ -31,12 +31,12 @@ public:
     // thread, which then ends, freeing what it made, and the calls after it get a new thread. So
     // `work` owns all it uses.
     template <typename TMade>
-    TMade Connect(std::function<TMade()> work, std::function<void()> cancel,
+    TMade Connect(std::function<TMade()> work, const std::function<void()>& cancel,
                   std::optional<std::chrono::seconds> limit) {
         auto made = std::make_shared<std::optional<TMade>>();
         Run(
-            TCallKind::Connect, [work = std::move(work), made] { made->emplace(work()); },
-            std::move(cancel), nullptr, TGivingUp{limit}, made);
+            TCallKind::Connect, [work = std::move(work), made] { made->emplace(work()); }, cancel,
+            nullptr, TGivingUp{limit}, made);
         return std::move(**made);
     }
     // Fails while a call is waited for: for a caller that readies or changes what the call in
