@@ -40,8 +40,8 @@ void ExpectLinesReadAsTheWhole(const std::string& sql, const TSqlDialect& dialec
 } // namespace
 
 // The parts of a scan lie in order inside the text, and each holds the statements the split of its
-// own text gives (or one, taken whole), which together are the scan's count; its COPY data lie
-// after it.
+// own text gives (or one, taken whole), which together are the scan's count, and which are the
+// ones it hands the runner; its COPY data lie after it.
 void ExpectPartsSplitAsCounted(const std::string& sql, const TSqlDialect& dialect,
                                const TSqlScan& scan) {
     std::size_t end = 0;
@@ -52,9 +52,14 @@ void ExpectPartsSplitAsCounted(const std::string& sql, const TSqlDialect& dialec
             __builtin_trap();
         // A statement between DELIMITER lines is one, whatever semicolons it holds.
         const std::string text = sql.substr(part.Begin, part.End - part.Begin);
-        const std::size_t split = SplitStatements(text, dialect).size();
-        if (split == 0 ||
-            (part.Statements != 1 && split != static_cast<std::size_t>(part.Statements)))
+        std::vector<TSqlStatement> split = SplitStatements(text, dialect);
+        if (split.empty() ||
+            (part.Statements != 1 && split.size() != static_cast<std::size_t>(part.Statements)))
+            __builtin_trap();
+        if (part.Statements == 1 && split.size() > 1)
+            split = {{split.front().Begin, split.back().End, split.front().Line,
+                      split.back().Closed, split.front().BeginLine}};
+        if (part.Texts != split)
             __builtin_trap();
         statements += part.Statements;
         end = part.End;

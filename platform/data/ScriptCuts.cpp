@@ -5,6 +5,10 @@
 
 int TScriptCuts::LineAt(std::size_t pos) {
     pos = std::min(pos, sql_.size());
+    if (pos < counted_) // a short way back: the count stays where it is
+        return line_ - static_cast<int>(
+                           std::count(sql_.begin() + static_cast<std::ptrdiff_t>(pos),
+                                      sql_.begin() + static_cast<std::ptrdiff_t>(counted_), '\n'));
     line_ += static_cast<int>(std::count(sql_.begin() + static_cast<std::ptrdiff_t>(counted_),
                                          sql_.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
     counted_ = pos;

@@ -17,7 +17,8 @@ public:
     // the next one starts there.
     void StatementEnds(std::size_t end, bool content);
     int Statements() const { return statements_; }
-    // The 1-based line that holds pos; pos never less than at the call before.
+    // The 1-based line that holds pos; counted on from the call before, so a pos before that
+    // one's costs the way back.
     int LineAt(std::size_t pos);
     // The part in hand ends at `end`, runs `runs` times and, where its last statement is a COPY
     // from the client, takes `copy`; the next part starts at `next`. A part without a statement

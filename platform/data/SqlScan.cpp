@@ -73,9 +73,10 @@ public:
             else
                 TakeDelimited(token);
         }
-        if (last_ && !stopped_)
+        if (last_ && !stopped_) {
+            CloseDelimited();
             Settle(sql_.size());
-        else if (settled_.InBatch && partSettled_ && settled_.Pos - partSettled_->Pos < kHeldPart)
+        } else if (settled_.InBatch && partSettled_ && settled_.Pos - partSettled_->Pos < kHeldPart)
             settled_ = *partSettled_;
         scan_.Statements = settled_.Statements;
         scan_.Parts = script_.FinishAt(settled_.Pos, settled_.Statements);
@@ -114,9 +115,23 @@ private:
             delimitedStarted_ = false;
             return;
         }
+        // Semicolons before its first token end nothing, as between statements; the last one
+        // after it closes it, as it would close the last of the statements it holds.
+        if (token.Kind == TSqlTokenKind::Semicolon && !delimitedStarted_)
+            script_.StatementEnds(token.End, false);
+        else if (token.Kind == TSqlTokenKind::Semicolon)
+            delimitedClose_ = token.End;
+        else if (IsContent(token.Kind))
+            delimitedClose_.reset();
         if (IsContent(token.Kind) && !std::exchange(delimitedStarted_, true))
             script_.StatementStarts(token.Begin);
         TakeParameter(token, text);
+    }
+
+    void CloseDelimited() {
+        if (delimitedClose_)
+            script_.StatementEnds(*delimitedClose_, true);
+        delimitedClose_.reset();
     }
 
     void TakeParameter(const TSqlToken& token, std::string_view text) {
@@ -188,6 +203,7 @@ private:
     }
 
     void Cut(std::size_t end, std::size_t next, int runs, std::optional<TCopyRows> copy = {}) {
+        CloseDelimited();
         script_.Cut(end, next, runs, copy);
         partContinues_ = false;
         statementEnd_.reset();
@@ -255,7 +271,8 @@ private:
     std::string delimiterText_;  // the delimiter the window starts with
     std::string_view delimiter_; // empty while statements end at semicolons
     bool delimitedStarted_ = false;
-    bool partContinues_; // the part in hand started in a window before
+    std::optional<std::size_t> delimitedClose_; // the semicolon last in the statement in hand
+    bool partContinues_;                        // the part in hand started in a window before
     bool stopped_ = false;
     bool copyOpen_ = false;
     // Where a window may end, and where its last whole part ends: a part shorter than kHeldPart

@@ -51,7 +51,8 @@ void ExpectStatementsCut(std::string_view sql, const std::vector<TScriptPart>& p
         const std::string_view text = sql.substr(part.Begin, part.End - part.Begin);
         std::vector<TSqlStatement> expected = SplitStatements(text, dialect);
         if (part.Statements == 1 && expected.size() > 1)
-            expected = {{0, text.size(), expected.front().Line, false, expected.front().BeginLine}};
+            expected = {{expected.front().Begin, expected.back().End, expected.front().Line,
+                         expected.back().Closed, expected.front().BeginLine}};
         EXPECT_EQ(part.Texts, expected) << text;
     }
 }
