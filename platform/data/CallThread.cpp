@@ -37,12 +37,24 @@ void RaiseCancelled(const std::exception_ptr& failure, TCallKind kind) {
     }
 }
 
-// What the call's thread and its waiter share: the waiting side's call, until it stops waiting.
+// What the call's thread and its waiter share: the waiting side's call, until it stops waiting,
+// and whether the work has ended, which settles, under the lock, whether it was given up.
 struct TCallRecord {
     std::mutex mutex;
     TRunningCall* call;
     std::exception_ptr failure;
+    bool done = false;
 };
+
+// A call whose wait was abandoned is given up unless its work ended meanwhile: then it ends as
+// any call does, with what the work made or its own failure.
+bool GivenUp(const TRunningCall& call, TCallRecord& record) {
+    const std::lock_guard lock(record.mutex);
+    if (!call.Abandoned() || record.done)
+        return false;
+    record.call = nullptr;
+    return true;
+}
 
 // Abandons a connect that outlasts its limit, or a cancel, by the graces above; from a thread of
 // its own, so that neither the call's thread nor the waiting one need take part.
@@ -60,7 +72,7 @@ private:
         const std::optional<TClock::time_point> givenUp =
             limit ? std::optional(TClock::now() + *limit + kLimitGrace) : std::nullopt;
         std::optional<TClock::time_point> cancelGivenUp;
-        while (!call.WaitEnded(kWatchStep)) {
+        while (!call.EndsWithin(kWatchStep)) {
             const TClock::time_point now = TClock::now();
             if (call.Cancelled() && !cancelGivenUp)
                 cancelGivenUp = now + kCancelGrace;
@@ -87,9 +99,8 @@ struct TCallThread::TState {
     bool linger = false; // whether to await the next call awake; the thread's own
 };
 
-TCallThread::TCallThread() {
-    Start();
-}
+TCallThread::TCallThread()
+    : state_(std::make_shared<TState>()), thread_([state = state_] { Loop(*state); }) {}
 
 TCallThread::~TCallThread() {
     {
@@ -101,12 +112,10 @@ TCallThread::~TCallThread() {
     thread_.join();
 }
 
-void TCallThread::Start() {
-    state_ = std::make_shared<TState>();
-    thread_ = std::thread([state = state_] { Loop(*state); });
-}
-
+// The new thread first: should it fail to start, the old one still serves.
 void TCallThread::LeaveToItself(std::shared_ptr<void> made) {
+    auto state = std::make_shared<TState>();
+    std::thread thread([state] { Loop(*state); });
     {
         const std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -114,7 +123,8 @@ void TCallThread::LeaveToItself(std::shared_ptr<void> made) {
     }
     state_->wake.notify_all();
     thread_.detach();
-    Start();
+    state_ = std::move(state);
+    thread_ = std::move(thread);
 }
 
 void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
@@ -124,13 +134,17 @@ void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
 
 void TCallThread::Run(TCallKind kind, std::function<void()> work, std::function<void()> cancel,
                       const TDriverConnection* progress, std::optional<TGivingUp> givingUp,
-                      std::shared_ptr<void> made) {
+                      std::shared_ptr<void>* made) {
     RefuseOverlap();
     const TScopedFlag calling(calling_);
     TRunningCall call(kind, std::move(cancel), progress);
     const auto record = std::make_shared<TCallRecord>();
     record->call = &call;
     TState& state = *state_;
+    // Before the work is handed over: a watch that cannot start leaves nothing running.
+    const std::optional<TConnectWatch> watch =
+        givingUp ? std::optional<TConnectWatch>(std::in_place, call, givingUp->Limit)
+                 : std::nullopt;
     unsigned long ticket = 0;
     {
         const std::lock_guard lock(state.mutex);
@@ -143,6 +157,7 @@ void TCallThread::Run(TCallKind kind, std::function<void()> work, std::function<
                 failure = std::current_exception();
             }
             const std::lock_guard lock(record->mutex);
+            record->done = true;
             if (!record->call)
                 return; // given up: nobody waits for it
             record->failure = failure;
@@ -151,18 +166,9 @@ void TCallThread::Run(TCallKind kind, std::function<void()> work, std::function<
         };
     }
     state.wake.notify_all();
-    {
-        const std::optional<TConnectWatch> watch =
-            givingUp ? std::optional<TConnectWatch>(std::in_place, call, givingUp->Limit)
-                     : std::nullopt;
-        WaitForCall(call);
-    }
-    if (call.Abandoned()) {
-        {
-            const std::lock_guard lock(record->mutex);
-            record->call = nullptr;
-        }
-        LeaveToItself(std::move(made));
+    WaitForCall(call);
+    if (GivenUp(call, *record)) {
+        LeaveToItself(std::move(*made));
         if (call.Cancelled())
             ConnectCancelled().RaiseWithSuffix(CancelNote(kind));
         throw ConnectTimedOut(static_cast<int>(givingUp->Limit->count()));

@@ -33,10 +33,15 @@ public:
     template <typename TMade>
     TMade Connect(std::function<TMade()> work, const std::function<void()>& cancel,
                   std::optional<std::chrono::seconds> limit) {
-        auto made = std::make_shared<std::optional<TMade>>();
+        auto slot = std::make_shared<std::optional<TMade>>();
+        std::optional<TMade>* const made = slot.get();
+        // The caller's hold on what is made goes to the thread if the call is given up, so that
+        // whichever lets go last, that thread frees it.
+        std::shared_ptr<void> held = std::move(slot);
         Run(
-            TCallKind::Connect, [work = std::move(work), made] { made->emplace(work()); }, cancel,
-            nullptr, TGivingUp{limit}, made);
+            TCallKind::Connect,
+            [work = std::move(work), made, keep = held] { made->emplace(work()); }, cancel, nullptr,
+            TGivingUp{limit}, &held);
         return std::move(**made);
     }
     // Fails while a call is waited for: for a caller that readies or changes what the call in
@@ -53,7 +58,6 @@ public:
 private:
     struct TState;
     static void Loop(TState& state);
-    void Start();
     // The thread is left to its call, and a new one takes the calls after it; `made` goes with
     // the old one, so that it is freed there, whenever the call ends.
     void LeaveToItself(std::shared_ptr<void> made);
@@ -63,7 +67,7 @@ private:
     };
     void Run(TCallKind kind, std::function<void()> work, std::function<void()> cancel,
              const TDriverConnection* progress, std::optional<TGivingUp> givingUp = std::nullopt,
-             std::shared_ptr<void> made = nullptr);
+             std::shared_ptr<void>* made = nullptr);
 
     std::shared_ptr<TState> state_; // shared with the thread, which may outlive this
     bool calling_ = false;          // a call is being waited for; the owner's own

@@ -33,8 +33,9 @@ private:
 // What a connect uses, its own copy: an attempt that is given up goes on without the window's
 // thread, which no longer holds what it lent.
 struct TConnectAttempt {
-    TConnectAttempt(TAliasDef alias, std::string userName, std::string password)
-        : Alias(std::move(alias)), UserName(std::move(userName)), Password(std::move(password)),
+    // The password copied straight in: a moved short string leaves its bytes behind.
+    TConnectAttempt(TAliasDef alias, std::string userName, const std::string& password)
+        : Alias(std::move(alias)), UserName(std::move(userName)), Password(password),
           wipe(Password) {}
     TAliasDef Alias;
     std::string UserName;

@@ -27,8 +27,10 @@ bool TRunningCall::WaitEnded(std::chrono::milliseconds time) const {
     spinning_ = true;
     const bool ended = SpinUntil([this] { return endedLockFree_.load(); }, spin);
     spinning_ = false;
-    if (ended)
-        return true;
+    return ended || EndsWithin(time);
+}
+
+bool TRunningCall::EndsWithin(std::chrono::milliseconds time) const {
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, time, [this] { return hasEnded_; });
 }

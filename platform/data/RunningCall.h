@@ -33,6 +33,9 @@ public:
     bool Ended() const;
     // True when the call ended before the time ran out.
     bool WaitEnded(std::chrono::milliseconds time) const;
+    // The same for a thread that only watches the call: it never spins, so it never stands for
+    // the waiting thread (WaiterSpins).
+    bool EndsWithin(std::chrono::milliseconds time) const;
     void WaitEnded() const;
     // Calls wake once the call has ended, on the call's thread (at once, here, when it has).
     void OnEnd(std::function<void()> wake);

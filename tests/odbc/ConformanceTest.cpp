@@ -300,8 +300,9 @@ TEST_P(Conformance, AConnectToAServerThatNeverAnswersIsGivenUpOnTimeAndOnCancel)
     if (GetParam().Engine == TEngine::Sqlite)
         GTEST_SKIP() << "a file has no server";
     using TClock = std::chrono::steady_clock;
-    // A connect that waits for ever would stop at the test's own time limit, much later.
-    constexpr auto kBound = std::chrono::seconds(30);
+    // The limit, the layer's grace of two seconds beyond it, and room for a loaded machine; a
+    // connect that waits for ever would stop at the test's own time limit, much later.
+    constexpr auto kBound = std::chrono::seconds(10);
     const TSilentListener silent;
     UseServerAt(silent.Port(), "CONNECT TIMEOUT = 1\n");
     auto started = TClock::now();
