@@ -1,6 +1,7 @@
 #include "DatabaseError.h"
 #include "SqlLexer.h"
 #include "SqlScan.h"
+#include "StatementCutsCheck.h"
 #include "odbc/OdbcEngine.h"
 
 #include <algorithm>
@@ -52,14 +53,10 @@ void ExpectPartsSplitAsCounted(const std::string& sql, const TSqlDialect& dialec
             __builtin_trap();
         // A statement between DELIMITER lines is one, whatever semicolons it holds.
         const std::string text = sql.substr(part.Begin, part.End - part.Begin);
-        std::vector<TSqlStatement> split = SplitStatements(text, dialect);
-        if (split.empty() ||
-            (part.Statements != 1 && split.size() != static_cast<std::size_t>(part.Statements)))
-            __builtin_trap();
-        if (part.Statements == 1 && split.size() > 1)
-            split = {{split.front().Begin, split.back().End, split.front().Line,
-                      split.back().Closed, split.front().BeginLine}};
-        if (part.Texts != split)
+        const std::size_t split = SplitStatements(text, dialect).size();
+        if (split == 0 ||
+            (part.Statements != 1 && split != static_cast<std::size_t>(part.Statements)) ||
+            !CutAsSplit(text, part, dialect))
             __builtin_trap();
         statements += part.Statements;
         end = part.End;

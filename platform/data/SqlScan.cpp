@@ -115,21 +115,22 @@ private:
             delimitedStarted_ = false;
             return;
         }
-        // Semicolons before its first token end nothing, as between statements; the last one
-        // after it closes it, as it would close the last of the statements it holds.
-        if (token.Kind == TSqlTokenKind::Semicolon && !delimitedStarted_)
-            script_.StatementEnds(token.End, false);
-        else if (token.Kind == TSqlTokenKind::Semicolon)
-            delimitedClose_ = token.End;
-        else if (IsContent(token.Kind))
-            delimitedClose_.reset();
-        if (IsContent(token.Kind) && !std::exchange(delimitedStarted_, true))
+        // Read as the statements it holds would be: from where the first starts (semicolons
+        // before it end nothing) to where the last ends, closed or not.
+        const TStatementCuts::TCut cut = cuts_->Take(token, sql_);
+        if (cut == TStatementCuts::TCut::Starts && !std::exchange(delimitedStarted_, true))
             script_.StatementStarts(token.Begin);
+        else if (cut == TStatementCuts::TCut::Starts)
+            delimitedClose_.reset();
+        else if (cut == TStatementCuts::TCut::Ends)
+            delimitedClose_ = token.End;
+        else if (cut == TStatementCuts::TCut::EndsNothing && !delimitedStarted_)
+            script_.StatementEnds(token.End, false);
         TakeParameter(token, text);
     }
 
     void CloseDelimited() {
-        if (delimitedClose_)
+        if (delimitedClose_ && delimitedStarted_)
             script_.StatementEnds(*delimitedClose_, true);
         delimitedClose_.reset();
     }
@@ -202,8 +203,10 @@ private:
         stopped_ = copyOpen_;
     }
 
+    // Every cut ends the statement in hand, between DELIMITER lines too.
     void Cut(std::size_t end, std::size_t next, int runs, std::optional<TCopyRows> copy = {}) {
         CloseDelimited();
+        delimitedStarted_ = false;
         script_.Cut(end, next, runs, copy);
         partContinues_ = false;
         statementEnd_.reset();

@@ -1,5 +1,6 @@
 #include "DatabaseError.h"
 #include "SqlScan.h"
+#include "StatementCutsCheck.h"
 #include "odbc/OdbcEngine.h"
 
 #include <gtest/gtest.h>
@@ -43,17 +44,12 @@ std::vector<TPartSeen> Seen(const std::string& sql, const std::vector<TScriptPar
     return seen;
 }
 
-// Each part's statements as the runner gets them: as SplitStatements cuts the part's own text,
-// but for a statement between a client's DELIMITER lines, whose semicolons end none of it.
+// Each part's statements as the runner gets them.
 void ExpectStatementsCut(std::string_view sql, const std::vector<TScriptPart>& parts,
                          const TSqlDialect& dialect) {
     for (const TScriptPart& part : parts) {
         const std::string_view text = sql.substr(part.Begin, part.End - part.Begin);
-        std::vector<TSqlStatement> expected = SplitStatements(text, dialect);
-        if (part.Statements == 1 && expected.size() > 1)
-            expected = {{expected.front().Begin, expected.back().End, expected.front().Line,
-                         expected.back().Closed, expected.front().BeginLine}};
-        EXPECT_EQ(part.Texts, expected) << text;
+        EXPECT_TRUE(CutAsSplit(text, part, dialect)) << text;
     }
 }
 
@@ -167,6 +163,9 @@ TEST(ScriptParts, TheMariaDbClientsDelimiterLinesMakeEachRoutineOneStatement) {
               {"select 2; select 3", 8, 3, 2}}},
             {"DELIMITER //\nselect 1 //select 2//\n",
              {{"select 1 ", 2, 0, 1}, {"select 2", 2, 1, 1}}},
+            // A line GO ends a statement there too: the one after it is counted and runs.
+            {"DELIMITER //\nselect 1\nGO\nselect 2; //\n",
+             {{"select 1", 2, 0, 1}, {"select 2; ", 4, 1, 1}}},
             // The server's NULL, and "source" as a name inside a statement.
             {"select \\N,\nsource from t", {{"select \\N,\nsource from t", 1, 0, 1}}},
         },
