@@ -34,7 +34,7 @@ void TScriptCuts::StatementEnds(std::size_t end, bool content) {
 // The statements of the part in hand, the first `count` of them, the last one closed or not
 // ending where the part ends.
 std::vector<TSqlStatement> TScriptCuts::TakeTexts(std::size_t end, int count) {
-    texts_.resize(static_cast<std::size_t>(count));
+    texts_.erase(texts_.begin() + count, texts_.end());
     if (!texts_.empty() && !texts_.back().Closed)
         texts_.back().End = end - begin_;
     return std::move(texts_);

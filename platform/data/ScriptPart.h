@@ -10,9 +10,9 @@
 struct TSqlStatement {
     std::size_t Begin;
     std::size_t End;
-    int Line;             // 1-based, on which its first token stands
-    bool Closed;          // a semicolon ends it, at End - 1
-    int BeginLine = Line; // on which Begin stands
+    int Line;      // 1-based, on which its first token stands
+    bool Closed;   // a semicolon ends it, at End - 1
+    int BeginLine; // on which Begin stands
     bool operator==(const TSqlStatement&) const = default;
 };
 
