@@ -42,14 +42,6 @@ struct TConnectionPlace {
     bool ReadOnly = false;
 };
 
-// What the engine says of the session's transaction.
-enum class TTransactionState {
-    Idle,    // none is open: what ran is committed
-    Open,    // one is open
-    Aborted, // one is open that the engine has aborted: only its end is taken
-    Unknown, // the engine does not say
-};
-
 // One statement as the layer hands it to a driver: the user's text of it, its semicolon
 // included, and the line of the user's text on which that text starts, for the engine's
 // "LINE n". A failure's position is one in this text.

@@ -7,22 +7,6 @@
 #include <type_traits>
 
 namespace {
-// What the engine's transaction made of the statements before a failed one, by what it said
-// before and after that statement.
-TEarlierWork EarlierWork(TTransactionState before, TTransactionState after) {
-    switch (after) {
-    case TTransactionState::Aborted:
-        return TEarlierWork::InAbortedTransaction;
-    case TTransactionState::Open:
-        return TEarlierWork::InOpenTransaction;
-    case TTransactionState::Idle:
-        return before == TTransactionState::Idle ? TEarlierWork::Kept : TEarlierWork::RolledBack;
-    case TTransactionState::Unknown:
-        break;
-    }
-    return TEarlierWork::KeptUnlessInTransaction;
-}
-
 // Runs parts of a text on a connection. Of the statements before the text, the first
 // `committed` are known committed, and so, as it goes, of those it has run.
 class TScriptRun {

@@ -70,6 +70,20 @@ EDatabaseError Placed(const EDatabaseError& error, int number, int line, const s
 }
 } // namespace
 
+TEarlierWork EarlierWork(TTransactionState before, TTransactionState after) {
+    switch (after) {
+    case TTransactionState::Aborted:
+        return TEarlierWork::InAbortedTransaction;
+    case TTransactionState::Open:
+        return TEarlierWork::InOpenTransaction;
+    case TTransactionState::Idle:
+        return before == TTransactionState::Idle ? TEarlierWork::Kept : TEarlierWork::RolledBack;
+    case TTransactionState::Unknown:
+        break;
+    }
+    return TEarlierWork::KeptUnlessInTransaction;
+}
+
 EDatabaseError StatementFailure(const EDatabaseError& error, int number, int line,
                                 TEarlierWork rest, int committed) {
     return (number <= 1 ? error

@@ -17,6 +17,18 @@ enum class TEarlierWork {
     CommittedUnlessInTransaction,
 };
 
+// What the engine says of the session's transaction.
+enum class TTransactionState {
+    Idle,    // none is open: what ran is committed
+    Open,    // one is open
+    Aborted, // one is open that the engine has aborted: only its end is taken
+    Unknown, // the engine does not say
+};
+
+// What the engine's transaction made of the statements before a failed one, by what it said
+// before and after the failure.
+TEarlierWork EarlierWork(TTransactionState before, TTransactionState after);
+
 // The failure of statement `number` (1-based, counted as the engine ran them) of a text, which
 // starts on `line` of it. Where statements came before it, the message gains a last line that
 // says which one failed, on which line, and what became of the ones before: the first

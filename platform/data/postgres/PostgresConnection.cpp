@@ -21,19 +21,6 @@ bool OnlyReads(PGresult* result) {
            (status.starts_with("SELECT") || status.starts_with("FETCH"));
 }
 
-// The server runs a text of several statements as one transaction unless the text ends it
-// itself; a failure rolls that transaction back, or aborts one the text opened.
-TEarlierWork EarlierWork(PGconn* conn, bool serverFailed) {
-    switch (PQtransactionStatus(conn)) {
-    case PQTRANS_INERROR:
-        return TEarlierWork::InAbortedTransaction;
-    case PQTRANS_INTRANS:
-        return TEarlierWork::InOpenTransaction;
-    default:
-        return serverFailed ? TEarlierWork::RolledBack : TEarlierWork::Kept;
-    }
-}
-
 // A COMMIT (or END) the server finished committed every statement before it in the text.
 bool Commits(PGresult* result) {
     return std::string_view(PQcmdStatus(result)) == "COMMIT";
@@ -59,7 +46,10 @@ EDatabaseError TPostgresConnection::PlacedFailure(const EDatabaseError& error,
     const int number = static_cast<int>(index) + 1;
     if (!Connected())
         return LostFailure(error, number, statements[index].Line, TEarlierWork::Unknown, committed);
-    const TEarlierWork rest = EarlierWork(conn_.get(), stream.ServerFailed());
+    // A batch runs in the server's implicit transaction unless it ends it itself: a failure
+    // the server reported ended that one as it ends any open transaction.
+    const TEarlierWork rest = EarlierWork(
+        stream.ServerFailed() ? TTransactionState::Open : TTransactionState::Idle, Transaction());
     return Failure(error, number, statements[index].Line, rest,
                    rest == TEarlierWork::Kept ? number - 1 : committed);
 }
