@@ -7,21 +7,24 @@
 #include "TextFileBlocks.h"
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 
 namespace {
 int Percent(const TTextFileBlocks& file) {
     return file.Size() == 0 ? 100 : static_cast<int>(file.Done() * 100 / file.Size());
 }
 
-// The file is read through three times before it runs (its code page, the log, the count): the
-// window shows the share of those readings done, and a cancel gives them up.
-constexpr int kReadingsFirst = 3;
+// The file is read through twice before it runs (its code page, then the log, with the count
+// beside it): the window shows the share of those readings done, and a cancel gives them up.
+constexpr int kReadingsFirst = 2;
+constexpr const char* kNoneRun = "None of the file was run: the command was cancelled";
 
 void WatchReadings(TDriverConnection& connection, TTextFileBlocks& file) {
     int reading = 0;
     file.OnBlock = [&connection, &file, reading]() mutable {
         if (connection.CancelRequested())
-            throw EDatabaseError("None of the file was run: the command was cancelled");
+            throw EDatabaseError(kNoneRun);
         if (file.Done() == std::min<std::uint64_t>(file.Size(), TTextFileBlocks::BlockBytes))
             ++reading; // a reading starts with the first block
         connection.ShowFileRead(
@@ -61,12 +64,32 @@ EScriptFileError InFile(const EDatabaseError& error, const TScriptWindow* window
                             path, column);
 }
 
-int CountStatements(TDriverConnection& connection, TTextFileBlocks& file) {
+int CountStatements(const TDriverConnection& connection, TTextFileBlocks& file) {
     TScriptWindows windows(file, connection.Dialect());
     for (TScriptWindow window; windows.Next(window);) {
     }
-    file.Rewind();
     return windows.Statements();
+}
+
+// The log's writing mostly waits on the disk, so the statements are counted meanwhile, from a
+// reader of their own; a log that fails stops the count, and its failure is the one raised.
+int LogAndCount(TDriverConnection& connection, TTextFileBlocks& file,
+                const std::function<void()>& logged) {
+    std::atomic<bool> logFailed{false};
+    TTextFileBlocks reader(file, [&connection, &logFailed] {
+        if (connection.CancelRequested() || logFailed)
+            throw EDatabaseError(kNoneRun);
+    });
+    std::future<int> count = std::async(
+        std::launch::async, [&connection, &reader] { return CountStatements(connection, reader); });
+    try {
+        logged();
+    } catch (...) {
+        logFailed = true;
+        count.wait();
+        throw;
+    }
+    return count.get();
 }
 
 TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statements) {
@@ -94,8 +117,7 @@ TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
     WatchReadings(connection, file);
     try {
         file.Examine();
-        logged();
-        statements = CountStatements(connection, file);
+        statements = LogAndCount(connection, file, logged);
     } catch (const EDatabaseError& error) {
         throw InFile(error, nullptr, file.Path());
     }

@@ -11,6 +11,13 @@
 TTextFileBlocks::TTextFileBlocks(const std::filesystem::path& path)
     : path_(std::filesystem::absolute(path)), fd_(OpenTextFile(path, size_)) {}
 
+TTextFileBlocks::TTextFileBlocks(const TTextFileBlocks& file, std::function<void()> onBlock)
+    : OnBlock(std::move(onBlock)), path_(file.path_), size_(file.size_), fd_(::dup(file.fd_)),
+      windows1250_(file.windows1250_) {
+    if (fd_ < 0)
+        RaiseInOutError(errno, "Cannot read file " + path_.string());
+}
+
 TTextFileBlocks::~TTextFileBlocks() {
     ::close(fd_);
 }
@@ -38,8 +45,6 @@ void TTextFileBlocks::Examine() {
 }
 
 void TTextFileBlocks::Rewind() {
-    if (::lseek(fd_, 0, SEEK_SET) != 0)
-        RaiseInOutError(errno, "Cannot read file " + path_.string());
     done_ = 0;
     afterReturn_ = false;
 }
@@ -51,7 +56,7 @@ std::size_t TTextFileBlocks::ReadBlock(char* into) {
         static_cast<std::size_t>(std::min<std::uint64_t>(BlockBytes, size_ - done_));
     std::size_t got = 0;
     while (got < want) {
-        const std::size_t more = ReadFromFile(fd_, into + got, want - got);
+        const std::size_t more = ReadFromFile(fd_, into + got, want - got, done_ + got);
         if (more == 0)
             break;
         got += more;

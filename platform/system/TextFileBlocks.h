@@ -14,6 +14,9 @@ public:
 
     // Raises EFOpenError when the file cannot be opened.
     explicit TTextFileBlocks(const std::filesystem::path& path);
+    // A reader of the same file from its start, read as the file's Examine found it: it may read
+    // on another thread while the file is read.
+    TTextFileBlocks(const TTextFileBlocks& file, std::function<void()> onBlock);
     ~TTextFileBlocks();
     TTextFileBlocks(const TTextFileBlocks&) = delete;
     TTextFileBlocks& operator=(const TTextFileBlocks&) = delete;

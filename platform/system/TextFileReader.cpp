@@ -28,7 +28,7 @@ std::string ReadAll(const std::filesystem::path& path) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size)); // grown once, not copied as it grows
     char buffer[65536];
-    while (const std::size_t got = ReadFromFile(fd, buffer, sizeof buffer))
+    while (const std::size_t got = ReadFromFile(fd, buffer, sizeof buffer, bytes.size()))
         bytes.append(buffer, got);
     if (bytes.find('\0') != std::string::npos)
         throw Exception("File " + fullPath + " holds NUL bytes: it is not a text file");
@@ -37,9 +37,9 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 } // namespace
 
-std::size_t ReadFromFile(int fd, char* into, std::size_t size) {
+std::size_t ReadFromFile(int fd, char* into, std::size_t size, std::uint64_t offset) {
     for (;;) {
-        const ssize_t got = ::read(fd, into, size);
+        const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)

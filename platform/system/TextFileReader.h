@@ -24,8 +24,9 @@ std::string ReadTextFile(const std::filesystem::path& path);
 // folder.
 int OpenTextFile(const std::filesystem::path& path, std::uint64_t& size);
 
-// Reads up to size bytes of an open file; 0 at its end. Raises EInOutError.
-std::size_t ReadFromFile(int fd, char* into, std::size_t size);
+// Reads up to size bytes of an open file from offset on; 0 at its end. Raises EInOutError. The
+// file's own offset is left alone, so two readers may share the file.
+std::size_t ReadFromFile(int fd, char* into, std::size_t size, std::uint64_t offset);
 
 bool IsValidUtf8(std::string_view bytes);
 
