@@ -31,6 +31,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <future>
+
 TFSql* FSql = nullptr;
 
 namespace {
@@ -319,15 +321,13 @@ void TFSql::Button1Click() {
 
 void TFSql::BitBtn2Click() {
     TakeEditorText();
-    RunShowingFailure([this] { Iq.LoggedExecSQL(); });
-    AddToHistory();
+    RunIntoHistory([this] { Iq.LoggedExecSQL(); });
     ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
 }
 
 void TFSql::BitBtn3Click() {
     TakeEditorText();
-    RunShowingFailure([this] { Iq.Open(); });
-    AddToHistory();
+    RunIntoHistory([this] { Iq.Open(); });
     PC->setCurrentIndex(1);
 }
 
@@ -406,8 +406,14 @@ void TFSql::RunShowingFailure(const std::function<void()>& command) {
     }
 }
 
-void TFSql::AddToHistory() {
-    AddHistoryBlock(Iq.SQL); // the editor's lines as TakeEditorText took them
+// The history gets the editor's lines as TakeEditorText took them. Their text for the history
+// is made on a thread of its own while the command runs: for a dump, that costs what the run of
+// its data does.
+void TFSql::RunIntoHistory(const std::function<void()>& command) {
+    std::future<QString> block =
+        std::async(std::launch::async, [this] { return MemoBlockText(Iq.SQL); });
+    RunShowingFailure(command);
+    AddHistoryBlock(block.get());
 }
 
 // One line for the whole file: "-- Zaženi datoteko: /pot/dump.sql (1.234.567 bajtov, 89 stavkov)".
@@ -417,13 +423,13 @@ void TFSql::AddFileToHistory(const std::filesystem::path& file, const TFileRun& 
             .arg(QString::fromStdString(file.string()),
                  Counted(static_cast<long long>(run.Bytes), {"bajt", "bajta", "bajti", "bajtov"}),
                  Counted(run.Statements, {"stavek", "stavka", "stavki", "stavkov"}));
-    AddHistoryBlock(TStrings{line.toStdString()});
+    AddHistoryBlock(MemoBlockText(TStrings{line.toStdString()}));
 }
 
-void TFSql::AddHistoryBlock(const TStrings& lines) {
+void TFSql::AddHistoryBlock(const QString& block) {
     if (!MemoIsEmpty(MStavki))
         AppendMemoLines(MStavki, TStrings{""});
-    AppendMemoLines(MStavki, lines);
+    AppendMemoText(MStavki, block);
     ShowControl(MStavki);
     ShowControl(Splt);
     MStavki->moveCursor(QTextCursor::End); // the block just added comes into view

@@ -97,12 +97,12 @@ private:
     // Runs the command on the editor's text; where it fails, the editor's cursor goes to the
     // place of the failure, so the user can mend the text there, and the failure goes on.
     void RunShowingFailure(const std::function<void()>& command);
-    // What both run commands do once the text ran: the text as a block of the history pane,
-    // shown, with the "Query" page in front.
-    void AddToHistory();
+    // RunShowingFailure, and once the text ran, what both run commands then do: the text as a
+    // block of the history pane, shown, with the "Query" page in front.
+    void RunIntoHistory(const std::function<void()>& command);
     // A file's run as one line of the history pane: the file, its size and its statements.
     void AddFileToHistory(const std::filesystem::path& file, const TFileRun& run);
-    void AddHistoryBlock(const TStrings& lines);
+    void AddHistoryBlock(const QString& block);
     bool shown_ = false;
     int unseen_ = 0;
 };

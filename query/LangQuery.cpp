@@ -5,6 +5,8 @@
 #include "TextFileBlocks.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 TLangQuery::TLangQuery(void*) : TQuery() {}
 
@@ -24,6 +26,30 @@ void WithCrLf(std::string_view text, std::string& out) {
         pos = lineFeed + 1;
     }
 }
+constexpr std::size_t kLogPieceBytes = std::size_t{4} << 20;
+
+// Appends one batch: the text as `next` gives it, piece by piece (false once it has ended), its
+// line breaks made CR LF, a break after a last line that lacks one, then "Go" and an empty line.
+void AppendBatch(const std::string& fileName, const std::function<bool(std::string&)>& next) {
+    TAppendFile log(NativePath(fileName));
+    bool lineEnded = true;
+    bool ended = false;
+    std::string text;
+    log.FlushWith([&](std::string& piece) {
+        if (ended)
+            return false;
+        text.clear();
+        if (next(text)) {
+            WithCrLf(text, piece);
+            lineEnded = text.empty() ? lineEnded : text.ends_with('\n');
+            return true;
+        }
+        piece = lineEnded ? "Go\r\n\r\n" : "\r\nGo\r\n\r\n";
+        ended = true;
+        return true;
+    });
+    log.Close();
+}
 } // namespace
 
 void TLangQuery::LoggedExecSQL() {
@@ -40,33 +66,24 @@ TFileRun TLangQuery::LoggedExecFile(const std::filesystem::path& file) {
 void TLangQuery::AppendToLog(const std::string& fileName, const TStrings& lines) {
     if (lines.Count() == 0)
         return;
-    TAppendFile log(NativePath(fileName));
-    for (const std::string& line : lines.Lines())
-        log.WriteLine(line);
-    log.WriteLine("Go");
-    log.WriteLine("");
-    log.Flush();
-    log.Close();
+    const std::string_view text = lines.Text();
+    std::size_t done = 0;
+    bool lastEnded = false;
+    AppendBatch(fileName, [&](std::string& piece) {
+        if (done < text.size()) {
+            piece = text.substr(done, kLogPieceBytes);
+            done += piece.size();
+            return true;
+        }
+        if (lastEnded)
+            return false;
+        piece = "\n"; // the break of the last line, which the lines' text leaves out
+        lastEnded = true;
+        return true;
+    });
 }
 
 void TLangQuery::AppendFileToLog(const std::string& fileName, TTextFileBlocks& file) {
-    TAppendFile log(NativePath(fileName));
-    bool lineEnded = true;
-    std::string text;
-    bool ended = false;
-    log.FlushWith([&](std::string& piece) {
-        if (ended)
-            return false;
-        text.clear();
-        if (file.Read(text)) {
-            WithCrLf(text, piece);
-            lineEnded = text.empty() ? lineEnded : text.ends_with('\n');
-            return true;
-        }
-        piece = lineEnded ? "Go\r\n\r\n" : "\r\nGo\r\n\r\n";
-        ended = true;
-        return true;
-    });
-    log.Close();
+    AppendBatch(fileName, [&file](std::string& text) { return file.Read(text); });
     file.Rewind();
 }

@@ -97,7 +97,7 @@ TAliasFile TAliasFile::Parse(const std::string& text, const std::filesystem::pat
     const TStrings lines = SplitLines(text);
     int sectionLine = 0;
     for (int number = 1; number <= lines.Count(); ++number) {
-        const std::string line = Trim(lines[number - 1]);
+        const std::string line = Trim(std::string(lines[number - 1]));
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line.front() == '[') {

@@ -2,52 +2,87 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
+#include <functional>
+#include <stdexcept>
 
-void TStrings::Add(std::string line) {
-    lines_.push_back(std::move(line));
+TStrings::TStrings(std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines)
+        Add(line);
+}
+
+TStrings::TStrings(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        Add(line);
+}
+
+TStrings TStrings::OfText(std::string text) {
+    TStrings lines;
+    if (text.empty())
+        return lines;
+    if (text.back() == '\n')
+        text.pop_back();
+    lines.starts_.push_back(0);
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        lines.starts_.push_back(at + 1);
+    lines.text_ = std::move(text);
+    return lines;
+}
+
+std::string_view TStrings::operator[](int index) const {
+    const auto line = static_cast<std::size_t>(index);
+    if (index < 0 || line >= starts_.size())
+        throw std::out_of_range("TStrings: no line " + std::to_string(index));
+    const std::size_t end = line + 1 < starts_.size() ? starts_[line + 1] - 1 : text_.size();
+    return std::string_view(text_).substr(starts_[line], end - starts_[line]);
+}
+
+void TStrings::Add(std::string_view line) {
+    const std::less<const char*> before;
+    if (!before(line.data(), text_.data()) && before(line.data(), text_.data() + text_.size()))
+        return Add(std::string(line)); // one of its own lines, which growing the text would move
+    if (!starts_.empty())
+        text_ += '\n';
+    starts_.push_back(text_.size());
+    text_ += line;
     Changed();
 }
 
 void TStrings::AddStrings(const TStrings& other) {
-    lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+    if (other.starts_.empty())
+        return;
+    if (!starts_.empty())
+        text_ += '\n';
+    const std::size_t base = text_.size();
+    for (std::size_t start : other.starts_)
+        starts_.push_back(base + start);
+    text_ += other.text_;
     Changed();
 }
 
 void TStrings::AddStrings(TStrings&& other) {
-    if (lines_.empty())
-        lines_ = std::move(other.lines_);
-    else
-        lines_.insert(lines_.end(), std::make_move_iterator(other.lines_.begin()),
-                      std::make_move_iterator(other.lines_.end()));
-    other.lines_.clear();
-    Changed();
+    if (!starts_.empty()) {
+        AddStrings(other);
+    } else {
+        text_ = std::move(other.text_);
+        starts_ = std::move(other.starts_);
+        Changed();
+    }
+    other.text_.clear();
+    other.starts_.clear();
 }
 
 void TStrings::Clear() {
-    lines_.clear();
+    text_.clear();
+    starts_.clear();
     Changed();
 }
 
-std::string TStrings::Text() const {
-    std::size_t size = lines_.size();
-    for (const std::string& line : lines_)
-        size += line.size();
-    std::string text;
-    text.reserve(size);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (i > 0)
-            text += '\n';
-        text += lines_[i];
-    }
-    return text;
-}
-
 std::string TStrings::Value(const std::string& name) const {
-    for (const auto& line : lines_) {
+    for (int i = 0; i < Count(); ++i) {
+        const std::string_view line = (*this)[i];
         const auto equals = line.find('=');
-        if (equals != std::string::npos && SameText(line.substr(0, equals), name))
-            return line.substr(equals + 1);
+        if (equals != std::string_view::npos && SameText(std::string(line.substr(0, equals)), name))
+            return std::string(line.substr(equals + 1));
     }
     return {};
 }
@@ -57,20 +92,8 @@ void TStrings::Changed() {
         OnChange();
 }
 
-TStrings SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return TStrings(std::move(lines));
+TStrings SplitLines(std::string text) {
+    return TStrings::OfText(WithLineFeeds(std::move(text)));
 }
 
 std::string WithLineFeeds(std::string text) {

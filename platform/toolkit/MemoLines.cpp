@@ -35,19 +35,19 @@ qsizetype LineEndFrom(const QString& raw, qsizetype start) {
 
 TStrings MemoLines(const QPlainTextEdit* memo) {
     const QByteArray utf8 = memo->document()->toRawText().toUtf8();
-    const std::string_view text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    std::vector<std::string> lines;
+    const std::string_view raw(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    std::string text;
+    text.reserve(raw.size());
     std::size_t start = 0;
-    for (std::size_t i = text.find('\xE2'); i != std::string::npos; i = text.find('\xE2', i + 1)) {
-        if (!BreakAt(text, i))
+    for (std::size_t i = raw.find('\xE2'); i != std::string::npos; i = raw.find('\xE2', i + 1)) {
+        if (!BreakAt(raw, i))
             continue;
-        lines.emplace_back(text.substr(start, i - start));
+        (text += raw.substr(start, i - start)) += '\n';
         start = i + 3;
         i += 2;
     }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
-    return TStrings(std::move(lines));
+    text += raw.substr(start);
+    return TStrings::OfText(std::move(text));
 }
 
 bool MemoIsEmpty(const QPlainTextEdit* memo) {
@@ -56,10 +56,8 @@ bool MemoIsEmpty(const QPlainTextEdit* memo) {
 
 // The editor keeps a paragraph per line, which its highlighter colours line by line.
 void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
-    std::string text;
-    for (const std::string& line : lines.Lines())
-        (text += line) += '\n';
-    memo->setPlainText(QString::fromStdString(text));
+    memo->setPlainText(lines.Count() == 0 ? QString()
+                                          : QString::fromStdString(lines.Text() + '\n'));
 }
 
 // Through a cursor rather than setPlainText, which forgets the memo's undo history: the text
@@ -73,26 +71,34 @@ void SetMemoText(QPlainTextEdit* memo, std::string text) {
     memo->moveCursor(QTextCursor::Start);
 }
 
-void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
+QString MemoBlockText(const TStrings& lines) {
     if (lines.Count() == 0)
+        return {};
+    QString text = QString::fromStdString(lines.Text());
+    text += '\n';
+    int line = 0;
+    for (QChar& c : text)
+        if (c == '\n' && ++line % kLinesPerParagraph != 0)
+            c = QChar::LineSeparator;
+    text.back() = '\n';
+    return text;
+}
+
+void AppendMemoText(QPlainTextEdit* memo, const QString& block) {
+    if (block.isEmpty())
         return;
-    std::string text;
-    std::size_t size = 0;
-    for (const std::string& line : lines.Lines())
-        size += line.size() + kLineBreak.size();
-    text.reserve(size);
-    for (int i = 0; i < lines.Count(); ++i) {
-        text += lines[i];
-        text += (i + 1) % kLinesPerParagraph == 0 || i + 1 == lines.Count() ? "\n" : kLineBreak;
-    }
     QTextCursor cursor(memo->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     const QString last = memo->document()->lastBlock().text();
     if (!last.isEmpty() && !last.endsWith(QChar::LineSeparator))
         cursor.insertText("\n");
-    cursor.insertText(QString::fromStdString(text));
+    cursor.insertText(block);
     cursor.endEditBlock();
+}
+
+void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines) {
+    AppendMemoText(memo, MemoBlockText(lines));
 }
 
 // A position in the document counts each break as one character, as its raw text holds it.

@@ -1,6 +1,8 @@
 #pragma once
 #include "Strings.h"
 
+#include <QString>
+
 class QPlainTextEdit;
 
 // A memo read as lines: every line break ends a line (Enter's paragraph break and Shift+Enter's
@@ -19,6 +21,9 @@ void SetMemoText(QPlainTextEdit* memo, std::string text);
 // within paragraphs of 64 lines (the history's dumps). Costs only what it appends, however long
 // the memo already is.
 void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines);
+// The two steps of AppendMemoLines: the text to append, made on any thread, and its appending.
+QString MemoBlockText(const TStrings& lines);
+void AppendMemoText(QPlainTextEdit* memo, const QString& block);
 // Puts the memo's cursor on its 1-based line, as MemoLines counts them, after `bytes` bytes of
 // that line's UTF-8 text, and scrolls it into view.
 void PlaceMemoCursor(QPlainTextEdit* memo, int line, std::size_t bytes);

@@ -55,7 +55,8 @@ protected:
 TEST_F(ConnectToAlias, ModuleHoldsTheDesignedConnection) {
     EXPECT_EQ(module.DB.AliasName(), "KELMA");
     EXPECT_EQ(module.DB.DatabaseName(), "DBVEDRUN");
-    EXPECT_EQ(module.DB.Params.Lines(), std::vector<std::string>{"USER NAME=drovik"});
+    EXPECT_EQ(module.DB.Params.Count(), 1);
+    EXPECT_EQ(module.DB.Params.Text(), "USER NAME=drovik");
     EXPECT_EQ(module.DB.SessionName, "Default");
     EXPECT_TRUE(module.DB.LoginPrompt && module.DB.KeepConnection);
     EXPECT_FALSE(module.DB.Exclusive || module.DB.ReadOnly || module.DB.Connected());

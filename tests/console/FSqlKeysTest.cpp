@@ -2,6 +2,7 @@
 #include "DBGrid.h"
 #include "DataSetModel.h"
 #include "Eventually.h"
+#include "LinesOf.h"
 #include "MemoLines.h"
 #include "PageControl.h"
 
@@ -83,9 +84,9 @@ TEST_F(ConsoleKeys, RunKeysPressTheButtonsFromAnywhereInTheWindow) {
             script.Then(kInfo, ReadAndClose(message));
         Press(c.focus, c.key, script);
         const std::string sql = c.sql.toStdString();
-        const std::vector<std::string> lines = SplitLines(sql).Lines();
-        EXPECT_EQ(MemoLines(form->MSql).Lines(), lines) << "the editor took no line break";
-        const std::vector<std::string> history = MemoLines(form->MStavki).Lines();
+        const std::vector<std::string> lines = LinesOf(SplitLines(sql));
+        EXPECT_EQ(LinesOf(MemoLines(form->MSql)), lines) << "the editor took no line break";
+        const std::vector<std::string> history = LinesOf(MemoLines(form->MStavki));
         EXPECT_TRUE(std::equal(lines.rbegin(), lines.rend(), history.rbegin())) << sql;
         if (c.start) {
             EXPECT_EQ(message, "Število spremenjenih vrstic: " + QString::number(c.count)) << sql;
@@ -133,7 +134,7 @@ TEST_F(ConsoleKeys, AFailingCommandByKeyFollowsTheButtonsRules) {
         Press(form->MSql, c.key, script);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(Log(), logBefore + c.logged) << c.sql.toStdString();
-        EXPECT_EQ(MemoLines(form->MStavki).Lines(), history.Lines());
+        EXPECT_EQ(LinesOf(MemoLines(form->MStavki)), LinesOf(history));
         EXPECT_EQ(form->PC->currentIndex(), 0);
     }
 }

@@ -3,6 +3,7 @@
 #include "DataSetModel.h"
 #include "DatabaseError.h"
 #include "Eventually.h"
+#include "LinesOf.h"
 #include "MemoLines.h"
 #include "WindowWatch.h"
 
@@ -69,7 +70,7 @@ TEST_F(LongCall, AStatementThatNeverEndsIsCancelledAndTheConnectionGoesOn) {
     for (QWidget* button : {form->BitBtn2, form->BitBtn3}) {
         for (const auto& cancel : kCancels) {
             SCOPED_TRACE(cancel.how);
-            const auto history = MemoLines(form->MStavki).Lines();
+            const auto history = LinesOf(MemoLines(form->MStavki));
             const std::string logBefore = home.Read("Temp/Modify.Sql");
             form->PC->setCurrentIndex(1);
             Type(kNeverEnds);
@@ -92,7 +93,7 @@ TEST_F(LongCall, AStatementThatNeverEndsIsCancelledAndTheConnectionGoesOn) {
             EXPECT_EQ(shown, "Izvajam stavek");
             EXPECT_TRUE(error.startsWith("interrupted")) << error.toStdString();
             EXPECT_TRUE(error.contains("committed")) << error.toStdString();
-            EXPECT_EQ(MemoLines(form->MStavki).Lines(), history);
+            EXPECT_EQ(LinesOf(MemoLines(form->MStavki)), history);
             EXPECT_EQ(form->PC->currentIndex(), 1);
             const std::string logged =
                 button == form->BitBtn2 ? kNeverEnds.toStdString() + "\r\nGo\r\n\r\n" : "";
@@ -178,7 +179,7 @@ TEST_F(LongCall, ClosingTheWindowWhileAStatementRunsCancelsItThenCloses) {
 TEST_F(LongCall, AFailingRowFailsTheOpenInTheFirstBlockAndStopsTheReadingLater) {
     Prepare("create table t(a);\nwith recursive n(i) as (select 1 union all select i + 1 from n "
             "where i < 1000) insert into t select i from n");
-    const auto history = MemoLines(form->MStavki).Lines();
+    const auto history = LinesOf(MemoLines(form->MStavki));
     const QString failing =
         "SELECT CASE WHEN a = %1 THEN abs(-9223372036854775808) ELSE a END FROM t";
     const TWindowWatch watch;
@@ -188,7 +189,7 @@ TEST_F(LongCall, AFailingRowFailsTheOpenInTheFirstBlockAndStopsTheReadingLater) 
     Type(failing.arg(2));
     Click(form->BitBtn3, first);
     EXPECT_EQ(error, "integer overflow.");
-    EXPECT_EQ(MemoLines(form->MStavki).Lines(), history);
+    EXPECT_EQ(LinesOf(MemoLines(form->MStavki)), history);
     EXPECT_EQ(form->PC->currentIndex(), 0);
     EXPECT_FALSE(form->Iq.Active());
     EXPECT_EQ(form->DBGrid1->Model()->rowCount(), 0);

@@ -1,4 +1,5 @@
 #include "ConsoleFixture.h"
+#include "LinesOf.h"
 #include "MemoLines.h"
 
 #include <QAbstractButton>
@@ -54,7 +55,7 @@ TEST_F(ConsoleRunFile, AFileRunsFromTheDiskLoggedAndAsOneLineOfTheHistory) {
                   "\r\ncreate table t(x);\r\ninsert into t values (1), (2);\r\ninsert into t "
                   "values ('č')\r\nGo\r\n\r\n")
         << "every line ended by CR LF, then Go";
-    EXPECT_EQ(MemoLines(form->MStavki).Lines(),
+    EXPECT_EQ(LinesOf(MemoLines(form->MStavki)),
               std::vector<std::string>{"-- Zaženi datoteko: " + (home / "skript.sql").string() +
                                        " (100 bajtov, 3 stavki)"});
     EXPECT_EQ(form->MSql->toPlainText(), "keep me");
@@ -77,7 +78,7 @@ TEST_F(ConsoleRunFile, AFailureNamesItsPlaceInTheFileAndOffersToOpenItThere) {
         EXPECT_TRUE(error.contains(QString::fromStdString(place))) << error.toStdString();
         EXPECT_TRUE(error.endsWith("\n\nOdprem datoteko v urejevalniku na mestu napake?"))
             << error.toStdString();
-        EXPECT_TRUE(MemoLines(form->MStavki).Lines().empty()) << "a failure joins no history";
+        EXPECT_TRUE(LinesOf(MemoLines(form->MStavki)).empty()) << "a failure joins no history";
     }
     EXPECT_EQ(form->MSql->toPlainText(), "select 1;\nselect 'čšž' ;;\n select 3 frm x;\n");
     EXPECT_EQ(form->MSql->textCursor().blockNumber() + 1, 3);

@@ -3,6 +3,7 @@
 #include "DBGrid.h"
 #include "DataSetModel.h"
 #include "Eventually.h"
+#include "LinesOf.h"
 #include "MemoLines.h"
 #include "Splitter.h"
 #include "TinyFileSystem.h"
@@ -28,7 +29,7 @@ TEST_F(Console, StartLogsRunsAndReportsTheChangedRows) {
     EXPECT_EQ(message, "Število spremenjenih vrstic: 2");
     EXPECT_EQ(home.Read("Temp/Modify.Sql"),
               "create table t(x);\r\ninsert into t values (1), (2)\r\nGo\r\n\r\n");
-    EXPECT_EQ(MemoLines(form->MStavki).Lines(),
+    EXPECT_EQ(LinesOf(MemoLines(form->MStavki)),
               (std::vector<std::string>{"create table t(x);", "insert into t values (1), (2)"}));
     EXPECT_TRUE(form->MStavki->isVisible());
     EXPECT_TRUE(form->Splt->isVisible());
@@ -54,7 +55,7 @@ TEST_F(Console, HistoryGrowsByOneBlockPerSuccessfulRun) {
         EXPECT_EQ(message, "Število spremenjenih vrstic: " + run.count);
     }
     EXPECT_TRUE(connect.Done()) << connect.Trouble().toStdString();
-    EXPECT_EQ(MemoLines(form->MStavki).Lines(),
+    EXPECT_EQ(LinesOf(MemoLines(form->MStavki)),
               (std::vector<std::string>{"create table t(x)", "", "insert into t values (1)", "",
                                         "update t set x = 2"}));
 }
@@ -122,7 +123,7 @@ TEST_F(Console, FailuresLeaveHistoryPageAndMessageAlone) {
     TModalScript first;
     first.Then(kInfo, Answer(""));
     Click(form->BitBtn2, first);
-    const auto history = MemoLines(form->MStavki).Lines();
+    const auto history = LinesOf(MemoLines(form->MStavki));
     const struct {
         QString sql;
         QWidget* button;
@@ -149,7 +150,7 @@ TEST_F(Console, FailuresLeaveHistoryPageAndMessageAlone) {
         Click(c.button, script);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(home.Read("Temp/Modify.Sql"), logBefore + c.logged) << c.sql.toStdString();
-        EXPECT_EQ(MemoLines(form->MStavki).Lines(), history);
+        EXPECT_EQ(LinesOf(MemoLines(form->MStavki)), history);
         EXPECT_EQ(form->PC->currentIndex(), 1);
     }
     EXPECT_EQ(Scalar("select group_concat(x) from t"), "5");
@@ -224,7 +225,7 @@ TEST_F(Console, AFullLogDiskStopsStartAndKeepsTheHistory) {
     Click(form->BitBtn2, script);
     EXPECT_EQ(error.toStdString(),
               "Cannot append to file " + (home / "Temp/Modify.Sql").string() + ": Disk full.");
-    EXPECT_EQ(MemoLines(form->MStavki).Lines(), (std::vector<std::string>{"create table t(x)"}));
+    EXPECT_EQ(LinesOf(MemoLines(form->MStavki)), (std::vector<std::string>{"create table t(x)"}));
     EXPECT_EQ(Scalar("select count(*) from t"), "0");
 }
 

@@ -2,6 +2,7 @@
 #include "ClickLabel.h"
 #include "ConsoleFixture.h"
 #include "Eventually.h"
+#include "LinesOf.h"
 #include "MemoLines.h"
 #include "MouseDrag.h"
 #include "Splitter.h"
@@ -166,7 +167,7 @@ TEST_F(Console, LoadingAFileReplacesTheEditorText) {
         TModalScript script;
         script.Then("Odpri sql stavke", ChooseFile((home / name).string()));
         Click(form->Button1, script);
-        EXPECT_EQ(MemoLines(form->MSql).Lines(), file.lines) << file.bytes;
+        EXPECT_EQ(LinesOf(MemoLines(form->MSql)), file.lines) << file.bytes;
     }
 }
 
@@ -235,7 +236,7 @@ TEST_F(Console, TheFileDialogAddsTheExtensionAndOpensInTheFolderLastUsed) {
     TModalScript script;
     script.Then("Odpri sql stavke", ChooseFile((home / "sub/skript").string()));
     Click(form->Button1, script);
-    EXPECT_EQ(MemoLines(form->MSql).Lines(), std::vector<std::string>{"select 42"});
+    EXPECT_EQ(LinesOf(MemoLines(form->MSql)), std::vector<std::string>{"select 42"});
 
     QString folder;
     TModalScript again;

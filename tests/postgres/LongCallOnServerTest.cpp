@@ -2,6 +2,7 @@
 #include "DBGrid.h"
 #include "DataSetModel.h"
 #include "Eventually.h"
+#include "LinesOf.h"
 #include "MemoLines.h"
 #include "PgTestCluster.h"
 #include "SilentListener.h"
@@ -73,7 +74,7 @@ TEST_F(LongCallOnServer, ASleepIsCancelledOnTheServerAndTheConnectionGoesOn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        const auto history = MemoLines(form->MStavki).Lines();
+        const auto history = LinesOf(MemoLines(form->MStavki));
         Type("SELECT pg_sleep(3600)");
         std::string runningMeanwhile;
         QString error;
@@ -94,7 +95,7 @@ TEST_F(LongCallOnServer, ASleepIsCancelledOnTheServerAndTheConnectionGoesOn) {
         EXPECT_EQ(outside.Value("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND "
                                 "query = 'SELECT pg_sleep(3600)'"),
                   "0");
-        EXPECT_EQ(MemoLines(form->MStavki).Lines(), history);
+        EXPECT_EQ(LinesOf(MemoLines(form->MStavki)), history);
         EXPECT_EQ(OpenValue("select x from k"), "1");
     }
 }
@@ -178,7 +179,7 @@ TEST_F(LongCallOnServer, AConnectToAServerThatNeverAnswersIsAbandoned) {
 
 TEST_F(LongCallOnServer, AFailingRowFailsTheOpenInTheFirstBlockAndStopsTheReadingLater) {
     Prepare("select 1");
-    const auto history = MemoLines(form->MStavki).Lines();
+    const auto history = LinesOf(MemoLines(form->MStavki));
     const TWindowWatch watch;
     QString error;
     TModalScript first;
@@ -186,7 +187,7 @@ TEST_F(LongCallOnServer, AFailingRowFailsTheOpenInTheFirstBlockAndStopsTheReadin
     Type("SELECT 1/(5-g) FROM generate_series(1,10) g");
     Click(form->BitBtn3, first);
     EXPECT_EQ(error, "division by zero.");
-    EXPECT_EQ(MemoLines(form->MStavki).Lines(), history);
+    EXPECT_EQ(LinesOf(MemoLines(form->MStavki)), history);
     EXPECT_EQ(form->PC->currentIndex(), 0);
     EXPECT_FALSE(form->Iq.Active());
     EXPECT_EQ(form->DBGrid1->Model()->rowCount(), 0);

@@ -182,10 +182,10 @@ TEST(LogWriters, TwoAtOnceNeverInterleaveTheirBatches) {
     for (int i = 0; i < lines.Count(); i += 5) {
         const char letter = lines[i][0];
         const TStrings expected{std::string(300, letter), std::string(5000, letter), "", "Go", ""};
-        ASSERT_EQ(TStrings(std::vector<std::string>(lines.Lines().begin() + i,
-                                                    lines.Lines().begin() + i + 5)),
-                  expected)
-            << "batch at line " << i;
+        TStrings batch;
+        for (int k = i; k < i + 5; ++k)
+            batch.Add(lines[k]);
+        ASSERT_EQ(batch, expected) << "batch at line " << i;
         ++counts[letter - 'a'];
     }
     EXPECT_EQ(counts[0], batches);

@@ -18,7 +18,7 @@ TEST(SplitLines, EveryBreakEndsALineAndAFinalBreakAddsNone) {
         {"a\n\r\nb\r", {"a", "", "b"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SplitLines(c.text).Lines(), c.lines)
+        EXPECT_EQ(SplitLines(c.text), TStrings(c.lines))
             << "text: " << testing::PrintToString(c.text);
         std::string fed;
         for (const std::string& line : c.lines)
@@ -43,4 +43,25 @@ TEST(TStrings, ValueFindsNameIgnoringCase) {
     const TStrings params{"USER NAME=drovik", "other=x"};
     EXPECT_EQ(params.Value("user name"), "drovik");
     EXPECT_EQ(params.Value("password"), "");
+}
+
+// The lines are kept as one text: each reads back as it was added, however it came, and an empty
+// line is a line.
+TEST(TStrings, EveryLineReadsBackAsAddedHoweverTheListWasMade) {
+    TStrings lines = TStrings::OfText("select 1\n\nfrom t\n");
+    lines.AddStrings(TStrings{"", "where x = 1"});
+    TStrings moved{"order by 1"};
+    lines.AddStrings(std::move(moved));
+    lines.Add(lines[2]); // a line of its own, whose text moves as the list grows
+    const std::vector<std::string> expected = {"select 1",    "",           "from t", "",
+                                               "where x = 1", "order by 1", "from t"};
+    ASSERT_EQ(lines.Count(), static_cast<int>(expected.size()));
+    for (int i = 0; i < lines.Count(); ++i)
+        EXPECT_EQ(lines[i], expected[static_cast<std::size_t>(i)]) << "line " << i;
+    EXPECT_THROW(static_cast<void>(lines[lines.Count()]), std::out_of_range);
+    EXPECT_THROW(static_cast<void>(lines[-1]), std::out_of_range);
+
+    EXPECT_EQ(TStrings::OfText("").Count(), 0);
+    EXPECT_EQ(TStrings{""}.Count(), 1);
+    EXPECT_FALSE(TStrings{""} == TStrings());
 }

@@ -1,4 +1,5 @@
 #include "MemoLines.h"
+#include "LinesOf.h"
 #include "ModalScript.h"
 
 #include <QPlainTextEdit>
@@ -24,7 +25,7 @@ TEST(MemoLines, ReadsTheLinesAsTyped) {
     for (const auto& c : cases) {
         memo.clear();
         KeyClicks(&memo, c.typed);
-        EXPECT_EQ(MemoLines(&memo).Lines(), c.lines) << c.typed.toStdString();
+        EXPECT_EQ(LinesOf(MemoLines(&memo)), c.lines) << c.typed.toStdString();
         EXPECT_EQ(MemoIsEmpty(&memo), c.lines.empty()) << c.typed.toStdString();
     }
 }
@@ -36,7 +37,7 @@ TEST(MemoLines, AWrappedLineIsOneLine) {
     memo.show();
     const std::string longLine(300, 'w');
     SetMemoLines(&memo, TStrings{"select", longLine});
-    EXPECT_EQ(MemoLines(&memo).Lines(), (std::vector<std::string>{"select", longLine}));
+    EXPECT_EQ(LinesOf(MemoLines(&memo)), (std::vector<std::string>{"select", longLine}));
 }
 
 TEST(MemoLines, AppendingKeepsEveryLineAndTheUsersEdits) {
@@ -44,10 +45,10 @@ TEST(MemoLines, AppendingKeepsEveryLineAndTheUsersEdits) {
     AppendMemoLines(&memo, TStrings{"a", ""});
     AppendMemoLines(&memo, TStrings{""});
     AppendMemoLines(&memo, TStrings{"b"});
-    EXPECT_EQ(MemoLines(&memo).Lines(), (std::vector<std::string>{"a", "", "", "b"}));
+    EXPECT_EQ(LinesOf(MemoLines(&memo)), (std::vector<std::string>{"a", "", "", "b"}));
     memo.setPlainText("edited by hand");
     AppendMemoLines(&memo, TStrings{"c"});
-    EXPECT_EQ(MemoLines(&memo).Lines(), (std::vector<std::string>{"edited by hand", "c"}));
+    EXPECT_EQ(LinesOf(MemoLines(&memo)), (std::vector<std::string>{"edited by hand", "c"}));
 }
 
 TEST(MemoLines, ShiftEnterEndsALineAsEnterDoes) {
@@ -57,9 +58,9 @@ TEST(MemoLines, ShiftEnterEndsALineAsEnterDoes) {
     QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
     KeyClicks(&memo, "b\nc");
     QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(MemoLines(&memo).Lines(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(LinesOf(MemoLines(&memo)), (std::vector<std::string>{"a", "b", "c"}));
     AppendMemoLines(&memo, TStrings{"d"});
-    EXPECT_EQ(MemoLines(&memo).Lines(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(LinesOf(MemoLines(&memo)), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 TEST(MemoLines, AScriptOfManyLinesComesBackLineForLine) {
@@ -68,7 +69,7 @@ TEST(MemoLines, AScriptOfManyLinesComesBackLineForLine) {
         lines.push_back(i % 7 == 0 ? "" : "insert into t values (" + std::to_string(i) + ", 'č');");
     QPlainTextEdit memo;
     SetMemoLines(&memo, TStrings(lines));
-    EXPECT_EQ(MemoLines(&memo).Lines(), lines);
+    EXPECT_EQ(LinesOf(MemoLines(&memo)), lines);
     // What a user copies out of it has the same lines.
     memo.selectAll();
     const QString copied = memo.textCursor().selection().toPlainText();
