@@ -40,12 +40,29 @@ bool TAppendFile::WriteAll(std::string_view text) {
     return true;
 }
 
+// The kernel starts writing a file back only once a tenth of memory or so waits to be written, so
+// a large batch would reach the disk only at the fsync, after all of it was made: the disk now
+// writes while the rest is made. Starting it is only a hint; the fsync reports data that did not
+// reach the disk.
+constexpr off_t kWritebackBytes = off_t{16} << 20;
+
+void TAppendFile::StartWriteback(off_t& from) const {
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end - from < kWritebackBytes)
+        return;
+    ::sync_file_range(fd_, from, end - from, SYNC_FILE_RANGE_WRITE);
+    from = end;
+}
+
 bool TAppendFile::WritePending(const TPieces& pieces) {
+    off_t writeback = ::lseek(fd_, 0, SEEK_END);
     if (!WriteAll(pending_))
         return false;
-    for (std::string piece; pieces && pieces(piece); piece.clear())
+    for (std::string piece; pieces && pieces(piece); piece.clear()) {
         if (!WriteAll(piece))
             return false;
+        StartWriteback(writeback);
+    }
     return ::fsync(fd_) == 0;
 }
 

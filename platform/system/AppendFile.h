@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // A text file opened for appending (created 0600 when missing). Lines are gathered and reach the
 // file at Flush in one piece, then go to disk (fsync). Flush holds an exclusive advisory lock
@@ -31,6 +32,9 @@ public:
 
 private:
     bool WriteAll(std::string_view text);
+    // Starts the disk's writing of what was written since `from`, once that is much, and moves
+    // `from` past it.
+    void StartWriteback(off_t& from) const;
     // Writes the pending lines and the pieces, then syncs; false with errno set when that failed.
     bool WritePending(const TPieces& pieces);
     // The pending lines and the pieces appended whole, or the file cut back to its length
