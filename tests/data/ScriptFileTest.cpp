@@ -180,3 +180,21 @@ TEST_F(ScriptFile, AWindows1250FileIsReadAsTheEditorReadsIt) {
                          home / "."),
               "Šmarje čšž\n");
 }
+
+// A cancel while the file is being logged (the statements are counted meanwhile) gives the whole
+// file up: none of it runs, and the failure says so.
+TEST_F(ScriptFile, ACancelWhileTheFileIsLoggedRunsNoneOfIt) {
+    home.Write("script.sql", FilledTo("CREATE TABLE t(x);\n", 3 * kBlock));
+    try {
+        query.ExecFile(home / "script.sql", [this](TTextFileBlocks& file) {
+            db.Connection().RequestCancel(); // "Prekliči", pressed while the log reads the file
+            for (std::string text; file.Read(text); text.clear()) {
+            }
+        });
+        ADD_FAILURE() << "the file ran";
+    } catch (const EScriptFileError& error) {
+        EXPECT_NE(error.Message().find("None of the file was run"), std::string::npos)
+            << error.Message();
+    }
+    EXPECT_EQ(OurDump(), "PRAGMA foreign_keys=OFF;\nBEGIN TRANSACTION;\nCOMMIT;\n");
+}
