@@ -392,7 +392,7 @@ void TFSql::RunShowingFailure(const std::function<void()>& command) {
     try {
         command();
     } catch (const EDatabaseError& error) {
-        const std::string text = Iq.SQL.Text();
+        const std::string& text = Iq.SQL.Text();
         const std::size_t position = error.Position();
         if (position <= text.size()) {
             const std::size_t lineEnd =
@@ -408,7 +408,8 @@ void TFSql::RunShowingFailure(const std::function<void()>& command) {
 
 // The history gets the editor's lines as TakeEditorText took them. Their text for the history
 // is made on a thread of its own while the command runs: for a dump, that costs what the run of
-// its data does.
+// its data does. It is held meanwhile (two bytes a character), and a command that fails waits
+// for it, a fraction of a second for the largest text.
 void TFSql::RunIntoHistory(const std::function<void()>& command) {
     std::future<QString> block =
         std::async(std::launch::async, [this] { return MemoBlockText(Iq.SQL); });

@@ -15,22 +15,33 @@ int Percent(const TTextFileBlocks& file) {
     return file.Size() == 0 ? 100 : static_cast<int>(file.Done() * 100 / file.Size());
 }
 
-// The file is read through twice before it runs (its code page, then the log, with the count
-// beside it): the window shows the share of those readings done, and a cancel gives them up.
-constexpr int kReadingsFirst = 2;
+// The file is read through twice before it runs: its code page, then the log with the count
+// beside it. The window shows the share of those readings done, the slower of the two for the
+// second, and a cancel gives them up.
 constexpr const char* kNoneRun = "None of the file was run: the command was cancelled";
 
-void WatchReadings(TDriverConnection& connection, TTextFileBlocks& file) {
-    int reading = 0;
-    file.OnBlock = [&connection, &file, reading]() mutable {
-        if (connection.CancelRequested())
-            throw EDatabaseError(kNoneRun);
-        if (file.Done() == std::min<std::uint64_t>(file.Size(), TTextFileBlocks::BlockBytes))
-            ++reading; // a reading starts with the first block
-        connection.ShowFileRead(
-            std::min(100, ((reading - 1) * 100 + Percent(file)) / kReadingsFirst));
+void ThrowIfCancelled(const TDriverConnection& connection) {
+    if (connection.CancelRequested())
+        throw EDatabaseError(kNoneRun);
+}
+
+void WatchExamining(TDriverConnection& connection, TTextFileBlocks& file) {
+    file.OnBlock = [&connection, &file] {
+        ThrowIfCancelled(connection);
+        connection.ShowFileRead(Percent(file) / 2);
     };
 }
+
+// How far the log and the count have read, each set by its own thread.
+struct TSecondReading {
+    std::atomic<std::uint64_t> Logged{0};
+    std::atomic<std::uint64_t> Counted{0};
+
+    void Show(TDriverConnection& connection, std::uint64_t size) const {
+        const std::uint64_t done = std::min(Logged.load(), Counted.load());
+        connection.ShowFileRead(size == 0 ? 100 : 50 + static_cast<int>(done * 50 / size));
+    }
+};
 
 // From here on a cancel stops the engine, as in any script, and the window shows how far the run
 // has read the file.
@@ -76,10 +87,20 @@ int CountStatements(const TDriverConnection& connection, TTextFileBlocks& file) 
 int LogAndCount(TDriverConnection& connection, TTextFileBlocks& file,
                 const std::function<void()>& logged) {
     std::atomic<bool> logFailed{false};
-    TTextFileBlocks reader(file, [&connection, &logFailed] {
-        if (connection.CancelRequested() || logFailed)
+    TSecondReading reading;
+    file.OnBlock = [&] {
+        ThrowIfCancelled(connection);
+        reading.Logged = file.Done();
+        reading.Show(connection, file.Size());
+    };
+    TTextFileBlocks reader(file);
+    reader.OnBlock = [&] {
+        if (logFailed)
             throw EDatabaseError(kNoneRun);
-    });
+        ThrowIfCancelled(connection);
+        reading.Counted = reader.Done();
+        reading.Show(connection, file.Size());
+    };
     std::future<int> count = std::async(
         std::launch::async, [&connection, &reader] { return CountStatements(connection, reader); });
     try {
@@ -114,7 +135,7 @@ TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statement
 TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
                            const std::function<void()>& logged) {
     int statements = 0;
-    WatchReadings(connection, file);
+    WatchExamining(connection, file);
     try {
         file.Examine();
         statements = LogAndCount(connection, file, logged);

@@ -48,14 +48,16 @@ void TStrings::Add(std::string_view line) {
 }
 
 void TStrings::AddStrings(const TStrings& other) {
-    if (other.starts_.empty())
-        return;
-    if (!starts_.empty())
-        text_ += '\n';
-    const std::size_t base = text_.size();
-    for (std::size_t start : other.starts_)
-        starts_.push_back(base + start);
-    text_ += other.text_;
+    if (&other == this)
+        return AddStrings(TStrings(other));
+    if (!other.starts_.empty()) {
+        if (!starts_.empty())
+            text_ += '\n';
+        const std::size_t base = text_.size();
+        for (std::size_t start : other.starts_)
+            starts_.push_back(base + start);
+        text_ += other.text_;
+    }
     Changed();
 }
 

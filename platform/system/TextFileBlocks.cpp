@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 TTextFileBlocks::TTextFileBlocks(const std::filesystem::path& path)
     : path_(std::filesystem::absolute(path)), fd_(OpenTextFile(path, size_)) {}
 
-TTextFileBlocks::TTextFileBlocks(const TTextFileBlocks& file, std::function<void()> onBlock)
-    : OnBlock(std::move(onBlock)), path_(file.path_), size_(file.size_), fd_(::dup(file.fd_)),
+TTextFileBlocks::TTextFileBlocks(const TTextFileBlocks& file)
+    : path_(file.path_), size_(file.size_), fd_(::fcntl(file.fd_, F_DUPFD_CLOEXEC, 0)),
       windows1250_(file.windows1250_) {
     if (fd_ < 0)
         RaiseInOutError(errno, "Cannot read file " + path_.string());

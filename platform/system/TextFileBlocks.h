@@ -14,11 +14,10 @@ public:
 
     // Raises EFOpenError when the file cannot be opened.
     explicit TTextFileBlocks(const std::filesystem::path& path);
-    // A reader of the same file from its start, read as the file's Examine found it: it may read
-    // on another thread while the file is read.
-    TTextFileBlocks(const TTextFileBlocks& file, std::function<void()> onBlock);
+    // A copy is a second reader of the same file from its start, read as the file's Examine
+    // found it, with no OnBlock: it may read on another thread while the file is read.
+    TTextFileBlocks(const TTextFileBlocks& file);
     ~TTextFileBlocks();
-    TTextFileBlocks(const TTextFileBlocks&) = delete;
     TTextFileBlocks& operator=(const TTextFileBlocks&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }

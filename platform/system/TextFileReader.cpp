@@ -13,6 +13,17 @@
 #include <unistd.h>
 
 namespace {
+// A read that a signal cut short is made again; any other failure raises EInOutError.
+template <class Read> std::size_t Retried(Read read) {
+    for (;;) {
+        const ssize_t got = read();
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            RaiseInOutError(errno);
+    }
+}
+
 struct FileDescriptor {
     int fd;
     ~FileDescriptor() { ::close(fd); }
@@ -28,7 +39,8 @@ std::string ReadAll(const std::filesystem::path& path) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(size)); // grown once, not copied as it grows
     char buffer[65536];
-    while (const std::size_t got = ReadFromFile(fd, buffer, sizeof buffer, bytes.size()))
+    // Read in turn, so a file that cannot seek (a named pipe) is read too.
+    while (const std::size_t got = Retried([&] { return ::read(fd, buffer, sizeof buffer); }))
         bytes.append(buffer, got);
     if (bytes.find('\0') != std::string::npos)
         throw Exception("File " + fullPath + " holds NUL bytes: it is not a text file");
@@ -38,13 +50,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 } // namespace
 
 std::size_t ReadFromFile(int fd, char* into, std::size_t size, std::uint64_t offset) {
-    for (;;) {
-        const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            RaiseInOutError(errno);
-    }
+    return Retried([&] { return ::pread(fd, into, size, static_cast<off_t>(offset)); });
 }
 
 int OpenTextFile(const std::filesystem::path& path, std::uint64_t& size) {

@@ -1,5 +1,6 @@
 #include "LangQuery.h"
 #include "DatabaseError.h"
+#include "DrivePath.h"
 #include "InOutError.h"
 #include "QueryRows.h"
 #include "SqliteQueryFixture.h"
@@ -9,7 +10,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 class LoggedExec : public TSqliteQueryFixture<TLangQuery> {
@@ -33,6 +36,30 @@ TEST_F(LoggedExec, LogHoldsEachBatchClosedByGoAndAnEmptyLine) {
     EXPECT_EQ(Log(), "create table t(x)\r\n\r\nGo\r\n\r\ninsert into t values (1)\r\nGo\r\n\r\n");
     EXPECT_EQ(SplitLines(Log()).Count(), 7);
     EXPECT_EQ(query.RowsAffected(), 1);
+}
+
+// The log is written in pieces of some megabytes: a line that a piece's end cuts, or that ends
+// just at it, is logged whole, and a text's last empty lines stay.
+TEST_F(LoggedExec, EveryLineIsLoggedWholeWhereverThePiecesOfTheLogEnd) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const std::vector<std::vector<std::string>> cases = {
+        {""},
+        {"", ""},
+        {"select 1", "", ""},
+        {std::string(4 * kMiB, 'a'), "b"},
+        {std::string(4 * kMiB - 1, 'a'), "b"},
+        {std::string(3 * kMiB, 'a'), std::string(2 * kMiB, 'b'), ""},
+        {std::string(9 * kMiB, 'a')},
+    };
+    ASSERT_TRUE(ForceDirectories("C:\\Temp\\"));
+    std::string expected;
+    for (const auto& lines : cases) {
+        TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", TStrings(lines));
+        for (const std::string& line : lines)
+            expected += line + "\r\n";
+        expected += "Go\r\n\r\n";
+    }
+    EXPECT_EQ(Log(), expected);
 }
 
 TEST_F(LoggedExec, ExistingLogIsAppendedToAndBytesStayAsTyped) {

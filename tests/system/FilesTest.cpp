@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
 
 TEST(InOutError, MessageNamesTheFailure) {
     const struct {
@@ -50,6 +53,18 @@ TEST(ReadTextFile, KeepsUtf8AndReadsWindows1250) {
     EXPECT_EQ(ReadTextFile(home / "utf8.sql"), "select 'čšž' -- \x1a\r\n");
     home.Write("cp1250.sql", "select '\xe8\x9a\x9e\xc8\x8a\x8e'");
     EXPECT_EQ(ReadTextFile(home / "cp1250.sql"), "select 'čšžČŠŽ'");
+}
+
+// "Odpri..." on a named pipe reads what its writer writes, as a file that cannot seek.
+TEST(ReadTextFile, ANamedPipeIsReadToItsEnd) {
+    const TTempHome home;
+    const std::filesystem::path pipe = home / "pipe.sql";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string text = "select 'čšž';\n" + std::string(200000, 'x') + "\n";
+    std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << text; });
+    const std::string read = ReadTextFile(pipe);
+    writer.join();
+    EXPECT_EQ(read, text);
 }
 
 // Faults anywhere in a long ASCII run are found, whatever their place within eight bytes.

@@ -65,3 +65,27 @@ TEST(TStrings, EveryLineReadsBackAsAddedHoweverTheListWasMade) {
     EXPECT_EQ(TStrings{""}.Count(), 1);
     EXPECT_FALSE(TStrings{""} == TStrings());
 }
+
+TEST(TStrings, OfTextTakesEachLineFeedAsTheEndOfALine) {
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},       {"\n", {""}},         {"\n\n", {"", ""}}, {"a", {"a"}},
+        {"a\n", {"a"}}, {"a\n\n", {"a", ""}}, {"a\r\n", {"a\r"}}, {"\na\nb", {"", "a", "b"}},
+    };
+    for (const auto& c : cases) {
+        const TStrings lines = TStrings::OfText(c.text);
+        ASSERT_EQ(lines.Count(), static_cast<int>(c.lines.size()))
+            << testing::PrintToString(c.text);
+        for (int i = 0; i < lines.Count(); ++i)
+            EXPECT_EQ(lines[i], c.lines[static_cast<std::size_t>(i)])
+                << testing::PrintToString(c.text) << " line " << i;
+    }
+}
+
+TEST(TStrings, AListAddedToItselfHoldsItsLinesTwice) {
+    TStrings lines{"a", ""};
+    lines.AddStrings(lines);
+    EXPECT_EQ(lines, (TStrings{"a", "", "a", ""}));
+}
