@@ -45,14 +45,14 @@ void TQuery::SetDatabaseName(const std::string& name) {
 
 TQuery::TPrepared TQuery::Prepare() {
     TDatabase& database = Session().OpenDatabase(databaseName_);
-    std::string text = SQL.Text();
+    const std::string& text = SQL.Text();
     TSqlScan scan = ScanSql(text, database.Connection().Dialect());
     if (scan.Statements == 0)
         throw EDatabaseError((Name.empty() ? "" : Name + ": ") + "No SQL statement available");
     RefuseNulCharacter(text);
     if (ParamCheck && !scan.Params.empty())
         throw EDatabaseError("No value for parameter '" + scan.Params.front() + "'");
-    return {database, std::move(text), scan.Statements, std::move(scan.Parts)};
+    return {database, text, scan.Statements, std::move(scan.Parts)};
 }
 
 void TQuery::Open() {

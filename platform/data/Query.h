@@ -73,9 +73,11 @@ public:
 private:
     // The database, connected, and the text checked, with the statements it holds and the
     // parts it runs in: what both Open and ExecSQL do first.
+    // The text is the query's own, not a copy (a dump's data are not held twice): while its
+    // call runs, the window takes no input that could change it.
     struct TPrepared {
         TDatabase& Database;
-        std::string Text;
+        const std::string& Text;
         int Statements;
         std::vector<TScriptPart> Parts;
     };

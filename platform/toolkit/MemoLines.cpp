@@ -21,6 +21,23 @@ bool BreakAt(std::string_view text, std::size_t i) {
     return text.substr(i, 3) == kParagraphBreak || text.substr(i, 3) == kLineBreak;
 }
 
+constexpr qsizetype kPieceCharacters = qsizetype{1} << 20;
+
+// Appends a piece of the memo's text in UTF-8, each of its breaks made a line feed.
+void AppendWithLineFeeds(const QByteArray& utf8, std::string& text) {
+    const std::string_view piece(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    std::size_t start = 0;
+    for (std::size_t i = piece.find('\xE2'); i != std::string::npos;
+         i = piece.find('\xE2', i + 1)) {
+        if (!BreakAt(piece, i))
+            continue;
+        (text += piece.substr(start, i - start)) += '\n';
+        start = i + 3;
+        i += 2;
+    }
+    text += piece.substr(start);
+}
+
 bool IsBreak(QChar c) {
     return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
@@ -33,20 +50,18 @@ qsizetype LineEndFrom(const QString& raw, qsizetype start) {
 }
 } // namespace
 
+// The memo's text is made UTF-8 a piece at a time, so that its UTF-16 is not held a third time.
 TStrings MemoLines(const QPlainTextEdit* memo) {
-    const QByteArray utf8 = memo->document()->toRawText().toUtf8();
-    const std::string_view raw(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    const QString raw = memo->document()->toRawText();
     std::string text;
-    text.reserve(raw.size());
-    std::size_t start = 0;
-    for (std::size_t i = raw.find('\xE2'); i != std::string::npos; i = raw.find('\xE2', i + 1)) {
-        if (!BreakAt(raw, i))
-            continue;
-        (text += raw.substr(start, i - start)) += '\n';
-        start = i + 3;
-        i += 2;
+    text.reserve(static_cast<std::size_t>(raw.size()));
+    for (qsizetype start = 0; start < raw.size();) {
+        qsizetype end = std::min(raw.size(), start + kPieceCharacters);
+        if (end < raw.size() && raw[end - 1].isHighSurrogate())
+            --end; // a surrogate pair stays in one piece
+        AppendWithLineFeeds(QStringView(raw).mid(start, end - start).toUtf8(), text);
+        start = end;
     }
-    text += raw.substr(start);
     return TStrings::OfText(std::move(text));
 }
 

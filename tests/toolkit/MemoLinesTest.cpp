@@ -40,6 +40,21 @@ TEST(MemoLines, AWrappedLineIsOneLine) {
     EXPECT_EQ(LinesOf(MemoLines(&memo)), (std::vector<std::string>{"select", longLine}));
 }
 
+// The text is read in pieces of 2^20 UTF-16 units: a character of two units (outside the BMP)
+// or a line break that falls where a piece ends is read whole.
+TEST(MemoLines, ACharacterOrABreakWhereAPieceEndsIsReadWhole) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    QPlainTextEdit memo;
+    for (std::size_t before : {kPiece - 2, kPiece - 1, kPiece}) {
+        const std::string first(before, 'a');
+        const std::string lines = first + "\xF0\x9F\x98\x80\n" + "\xC4\x8D\n" + "b";
+        SetMemoText(&memo, lines);
+        EXPECT_EQ(LinesOf(MemoLines(&memo)),
+                  (std::vector<std::string>{first + "\xF0\x9F\x98\x80", "\xC4\x8D", "b"}))
+            << before;
+    }
+}
+
 TEST(MemoLines, AppendingKeepsEveryLineAndTheUsersEdits) {
     QPlainTextEdit memo;
     AppendMemoLines(&memo, TStrings{"a", ""});
