@@ -80,6 +80,7 @@ TEST(MemoLines, ShiftEnterEndsALineAsEnterDoes) {
 
 TEST(MemoLines, AScriptOfManyLinesComesBackLineForLine) {
     std::vector<std::string> lines;
+    lines.reserve(1000);
     for (int i = 0; i < 1000; ++i)
         lines.push_back(i % 7 == 0 ? "" : "insert into t values (" + std::to_string(i) + ", 'č');");
     QPlainTextEdit memo;
