@@ -35,7 +35,7 @@ void AppendBatch(const std::string& fileName, const std::function<bool(std::stri
     bool lineEnded = true;
     bool ended = false;
     std::string text;
-    log.FlushWith([&](std::string& piece) {
+    log.Append([&](std::string& piece) {
         if (ended)
             return false;
         text.clear();

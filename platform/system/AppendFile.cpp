@@ -23,11 +23,6 @@ void TAppendFile::Raise(int errorCode) const {
     RaiseInOutError(errorCode, "Cannot append to file " + path_.string());
 }
 
-void TAppendFile::WriteLine(std::string_view line) {
-    pending_.append(line);
-    pending_.append("\r\n");
-}
-
 bool TAppendFile::WriteAll(std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(fd_, text.data(), text.size());
@@ -54,11 +49,9 @@ void TAppendFile::StartWriteback(off_t& from) const {
     from = end;
 }
 
-bool TAppendFile::WritePending(const TPieces& pieces) {
+bool TAppendFile::WritePieces(const TPieces& pieces) {
     off_t writeback = ::lseek(fd_, 0, SEEK_END);
-    if (!WriteAll(pending_))
-        return false;
-    for (std::string piece; pieces && pieces(piece); piece.clear()) {
+    for (std::string piece; pieces(piece); piece.clear()) {
         if (!WriteAll(piece))
             return false;
         StartWriteback(writeback);
@@ -66,14 +59,14 @@ bool TAppendFile::WritePending(const TPieces& pieces) {
     return ::fsync(fd_) == 0;
 }
 
-int TAppendFile::AppendPending(const TPieces& pieces) {
+int TAppendFile::AppendPieces(const TPieces& pieces) {
     // The length is taken under the lock: no cooperating writer appends between it and the cut.
     struct stat before {};
     if (::fstat(fd_, &before) != 0)
         return errno;
     const auto cutBack = [&] { return ::ftruncate(fd_, before.st_size) == 0 && ::fsync(fd_) == 0; };
     try {
-        if (WritePending(pieces))
+        if (WritePieces(pieces))
             return 0;
     } catch (...) {
         cutBack();
@@ -83,17 +76,13 @@ int TAppendFile::AppendPending(const TPieces& pieces) {
     return cutBack() ? failure : errno;
 }
 
-void TAppendFile::Flush() {
-    FlushWith(nullptr);
-}
-
-void TAppendFile::FlushWith(const TPieces& pieces) {
+void TAppendFile::Append(const TPieces& pieces) {
     while (::flock(fd_, LOCK_EX) != 0)
         if (errno != EINTR)
             Raise(errno);
     int failure = 0;
     try {
-        failure = AppendPending(pieces);
+        failure = AppendPieces(pieces);
     } catch (...) {
         ::flock(fd_, LOCK_UN);
         throw;
@@ -101,7 +90,6 @@ void TAppendFile::FlushWith(const TPieces& pieces) {
     ::flock(fd_, LOCK_UN);
     if (failure != 0)
         Raise(failure);
-    pending_.clear();
 }
 
 void TAppendFile::Close() {

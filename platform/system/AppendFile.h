@@ -5,8 +5,8 @@
 #include <string_view>
 #include <sys/types.h>
 
-// A text file opened for appending (created 0600 when missing). Lines are gathered and reach the
-// file at Flush in one piece, then go to disk (fsync). Flush holds an exclusive advisory lock
+// A text file opened for appending (created 0600 when missing). A batch reaches the file piece
+// by piece at Append, then goes to disk (fsync). Append holds an exclusive advisory lock
 // (flock) on the file while it writes, so cooperating writers never interleave their batches; a
 // batch that fails part-way is cut off again under that lock, leaving the file byte for byte as
 // it was, and no other writer's batch can have followed it. Every failure raises EInOutError
@@ -23,11 +23,8 @@ public:
     // the batch is then cut off as for a failed write.
     using TPieces = std::function<bool(std::string& piece)>;
 
-    // Gathers the line and a CR LF.
-    void WriteLine(std::string_view line);
-    void Flush();
-    // Flushes the pending lines and then the pieces, as one batch: a text too large to gather.
-    void FlushWith(const TPieces& pieces);
+    // Appends the pieces as one batch.
+    void Append(const TPieces& pieces);
     void Close();
 
 private:
@@ -35,14 +32,13 @@ private:
     // Starts the disk's writing of what was written since `from`, once that is much, and moves
     // `from` past it.
     void StartWriteback(off_t& from) const;
-    // Writes the pending lines and the pieces, then syncs; false with errno set when that failed.
-    bool WritePending(const TPieces& pieces);
-    // The pending lines and the pieces appended whole, or the file cut back to its length
-    // before: 0, or the errno of the failure.
-    int AppendPending(const TPieces& pieces);
+    // Writes the pieces, then syncs; false with errno set when that failed.
+    bool WritePieces(const TPieces& pieces);
+    // The pieces appended whole, or the file cut back to its length before: 0, or the errno of
+    // the failure.
+    int AppendPieces(const TPieces& pieces);
     [[noreturn]] void Raise(int errorCode) const;
 
     std::filesystem::path path_;
     int fd_ = -1;
-    std::string pending_;
 };
