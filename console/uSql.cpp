@@ -319,19 +319,26 @@ void TFSql::Button1Click() {
     SetMemoText(MSql, ReadTextFile(OD.FileName.toStdString()));
 }
 
+// Each command starts with the focus in the editor, where keys typed while it runs go and
+// where the next keys are meant for: a key on the clicked button would press it again, and two
+// Enters on "&Zapri" would end the program.
 void TFSql::BitBtn2Click() {
+    MSql->setFocus();
     TakeEditorText();
     RunIntoHistory([this] { Iq.LoggedExecSQL(); });
     ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
 }
 
 void TFSql::BitBtn3Click() {
+    MSql->setFocus();
     TakeEditorText();
     RunIntoHistory([this] { Iq.Open(); });
     PC->setCurrentIndex(1);
+    DBGrid1->setFocus();
 }
 
 void TFSql::RunFileClick() {
+    MSql->setFocus();
     if (ODZazeni.Execute())
         RunFile(ODZazeni.FileName.toStdString());
 }

@@ -19,8 +19,13 @@ constexpr std::chrono::milliseconds kCancelGrace{500};
 constexpr std::chrono::seconds kLimitGrace{2};
 constexpr std::chrono::milliseconds kWatchStep{50};
 
-// What a cancel means for the data: a connect that never got through can have done nothing.
-const char* CancelNote(TCallKind kind) {
+// What a cancel means for the data: a connect that never got through can have done nothing, and
+// a statement whose connection was dropped under it may have ended either way.
+const char* CancelNote(TCallKind kind, bool dropped) {
+    if (dropped)
+        return " (the connection was dropped by the user, as the server did not answer the "
+               "cancel: whether the statement that ran took effect is unknown, so look at the "
+               "data before running it again; the next command connects anew)";
     return kind == TCallKind::Connect
                ? " (cancelled by the user; no connection was made, so nothing reached the "
                  "database)"
@@ -29,11 +34,11 @@ const char* CancelNote(TCallKind kind) {
 }
 
 // A cancelled call fails with the engine's text; the message adds what that means for the data.
-void RaiseCancelled(const std::exception_ptr& failure, TCallKind kind) {
+void RaiseCancelled(const std::exception_ptr& failure, const TRunningCall& call) {
     try {
         std::rethrow_exception(failure);
     } catch (const EDatabaseError& error) {
-        error.RaiseWithSuffix(CancelNote(kind));
+        error.RaiseWithSuffix(CancelNote(call.Kind(), call.Dropped()));
     }
 }
 
@@ -127,17 +132,17 @@ void TCallThread::LeaveToItself(std::shared_ptr<void> made) {
     thread_ = std::move(thread);
 }
 
-void TCallThread::Call(TCallKind kind, const std::function<void()>& work,
-                       std::function<void()> cancel, const TDriverConnection* progress) {
-    Run(kind, work, std::move(cancel), progress);
+void TCallThread::Call(TCallKind kind, const std::function<void()>& work, TCallStops stops,
+                       const TDriverConnection* progress) {
+    Run(kind, work, std::move(stops), progress);
 }
 
-void TCallThread::Run(TCallKind kind, std::function<void()> work, std::function<void()> cancel,
+void TCallThread::Run(TCallKind kind, std::function<void()> work, TCallStops stops,
                       const TDriverConnection* progress, std::optional<TGivingUp> givingUp,
                       std::shared_ptr<void>* made) {
     RefuseOverlap();
     const TScopedFlag calling(calling_);
-    TRunningCall call(kind, std::move(cancel), progress);
+    TRunningCall call(kind, std::move(stops), progress);
     const auto record = std::make_shared<TCallRecord>();
     record->call = &call;
     TState& state = *state_;
@@ -170,7 +175,7 @@ void TCallThread::Run(TCallKind kind, std::function<void()> work, std::function<
     if (GivenUp(call, *record)) {
         LeaveToItself(std::move(*made));
         if (call.Cancelled())
-            ConnectCancelled().RaiseWithSuffix(CancelNote(kind));
+            ConnectCancelled().RaiseWithSuffix(CancelNote(kind, false));
         throw ConnectTimedOut(static_cast<int>(givingUp->Limit->count()));
     }
     {
@@ -180,7 +185,7 @@ void TCallThread::Run(TCallKind kind, std::function<void()> work, std::function<
         state.wake.wait(lock, [&state, ticket] { return state.tasksDone >= ticket; });
     }
     if (record->failure && call.Cancelled())
-        RaiseCancelled(record->failure, kind);
+        RaiseCancelled(record->failure, call);
     if (record->failure)
         std::rethrow_exception(record->failure);
 }

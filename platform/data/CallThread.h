@@ -20,9 +20,9 @@ public:
     TCallThread(const TCallThread&) = delete;
     TCallThread& operator=(const TCallThread&) = delete;
 
-    // Runs work here while the caller waits (WaitForCall); rethrows its failure. cancel is what
+    // Runs work here while the caller waits (WaitForCall); rethrows its failure. stops are what
     // the waiting thread calls to stop it; progress, if any, tells which statement runs.
-    void Call(TCallKind kind, const std::function<void()>& work, std::function<void()> cancel,
+    void Call(TCallKind kind, const std::function<void()>& work, TCallStops stops,
               const TDriverConnection* progress);
     // Runs a connect as Call runs work and returns what it made, but stops waiting for one that
     // a driver does not give up: half a second after the user cancelled it, or two seconds after
@@ -40,8 +40,8 @@ public:
         std::shared_ptr<void> held = std::move(slot);
         Run(
             TCallKind::Connect,
-            [work = std::move(work), made, keep = held] { made->emplace(work()); }, cancel, nullptr,
-            TGivingUp{limit}, &held);
+            [work = std::move(work), made, keep = held] { made->emplace(work()); }, {cancel, {}},
+            nullptr, TGivingUp{limit}, &held);
         return std::move(**made);
     }
     // Fails while a call is waited for: for a caller that readies or changes what the call in
@@ -65,7 +65,7 @@ private:
     struct TGivingUp {
         std::optional<std::chrono::seconds> Limit;
     };
-    void Run(TCallKind kind, std::function<void()> work, std::function<void()> cancel,
+    void Run(TCallKind kind, std::function<void()> work, TCallStops stops,
              const TDriverConnection* progress, std::optional<TGivingUp> givingUp = std::nullopt,
              std::shared_ptr<void>* made = nullptr);
 

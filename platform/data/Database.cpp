@@ -122,7 +122,7 @@ void TDatabase::Close() {
     CloseDataSets();
     if (std::unique_ptr<TDriverConnection> connection = std::move(connection_)) {
         calls_.Call(
-            TCallKind::Close, [&connection] { connection.reset(); }, [] {}, nullptr);
+            TCallKind::Close, [&connection] { connection.reset(); }, {[] {}, {}}, nullptr);
         place_ = {};
         Changed();
     }
@@ -151,8 +151,10 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
     calls_.RefuseOverlap(); // before the connection is readied, which the call in progress uses
     connection.BeginCall(statements);
     try {
-        calls_.Call(
-            kind, work, [&connection] { connection.RequestCancel(); }, &connection);
+        TCallStops stops{[&connection] { connection.RequestCancel(); }, {}};
+        if (connection.CanDrop())
+            stops.Drop = [&connection] { connection.RequestDrop(); };
+        calls_.Call(kind, work, std::move(stops), &connection);
     } catch (...) {
         PassOnMessages(connection);
         RethrowFailure();
@@ -169,7 +171,7 @@ void TDatabase::RethrowFailure() {
 void TDatabase::CallConnecting(const std::function<void(const TCancelSignal&)>& work) {
     TCancelSignal cancel;
     calls_.Call(
-        TCallKind::Connect, [&] { work(cancel); }, [&cancel] { cancel.Raise(); }, nullptr);
+        TCallKind::Connect, [&] { work(cancel); }, {[&cancel] { cancel.Raise(); }, {}}, nullptr);
 }
 
 // A result still reading on the lost connection keeps it as it is; one read through, or whose
@@ -180,7 +182,11 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
     const bool reading =
         calls_.Calling() || std::any_of(dataSets_.begin(), dataSets_.end(),
                                         [](const TQuery* query) { return !query->AllFetched(); });
-    const std::string note = reading ? std::string() : Reconnect(connection);
+    // A connection the user dropped is made again only by the next command, which asks for
+    // its login anew.
+    const bool dropped = connection.DropRequested();
+    awaitsLogin_ = awaitsLogin_ || dropped;
+    const std::string note = reading || dropped ? std::string() : Reconnect(connection);
     Changed();
     try {
         throw;

@@ -90,6 +90,11 @@ public:
     // the engine's error and the connection stays usable. The one call made from another thread
     // while a call runs; does nothing when none runs.
     virtual void Cancel() = 0;
+    // Whether Drop can end this connection under a call that a cancel did not stop.
+    virtual bool CanDrop() const { return false; }
+    // From another thread while a call runs, where CanDrop: ends the connection under the call,
+    // which then fails at once with the connection lost. Waits for nothing.
+    virtual void Drop() {}
 
     // The layer's side of a call: reset before it, with the statements of its text as the
     // layer counted them (0 for a call without one); read and cancelled from the waiting thread.
@@ -105,6 +110,10 @@ public:
     // Cancels the running statement and refuses to start another in this call.
     void RequestCancel();
     bool CancelRequested() const { return cancelRequested_; }
+    // Drops the connection under the call (Drop), which the user asked for: the connection is
+    // then not made again by itself.
+    void RequestDrop();
+    bool DropRequested() const { return dropRequested_; }
     // Of the statements of the text up to the part in hand, with those a batch of it passed a
     // COMMIT after, how many are known committed.
     int Committed() const { return committedBefore_; }
@@ -151,6 +160,7 @@ private:
     std::atomic<int> statements_{0};
     std::atomic<int> filePercent_{-1};
     std::atomic<bool> cancelRequested_{false};
+    std::atomic<bool> dropRequested_{false};
     TServerMessages messages_;
 };
 

@@ -8,6 +8,7 @@ void TDriverConnection::BeginCall(int statements) {
     statements_ = statements;
     filePercent_ = -1;
     cancelRequested_ = false;
+    dropRequested_ = false;
     part_ = {0, 1, 0, statements};
     committedBefore_ = 0;
 }
@@ -33,6 +34,12 @@ bool TDriverConnection::Reconnect(const TCancelSignal&) {
 void TDriverConnection::RequestCancel() {
     cancelRequested_ = true;
     Cancel();
+}
+
+void TDriverConnection::RequestDrop() {
+    cancelRequested_ = true;
+    dropRequested_ = true;
+    Drop();
 }
 
 // An engine may take as one statement what the layer counted as several (a trigger's body).

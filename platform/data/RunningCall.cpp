@@ -51,9 +51,25 @@ void TRunningCall::OnEnd(std::function<void()> wake) {
 }
 
 void TRunningCall::Cancel() {
-    cancelled_ = true;
+    if (!cancelled_) {
+        cancelledAt_ = TClock::now().time_since_epoch().count();
+        cancelled_ = true;
+    }
     if (!Ended())
-        cancel_();
+        stops_.Cancel();
+}
+
+std::chrono::milliseconds TRunningCall::SinceCancel() const {
+    if (!cancelled_)
+        return std::chrono::milliseconds(0);
+    const TClock::time_point at{TClock::duration(cancelledAt_.load())};
+    return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - at);
+}
+
+void TRunningCall::Drop() {
+    dropped_ = true;
+    if (CanDrop() && !Ended())
+        stops_.Drop();
 }
 
 void TRunningCall::End() {

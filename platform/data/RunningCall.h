@@ -18,13 +18,25 @@ struct TStatementProgress {
     int FilePercent = -1;
 };
 
+// How long a cancel may go unanswered before the connection may be dropped under the call: a
+// server that answers takes a cancel within a moment.
+inline constexpr std::chrono::seconds kCancelAnswerTime{3};
+
+// How the waiting thread may stop a call: ask the engine (Cancel), and where the engine does not
+// answer, end the connection under the call (Drop; none where the connection cannot be dropped).
+// Neither may wait for the engine.
+struct TCallStops {
+    std::function<void()> Cancel;
+    std::function<void()> Drop;
+};
+
 // A database call as the thread that waits for it sees it: it ends on the call's own thread, and
 // the waiting thread may ask for its progress or cancel it meanwhile. Lives on the waiting
 // thread's stack for the length of the call.
 class TRunningCall {
 public:
-    TRunningCall(TCallKind kind, std::function<void()> cancel, const TDriverConnection* progress)
-        : kind_(kind), cancel_(std::move(cancel)), progress_(progress) {}
+    TRunningCall(TCallKind kind, TCallStops stops, const TDriverConnection* progress)
+        : kind_(kind), stops_(std::move(stops)), progress_(progress) {}
     TRunningCall(const TRunningCall&) = delete;
     TRunningCall& operator=(const TRunningCall&) = delete;
 
@@ -42,6 +54,13 @@ public:
     // Asks the engine to stop the call; it then ends with the engine's error.
     void Cancel();
     bool Cancelled() const { return cancelled_; }
+    // How long ago the first cancel was asked for; zero before.
+    std::chrono::milliseconds SinceCancel() const;
+    // Ends the connection under a call whose cancel got no answer; the call then fails at once,
+    // and what became of its statement is unknown.
+    bool CanDrop() const { return static_cast<bool>(stops_.Drop); }
+    void Drop();
+    bool Dropped() const { return dropped_; }
     // Whether the waiting thread spins for the call's end right now, so it holds a core: one that
     // sleeps, or waits for a core to run on, needs one to go on.
     bool WaiterSpins() const { return spinning_; }
@@ -56,10 +75,14 @@ public:
 private:
     void Finish(bool abandoned);
 
+    using TClock = std::chrono::steady_clock;
+
     TCallKind kind_;
-    std::function<void()> cancel_;
+    TCallStops stops_;
     const TDriverConnection* progress_;
     std::atomic<bool> cancelled_{false};
+    std::atomic<TClock::rep> cancelledAt_{0}; // since the clock's epoch; the waiting thread's
+    std::atomic<bool> dropped_{false};
     std::atomic<bool> endedLockFree_{false}; // hasEnded_, read without the lock by the spin
     mutable std::atomic<bool> spinning_{false};
     mutable std::mutex mutex_;

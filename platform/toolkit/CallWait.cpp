@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -47,6 +48,7 @@ bool IsInput(QEvent::Type type) {
 }
 
 constexpr int kCloseRetryMs = 50;
+constexpr int kDropCheckMs = 200;
 
 void CloseWhenNoBoxIsUp(const QPointer<QWidget>& widget) {
     QTimer::singleShot(0, widget, [widget] {
@@ -65,15 +67,23 @@ bool TakesTyping(const QWidget* widget) {
     return qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget);
 }
 
+bool IsEscape(const QEvent* event) {
+    const QEvent::Type type = event->type();
+    return (type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+            type == QEvent::ShortcutOverride) &&
+           static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
 // Keys, and the text an input method composes (č, š, ž through a compose key).
 bool IsTyping(QEvent::Type type) {
     return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::InputMethod;
 }
 
-// While a call runs: input reaches only the "Izvajanje" window, which takes the focus back from
-// any other window the user activates, so Esc still cancels; keys typed into an editor are held
-// and delivered after the call, in order; a window's close cancels the call and waits for its
-// end.
+// While a call runs: input reaches only the "Izvajanje" window, which takes no focus; keys typed
+// into an editor are held and delivered after the call, in order, so typing on never stops the
+// call: only Esc, wherever it is pressed, cancels it, as "Prekliči" does. A window's close
+// cancels the call and waits for its end, dropping the connection where the cancel goes
+// unanswered, so the program can end.
 class TWaitFilter : public QObject {
 public:
     explicit TWaitFilter(TRunningCall& call) : call_(call) { qApp->installEventFilter(this); }
@@ -82,6 +92,7 @@ public:
     TWaitFilter& operator=(const TWaitFilter&) = delete;
 
     void SetWindow(QWidget* window) { window_ = window; }
+    bool Closing() const { return !closing_.empty(); }
     // Once the call has ended: the keys held reach their editors before the command that waited
     // goes on (which may place the cursor at a failure), as they would have without the call;
     // the closes asked for meanwhile come once the failure of the cancelled call has been shown:
@@ -101,8 +112,11 @@ public:
         auto* widget = static_cast<QWidget*>(watched);
         if (window_ && widget->window() == window_)
             return false;
-        if (window_ && event->type() == QEvent::WindowActivate && widget->isWindow())
-            window_->activateWindow();
+        if (IsEscape(event)) {
+            if (event->type() == QEvent::KeyPress)
+                call_.Cancel();
+            return true;
+        }
         // Tool tips and popups close themselves; only a window the user closes cancels the call.
         const Qt::WindowType type = widget->windowType();
         if (event->type() == QEvent::Close && (type == Qt::Window || type == Qt::Dialog)) {
@@ -191,14 +205,22 @@ void WaitInEventLoop(TRunningCall& call) {
                                                   call, clock);
         filter.SetWindow(window.get());
         window->show();
-        window->activateWindow();
     });
+    QTimer dropping;
+    QObject::connect(&dropping, &QTimer::timeout, [&] {
+        if (filter.Closing() && call.CanDrop() && !call.Dropped() &&
+            call.SinceCancel() >= kCancelAnswerTime)
+            call.Drop();
+    });
+    dropping.start(kDropCheckMs);
     // At most kWindowAfterMs, so it fits the timer's int.
     showing.start(static_cast<int>(std::max<qint64>(0, kWindowAfterMs - clock.elapsed())));
     while (!call.Ended()) {
         // An application that quits ends every loop at once: the call is then cancelled.
         if (loop.exec() != 0) {
             call.Cancel();
+            if (!call.WaitEnded(kCancelAnswerTime))
+                call.Drop();
             call.WaitEnded();
         }
     }

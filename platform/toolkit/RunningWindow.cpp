@@ -3,6 +3,7 @@
 #include "RunningCall.h"
 #include "ScreenPlacement.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,20 +46,43 @@ TRunningWindow::TRunningWindow(QWidget* owner, TRunningCall& call, QElapsedTimer
     activity_->setObjectName("Activity");
     elapsed_ = new QLabel(this);
     elapsed_->setObjectName("Elapsed");
-    auto* cancel = new QPushButton("Prekliči", this);
-    cancel->setObjectName("Cancel");
-    cancel->setDefault(true);
+    // Neither button takes the focus, nor is one the default: only a click or Esc stops the call.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* cancel = MakeButton("Cancel", "Prekliči");
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    drop_ = MakeButton("Drop", "Prekini povezavo");
+    drop_->hide();
+    connect(drop_, &QPushButton::clicked, this, [this] {
+        call_.Drop();
+        Refresh();
+    });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(drop_);
+    buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(activity_);
     layout->addWidget(elapsed_);
-    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
     ticker_.setInterval(200);
     connect(&ticker_, &QTimer::timeout, this, [this] { Refresh(); });
     ticker_.start();
     Refresh();
-    setFixedSize(sizeHint().expandedTo(QSize(260, 0)));
+    FitSize();
     CentreOnScreen(this);
+}
+
+QPushButton* TRunningWindow::MakeButton(const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void TRunningWindow::FitSize() {
+    setFixedSize(sizeHint().expandedTo(QSize(260, 0)));
 }
 
 // The window stays until the call has ended; pressing again asks the engine again.
@@ -68,6 +92,24 @@ void TRunningWindow::reject() {
 }
 
 void TRunningWindow::Refresh() {
-    activity_->setText(call_.Cancelled() ? "Preklicujem ..." : ActivityText(call_));
+    activity_->setText(StateText());
     elapsed_->setText(QString("Pretečeni čas: %1 s").arg(clock_.elapsed() / 1000));
+    if (drop_->isHidden() && Unanswered()) {
+        drop_->show();
+        FitSize();
+        CentreOnScreen(this);
+    }
+    drop_->setEnabled(!call_.Dropped());
+}
+
+bool TRunningWindow::Unanswered() const {
+    return call_.Cancelled() && call_.CanDrop() && call_.SinceCancel() >= kCancelAnswerTime;
+}
+
+QString TRunningWindow::StateText() const {
+    if (call_.Dropped())
+        return "Prekinjam povezavo ...";
+    if (Unanswered())
+        return "Strežnik se na preklic ne odziva";
+    return call_.Cancelled() ? "Preklicujem ..." : ActivityText(call_);
 }

@@ -139,6 +139,27 @@ TEST_F(ConsoleKeys, AFailingCommandByKeyFollowsTheButtonsRules) {
     }
 }
 
+// After a command clicked with the mouse the focus is where the next keys are meant for: the
+// editor after "Start" (so two Enters no longer press "&Zapri"), the grid after "Open".
+TEST_F(ConsoleKeys, AfterACommandTheFocusIsInTheEditorOrOnItsResult) {
+    Type("create table t(x); insert into t values (1)");
+    TModalScript first;
+    first.Then(kPrompt, Answer("T")).Then(kInfo, Answer(""));
+    Click(form->BitBtn2, first);
+    EXPECT_EQ(form->focusWidget(), form->MSql);
+    QString error;
+    TModalScript failing;
+    Type("insert into nowhere values (1)");
+    failing.Then(kError, ReadAndClose(error));
+    Click(form->BitBtn2, failing);
+    EXPECT_EQ(error, "no such table: nowhere.");
+    EXPECT_EQ(form->focusWidget(), form->MSql);
+    Type("select x from t");
+    TModalScript none;
+    Click(form->BitBtn3, none);
+    EXPECT_EQ(form->focusWidget(), form->DBGrid1);
+}
+
 TEST_F(ConsoleKeys, TheEditorColoursByTheEngineOfTheCurrentAlias) {
     home.Write(".config/vedrun/aliases.ini",
                "[T]\nDRIVER=SQLITE\nPATH=t.sqlite\nCREATE=YES\n"

@@ -151,6 +151,34 @@ TEST_F(LongCall, KeysTypedWhileAStatementRunsReachTheEditorAfterItAndStartNothin
               logBefore + kNeverEnds.toStdString() + "\r\nGo\r\n\r\n");
 }
 
+// The running window takes no focus: keys typed on while it shows (Space and Enter among them)
+// wait for the editor, and only Esc cancels, wherever it is pressed.
+TEST_F(LongCall, TypingOnWhileTheRunningWindowShowsNeverCancelsOnlyEscDoes) {
+    Prepare("create table k(x)");
+    Type(kNeverEnds);
+    QWidget* focused = nullptr;
+    QString activity;
+    QString error;
+    TModalScript script;
+    script
+        .Then(kRunning,
+              [&](QWidget* window) {
+                  focused = form->focusWidget();
+                  QTest::keyClicks(focused, " x");
+                  QTest::keyClick(focused, Qt::Key_Return);
+                  QTest::keyClick(focused, Qt::Key_Space);
+                  activity = window->findChild<QLabel*>("Activity")->text();
+                  QTest::keyClick(focused, Qt::Key_Escape);
+              })
+        .Then(kError, ReadAndClose(error));
+    Click(form->BitBtn2, script);
+    EXPECT_EQ(focused, form->MSql);
+    EXPECT_EQ(activity, "Izvajam stavek");
+    EXPECT_TRUE(error.startsWith("interrupted")) << error.toStdString();
+    EXPECT_EVENTUALLY(form->MSql->toPlainText() == kNeverEnds + " x\n ");
+    EXPECT_EQ(form->focusWidget(), form->MSql);
+}
+
 TEST_F(LongCall, AFastStatementShowsNoRunningWindow) {
     const TWindowWatch watch;
     Prepare("create table k(x); insert into k values (7)");

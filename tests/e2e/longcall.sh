@@ -2,8 +2,9 @@
 # A statement that never ends, in the real program with no window manager (second argument
 # "none") or under one ("openbox"): after half a second the "Izvajanje" window shows, centred,
 # and keeps drawing; Esc cancels the statement and the error box follows; the console then runs
-# the next command on the same connection. Under the window manager the window is transient for
-# the console and stays above it, with the focus, whatever the user does to the console; closing
+# the next command on the same connection. The window takes no focus: keys typed on (a space,
+# Enter) never cancel, only Esc does, pressed in the console. Under the window manager the window
+# is transient for the console and stays above it whatever the user does to the console; closing
 # the console while the statement runs cancels it, then ends the program, and the log holds both
 # batches. Runs inside a virtual screen of 1280 x 800 (xvfb-run).
 set -euo pipefail
@@ -30,21 +31,20 @@ before=$(picture "$running")
 within 5 changed "$running" "$before" || fail "the Izvajanje window did not redraw its time"
 if [ -n "$manager" ]; then
   # It belongs to the console: transient for it, above it after the console's title bar is
-  # clicked and after the console is minimised and restored, and it keeps the focus, so Esc
-  # pressed then cancels.
+  # clicked and after the console is minimised and restored, while the console keeps the focus.
   hex() { printf '0x%x' "$1"; }
   xprop -id "$running" WM_TRANSIENT_FOR | grep -q "# $(hex "$main")\$" ||
     fail "the Izvajanje window is not transient for the console: $(xprop -id "$running" WM_TRANSIENT_FOR)"
-  on_top() { # the Izvajanje window stacks above the console and has the focus; sets order
+  on_top() { # the Izvajanje window stacks above the console, which has the focus; sets order
     order=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | tr '\n' ' ')
     case "$order" in *"$(hex "$main") "*"$(hex "$running") "*)
-      [ "$(xdotool getwindowfocus)" = "$running" ] ;;
+      [ "$(xdotool getwindowfocus)" = "$main" ] ;;
     *) false ;;
     esac
   }
   above() { # waits until it is
     within 5 on_top ||
-      fail "after $1 the Izvajanje window is not above the console with the focus: stacking $order, focus $(xdotool getwindowfocus)"
+      fail "after $1 the Izvajanje window is not above the console, or the console lost the focus: stacking $order, focus $(xdotool getwindowfocus)"
   }
   read -r x y w _ < <(outer "$main")
   xdotool mousemove $((x + w / 2)) $((y + 5)) click 1
@@ -53,8 +53,13 @@ if [ -n "$manager" ]; then
   xdotool windowactivate "$main"
   above "the console was minimised and restored"
 else
-  xdotool windowfocus --sync "$running"
+  xdotool windowfocus --sync "$main"
 fi
+# Typing on: the keys wait for the editor, and the window redraws after them, still running.
+xdotool type --delay 10 ' x'; xdotool key Return space
+before=$(picture "$running")
+within 5 changed "$running" "$before" || fail "the Izvajanje window stopped drawing after typing"
+visible Izvajanje || fail "typing on in the console cancelled the running statement"
 xdotool key Escape
 box=$(window 'VEDRUN') || fail "no error box after the cancel"
 xdotool windowfocus --sync "$box"; xdotool key Return

@@ -20,11 +20,21 @@ struct TModalScript::State {
     QPointer<QWidget> seen; // the modal window now up, and how long it has been waiting
     QElapsedTimer seenFor;
 
-    // "Izvajanje" is modal by the program's own wait, not to Qt: the active dialog counts too.
+    // "Izvajanje" is modal by the program's own wait, not to Qt, and shows without taking the
+    // focus: the active dialog counts too, and a window that never takes the focus.
     static QWidget* ModalWindow() {
         if (QWidget* modal = QApplication::activeModalWidget())
             return modal;
-        return qobject_cast<QDialog*>(QApplication::activeWindow());
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeWindow()))
+            return dialog;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && TakesNoFocus(window))
+                return window;
+        return nullptr;
+    }
+
+    static bool TakesNoFocus(const QWidget* window) {
+        return window->testAttribute(Qt::WA_ShowWithoutActivating);
     }
 
     void Poll() {
@@ -36,7 +46,7 @@ struct TModalScript::State {
             seenFor.start();
         }
         if (!steps.empty() && modal->windowTitle() == steps.front().first) {
-            if (QApplication::activeWindow() != modal)
+            if (QApplication::activeWindow() != modal && !TakesNoFocus(modal))
                 return;
             auto answer = std::move(steps.front().second);
             steps.pop_front();

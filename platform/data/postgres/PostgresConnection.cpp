@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <sys/socket.h>
 
 namespace {
 // A query's command status counts the rows it returned, which it did not change.
@@ -153,15 +154,20 @@ bool TPostgresConnection::Reconnect(const TCancelSignal& cancel) {
     if (!PQresetStart(conn_.get()))
         throw EDatabaseError(ConnectionMessage(conn_.get()));
     AwaitConnected(conn_.get(), cancel, timeoutSeconds_, PQresetPoll);
-    cancel_.reset(PQgetCancel(conn_.get())); // the new server process has a key of its own
+    canceller_ = TPgCanceller(conn_.get()); // the new server process has a key of its own
+    socket_ = PQsocket(conn_.get());
     return true;
 }
 
-// A request the server cannot take changes nothing: the statement then runs to its end.
 void TPostgresConnection::Cancel() {
-    char reason[256];
-    if (cancel_)
-        PQcancel(cancel_.get(), reason, sizeof reason);
+    canceller_.Send();
+}
+
+// The call's wait on the socket then ends at once, and libpq finds the connection lost; the
+// socket itself stays libpq's to close.
+void TPostgresConnection::Drop() {
+    if (const int socket = socket_; socket >= 0)
+        shutdown(socket, SHUT_RDWR);
 }
 
 // The statement goes on its own, so its result can stream while nothing follows it.

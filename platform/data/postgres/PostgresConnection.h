@@ -1,5 +1,6 @@
 #pragma once
 #include "Driver.h"
+#include "PostgresCancel.h"
 #include "PostgresCursor.h"
 #include "PostgresHandles.h"
 #include "PostgresStream.h"
@@ -11,11 +12,11 @@
 // command status. Only one statement runs at a time: while a cursor streams, the next text fails.
 class TPostgresConnection : public TDriverConnection {
 public:
-    // The cancel object is made here, on the connection's thread, so that Cancel may use it from
-    // any other.
+    // The canceller and the socket are taken here, on the connection's thread, so that Cancel
+    // and Drop may use them from any other.
     // A reconnect is given up after timeoutSeconds, as the connect was (0: never).
     TPostgresConnection(TPgConnHandle conn, int timeoutSeconds)
-        : conn_(std::move(conn)), cancel_(PQgetCancel(conn_.get())),
+        : conn_(std::move(conn)), canceller_(conn_.get()), socket_(PQsocket(conn_.get())),
           timeoutSeconds_(timeoutSeconds) {
         PQsetNoticeReceiver(conn_.get(), ReceiveNotice, this);
     }
@@ -31,6 +32,8 @@ public:
     TConnectionPlace Place() override;
     bool Reconnect(const TCancelSignal& cancel) override;
     void Cancel() override;
+    bool CanDrop() const override { return true; }
+    void Drop() override;
 
 private:
     // Notices and warnings go to the messages, not to the process's standard error.
@@ -43,7 +46,8 @@ private:
                                  const TPostgresStream& stream, int committed) const;
 
     TPgConnHandle conn_;
-    TPgCancelHandle cancel_;
+    TPgCanceller canceller_;
+    std::atomic<int> socket_;
     int timeoutSeconds_;
     // Whether a notice comes from the statement the layer counts as running: not in a text sent
     // whole, whose results the server holds back until its buffer fills while it sends a notice

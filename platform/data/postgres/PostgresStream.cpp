@@ -1,7 +1,13 @@
 #include "PostgresStream.h"
 
+#include "PostgresCancel.h"
 #include "PostgresErrors.h"
 #include "StatementError.h"
+
+namespace {
+// A server that answers takes a cancel request within a moment.
+constexpr std::chrono::seconds kCancelAnswer{2};
+} // namespace
 
 TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql, int firstLine,
                                  std::function<void()> copyIn)
@@ -24,12 +30,10 @@ TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql,
 TPostgresStream::~TPostgresStream() {
     if (finished_)
         return;
-    // A failed cancel request only makes the drain read the rest of the rows.
-    if (PGcancel* cancel = PQgetCancel(conn_)) {
-        char reason[256];
-        PQcancel(cancel, reason, sizeof reason);
-        PQfreeCancel(cancel);
-    }
+    // A failed cancel request only makes the drain read the rest of the rows. It is awaited, so
+    // that it cannot land on the next statement; one without an answer is left to itself, and
+    // the drain then waits for a server that the user may drop.
+    TPgCanceller(conn_).Send().WaitAnswered(kCancelAnswer);
     Drain();
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+#include <filesystem>
+#include <sys/types.h>
+
+// A TCP proxy from a loopback port of its own to another (socat, in a process group of its own),
+// which a test can stop with every connection it carries: a proxy that stops forwarding, as a
+// hung middlebox does. The kernel still takes new connections to a stopped proxy, and they then
+// never hear a word.
+class TStoppableProxy {
+public:
+    explicit TStoppableProxy(int targetPort);
+    ~TStoppableProxy();
+    TStoppableProxy(const TStoppableProxy&) = delete;
+    TStoppableProxy& operator=(const TStoppableProxy&) = delete;
+
+    int Port() const { return port_; }
+    void Stop();
+
+private:
+    std::filesystem::path dir_;
+    int port_;
+    pid_t pid_;
+};
