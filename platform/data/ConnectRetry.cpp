@@ -14,7 +14,7 @@ namespace {
 constexpr std::chrono::milliseconds kFirstPause{100};
 constexpr std::chrono::milliseconds kLongestPause{1000};
 
-// Waits out the pause (-1: for ever), or less once the cancel is raised; true when it was.
+// Waits out the pause, or less once the cancel is raised; true when it was.
 bool CancelledWithin(const TCancelSignal& cancel, std::chrono::milliseconds pause) {
     pollfd fd{cancel.Fd(), POLLIN, 0};
     int ready = 0;
@@ -37,12 +37,12 @@ void RetryConnect(const TCancelSignal& cancel, const TConnectDeadline& deadline,
             attempt(number);
             return;
         } catch (const EDatabaseError& failure) {
-            // The deadline's last moment is waited for too: a server may come up in it.
+            // A cancel is told as such even when the time is up as well.
             const std::chrono::milliseconds left = deadline.Left();
-            const bool last = left.count() >= 0 && left <= pause;
-            if (CancelledWithin(cancel, last ? left : pause))
+            const bool room = left.count() < 0 || left > pause;
+            if (CancelledWithin(cancel, room ? pause : std::chrono::milliseconds(0)))
                 throw ConnectCancelled();
-            if (last)
+            if (!room)
                 throw ReconnectGivenUp(deadline.Seconds(), number, failure);
         }
         pause = std::min(pause * 2, kLongestPause);
