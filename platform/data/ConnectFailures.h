@@ -6,3 +6,6 @@
 EDatabaseError ConnectCancelled();
 // The connect outlasted the alias's CONNECT TIMEOUT.
 EDatabaseError ConnectTimedOut(int seconds);
+// No attempt to connect again after a loss got through within the alias's CONNECT TIMEOUT; the
+// last one failed so.
+EDatabaseError ReconnectGivenUp(int seconds, int attempts, const EDatabaseError& last);

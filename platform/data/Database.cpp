@@ -168,10 +168,12 @@ void TDatabase::RethrowFailure() {
     throw;
 }
 
-void TDatabase::CallConnecting(const std::function<void(const TCancelSignal&)>& work) {
+void TDatabase::CallConnecting(const TDriverConnection& connection,
+                               const std::function<void(const TCancelSignal&)>& work) {
     TCancelSignal cancel;
     calls_.Call(
-        TCallKind::Connect, [&] { work(cancel); }, {[&cancel] { cancel.Raise(); }, {}}, nullptr);
+        TCallKind::Connect, [&] { work(cancel); }, {[&cancel] { cancel.Raise(); }, {}},
+        &connection);
 }
 
 // A result still reading on the lost connection keeps it as it is; one read through, or whose
@@ -204,7 +206,7 @@ std::string TDatabase::Reconnect(TDriverConnection& connection) {
     bool reconnected = false;
     TConnectionPlace place;
     try {
-        CallConnecting([&](const TCancelSignal& cancel) {
+        CallConnecting(connection, [&](const TCancelSignal& cancel) {
             reconnected = connection.Reconnect(cancel);
             if (reconnected)
                 place = connection.Place();

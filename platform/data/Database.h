@@ -63,8 +63,9 @@ public:
     std::function<void(const std::vector<TServerMessage>&)> OnMessages;
     // Runs work (which uses Connection) on the call thread, cancellable, and waits for it;
     // statements: how many the text it runs holds. A call that finds the connection lost tries
-    // once, at once, to connect again where no result still reads on it, and its failure then
-    // says where the connection stands; the failed work is never run again.
+    // at once to connect again where no result still reads on it (the driver trying again within
+    // the alias's connect timeout), and its failure then says where the connection stands; the
+    // failed work is never run again.
     void Run(TCallKind kind, const std::function<void()>& work, int statements = 0);
     // In a handler: rethrows the failure of work that ran outside Run (a result's reading
     // between calls), after the attempt to connect again that a lost connection brings, as Run.
@@ -83,8 +84,10 @@ public:
 private:
     void Changed();
     void PassOnMessages(TDriverConnection& connection);
-    // Runs a reconnect on the call thread; "Prekliči" raises the signal the work is given.
-    void CallConnecting(const std::function<void(const TCancelSignal&)>& work);
+    // Runs a reconnect on the call thread, its attempts shown from the connection's progress;
+    // "Prekliči" raises the signal the work is given.
+    void CallConnecting(const TDriverConnection& connection,
+                        const std::function<void(const TCancelSignal&)>& work);
     [[noreturn]] void RethrowAfterLoss(TDriverConnection& connection);
     std::string Reconnect(TDriverConnection& connection);
     void CloseDataSets();

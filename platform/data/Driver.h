@@ -82,9 +82,10 @@ public:
     // Where the connection leads; on the call thread, as it may ask the engine.
     virtual TConnectionPlace Place() = 0;
     // Once the engine has lost the connection: connects again at once, as the connection was
-    // made, with the login the engine's client library kept; on the call thread, giving up once
-    // the cancel is raised. False where the driver cannot (its login is gone), so the next
-    // command connects anew; raises the engine's message where the attempt fails.
+    // made, with the login the engine's client library kept, trying again within the alias's
+    // connect timeout (numbered in Progress); on the call thread, giving up once the cancel is
+    // raised. False where the driver cannot (its login is gone), so the next command connects
+    // anew; raises the engine's message where no attempt got through.
     virtual bool Reconnect(const TCancelSignal& cancel);
     // Asks the engine to stop what this connection runs now; the running call then fails with
     // the engine's error and the connection stays usable. The one call made from another thread
@@ -102,7 +103,9 @@ public:
     // The part of the call's text that runs next, as a text of its own; of the statements
     // before it, the first `committed` are known committed.
     void BeginPart(const TScriptPart& part, int committed);
-    TStatementProgress Progress() const { return {statement_, statements_, filePercent_}; }
+    TStatementProgress Progress() const {
+        return {statement_, statements_, filePercent_, reconnectAttempt_};
+    }
     // A script run from a file counts its statements once the call has started, and tells how
     // far into the file it has read.
     void CountStatements(int statements) { statements_ = statements; }
@@ -143,6 +146,8 @@ protected:
     }
     // The statements of the part in hand.
     int PartStatements() const { return part_.Statements; }
+    // A reconnect starts its attempt `number` (from 1).
+    void ReportReconnectAttempt(int number) { reconnectAttempt_ = number; }
 
 private:
     int KnownCommitted(int committed) const;
@@ -159,6 +164,7 @@ private:
     std::atomic<int> statement_{0};
     std::atomic<int> statements_{0};
     std::atomic<int> filePercent_{-1};
+    std::atomic<int> reconnectAttempt_{0};
     std::atomic<bool> cancelRequested_{false};
     std::atomic<bool> dropRequested_{false};
     TServerMessages messages_;

@@ -7,6 +7,7 @@ void TDriverConnection::BeginCall(int statements) {
     statement_ = 0;
     statements_ = statements;
     filePercent_ = -1;
+    reconnectAttempt_ = 0;
     cancelRequested_ = false;
     dropRequested_ = false;
     part_ = {0, 1, 0, statements};

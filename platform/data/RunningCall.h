@@ -11,11 +11,13 @@ class TDriverConnection;
 enum class TCallKind { Connect, Execute, Open, Fetch, Close };
 
 // The statement a call has reached, counted from 1, of how many its text holds (0: not counted),
-// and for a script run from a file, how far into the file it has read (percent; -1 for a text).
+// and for a script run from a file, how far into the file it has read (percent; -1 for a text);
+// for a reconnect, the attempt it makes (from 1; 0 for any other call).
 struct TStatementProgress {
     int Statement = 0;
     int Statements = 0;
     int FilePercent = -1;
+    int ReconnectAttempt = 0;
 };
 
 // How long a cancel may go unanswered before the connection may be dropped under the call: a

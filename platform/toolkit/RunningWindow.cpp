@@ -12,6 +12,8 @@ namespace {
 QString ActivityText(const TRunningCall& call) {
     switch (call.Kind()) {
     case TCallKind::Connect:
+        if (const int attempt = call.Progress().ReconnectAttempt; attempt > 0)
+            return QString("Ponovno se povezujem, poskus %1 ...").arg(attempt);
         return "Povezujem se z bazo";
     case TCallKind::Fetch:
         return "Berem vrstice rezultata";

@@ -62,6 +62,7 @@ protected:
 } // namespace
 
 TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAgain) {
+    WritePgAlias(home, "CONNECT TIMEOUT = 1\n"); // the reconnect to the stopped server gives up
     const std::filesystem::path output = home / "output.txt";
     std::optional<TCapturedOutput> captured(std::in_place, output);
     Type("create table lost(x int)");

@@ -10,7 +10,11 @@ namespace {
 // database vedrun, where psql checks what the server kept.
 class PgLostConnection : public PgQuery {
 protected:
-    PgLostConnection() { Exec("DROP TABLE IF EXISTS lost; CREATE TABLE lost (x int)"); }
+    // A server stopped stays down through the reconnect, which gives up after a second.
+    PgLostConnection() {
+        WritePgAlias(home, "CONNECT TIMEOUT = 1\n");
+        Exec("DROP TABLE IF EXISTS lost; CREATE TABLE lost (x int)");
+    }
     ~PgLostConnection() override { SetWaitHook(nullptr); }
 
     // The text's failure, with the server stopped once a session of drovik sleeps in pg_sleep.
@@ -19,8 +23,8 @@ protected:
             Cluster().ConnectString("vedrun") + " user=drovik password=" + DrovikPassword();
         const std::unique_ptr<PGconn, decltype(&PQfinish)> watch(PQconnectdb(connect.c_str()),
                                                                  PQfinish);
+        bool stopped = false; // once, for the text's call: the reconnect after it waits alone
         SetWaitHook([&](TRunningCall& call) {
-            bool stopped = false;
             while (!call.WaitEnded(std::chrono::milliseconds(10)))
                 if (!stopped && Sleeps(watch.get())) {
                     Cluster().Stop("immediate");

@@ -45,6 +45,7 @@ TEST_F(PgStream, AnErrorInTheMiddleOfTheRowsKeepsThoseReadAndFreesTheConnection)
 }
 
 TEST_F(PgStream, ALostServerFailsTheStatementAndTheNextOneConnectsAgain) {
+    WritePgAlias(home, "CONNECT TIMEOUT = 1\n"); // the reconnect to the stopped server gives up
     const struct {
         std::string when;
         std::function<void()> start;

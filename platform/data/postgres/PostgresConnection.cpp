@@ -1,5 +1,6 @@
 #include "PostgresConnection.h"
 
+#include "ConnectRetry.h"
 #include "PostgresCopy.h"
 #include "PostgresCursor.h"
 #include "PostgresErrors.h"
@@ -149,11 +150,16 @@ void TPostgresConnection::ReceiveNotice(void* connection, const PGresult* notice
 }
 
 // libpq's own reset: the same hosts, in order, with the login it holds, so a multi-host alias
-// follows its target_session_attrs to the server that now takes its sessions.
+// follows its target_session_attrs to the server that now takes its sessions; tried again
+// while none does, as in a failover's gap, within the time a connect has.
 bool TPostgresConnection::Reconnect(const TCancelSignal& cancel) {
-    if (!PQresetStart(conn_.get()))
-        throw EDatabaseError(ConnectionMessage(conn_.get()));
-    AwaitConnected(conn_.get(), cancel, timeoutSeconds_, PQresetPoll);
+    const TConnectDeadline deadline(timeoutSeconds_);
+    RetryConnect(cancel, deadline, [&](int number) {
+        ReportReconnectAttempt(number);
+        if (!PQresetStart(conn_.get()))
+            throw EDatabaseError(ConnectionMessage(conn_.get()));
+        AwaitConnected(conn_.get(), cancel, deadline, PQresetPoll);
+    });
     canceller_ = TPgCanceller(conn_.get()); // the new server process has a key of its own
     socket_ = PQsocket(conn_.get());
     return true;

@@ -44,6 +44,6 @@ std::unique_ptr<TDriverConnection> TPostgresDriver::Connect(const TAliasDef& ali
     if (PQstatus(conn.get()) == CONNECTION_BAD)
         throw EDatabaseError(ConnectionMessage(conn.get()));
     const int seconds = TimeoutSeconds(alias, connect);
-    AwaitConnected(conn.get(), cancel, seconds, PQconnectPoll);
+    AwaitConnected(conn.get(), cancel, TConnectDeadline(seconds), PQconnectPoll);
     return std::make_unique<TPostgresConnection>(std::move(conn), seconds);
 }

@@ -5,29 +5,21 @@
 #include "DatabaseError.h"
 #include "PostgresErrors.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <optional>
 #include <poll.h>
 #include <system_error>
 
 namespace {
-using TClock = std::chrono::steady_clock;
-
 // Waits until libpq's socket is ready the way the last poll asked, the cancel is raised, or the
 // time is up.
 void AwaitSocket(PGconn* conn, PostgresPollingStatusType wanted, const TCancelSignal& cancel,
-                 std::optional<TClock::time_point> deadline, int seconds) {
+                 const TConnectDeadline& deadline) {
     pollfd fds[] = {
         {PQsocket(conn), static_cast<short>(wanted == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0},
         {cancel.Fd(), POLLIN, 0}};
     int ready = 0;
     do {
-        const auto left = deadline ? std::chrono::ceil<std::chrono::milliseconds>(
-                                         std::max(*deadline - TClock::now(), TClock::duration()))
-                                   : std::chrono::milliseconds(-1);
-        ready = poll(fds, 2, static_cast<int>(left.count()));
+        ready = poll(fds, 2, static_cast<int>(deadline.Left().count()));
         if (ready < 0 && errno != EINTR)
             // Not strerror: this runs on a call thread, and strerror's text is shared.
             throw EDatabaseError("Cannot wait for the server: " +
@@ -36,20 +28,18 @@ void AwaitSocket(PGconn* conn, PostgresPollingStatusType wanted, const TCancelSi
     if (fds[1].revents != 0)
         throw ConnectCancelled();
     if (ready == 0)
-        throw ConnectTimedOut(seconds);
+        throw ConnectTimedOut(deadline.Seconds());
 }
 
 } // namespace
 
-void AwaitConnected(PGconn* conn, const TCancelSignal& cancel, int seconds,
+void AwaitConnected(PGconn* conn, const TCancelSignal& cancel, const TConnectDeadline& deadline,
                     PostgresPollingStatusType (*step)(PGconn*)) {
-    const std::optional<TClock::time_point> deadline =
-        seconds > 0 ? std::optional(TClock::now() + std::chrono::seconds(seconds)) : std::nullopt;
     PostgresPollingStatusType status = PGRES_POLLING_WRITING;
     for (;;) {
         if (status == PGRES_POLLING_FAILED || status == PGRES_POLLING_OK)
             break;
-        AwaitSocket(conn, status, cancel, deadline, seconds);
+        AwaitSocket(conn, status, cancel, deadline);
         status = step(conn);
     }
     if (PQstatus(conn) != CONNECTION_OK)

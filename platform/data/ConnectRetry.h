@@ -1,0 +1,15 @@
+#pragma once
+#include "ConnectDeadline.h"
+
+#include <functional>
+
+class TCancelSignal;
+
+// Connects again after a loss as a failover needs it: for some seconds no server may take the
+// session (the old primary is gone, the standby not yet promoted), so one attempt is not enough.
+// Runs attempt(number, deadline), numbered from 1, until one returns; after each failure it
+// pauses a little longer than before. Gives up at once once the cancel is raised, during a pause
+// too (ConnectCancelled), and when the deadline leaves no room for another attempt, raising then
+// how long and how often it tried, with the last attempt's failure. On the call thread.
+void RetryConnect(const TCancelSignal& cancel, const TConnectDeadline& deadline,
+                  const std::function<void(int number)>& attempt);
