@@ -8,6 +8,7 @@
 #include "ErrorBox.h"
 #include "EventHandler.h"
 #include "FindBar.h"
+#include "Memo.h"
 #include "MemoLines.h"
 #include "PageControl.h"
 #include "Pictures.h"
@@ -61,7 +62,7 @@ QString PlaceText(const std::string& alias, const TConnectionPlace& place) {
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
-    auto* memo = new QPlainTextEdit(parent);
+    auto* memo = new TMemo(parent);
     memo->setObjectName(name);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setTabChangesFocus(true);
