@@ -25,11 +25,17 @@ std::string Describe(const std::string& text, const TOverlongLine& where) {
 } // namespace
 
 // A line of no more bytes than the limit has no more characters either, so only longer ones are
-// counted.
+// counted. The next LF and the next CR are each looked for once, by memchr, however the lines end.
 std::optional<TOverlongLine> FindOverlongLine(std::string_view text) {
+    std::size_t lineFeed = text.find('\n');
+    std::size_t carriageReturn = text.find('\r');
     int line = 1;
     for (std::size_t start = 0; start < text.size(); ++line) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        if (lineFeed < start)
+            lineFeed = text.find('\n', start);
+        if (carriageReturn < start)
+            carriageReturn = text.find('\r', start);
+        const std::size_t end = std::min({lineFeed, carriageReturn, text.size()});
         const std::string_view content = text.substr(start, end - start);
         if (content.size() > MaxMemoLineCharacters) {
             const std::size_t characters = Utf8Characters(content);
