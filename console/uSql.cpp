@@ -8,6 +8,8 @@
 #include "ErrorBox.h"
 #include "EventHandler.h"
 #include "FindBar.h"
+#include "Memo.h"
+#include "MemoFile.h"
 #include "MemoLines.h"
 #include "PageControl.h"
 #include "Pictures.h"
@@ -61,7 +63,7 @@ QString PlaceText(const std::string& alias, const TConnectionPlace& place) {
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const char* name) {
-    auto* memo = new QPlainTextEdit(parent);
+    auto* memo = new TMemo(parent);
     memo->setObjectName(name);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memo->setTabChangesFocus(true);
@@ -316,7 +318,23 @@ void TFSql::FormDestroy() {
 void TFSql::Button1Click() {
     if (!OD.Execute())
         return;
-    SetMemoText(MSql, ReadTextFile(OD.FileName.toStdString()));
+    const std::filesystem::path file = OD.FileName.toStdString();
+    std::string text;
+    try {
+        text = ReadMemoFile(file);
+    } catch (const EOverlongLine& error) {
+        OfferRunInstead(file, error);
+        return;
+    }
+    SetMemoText(MSql, std::move(text));
+}
+
+void TFSql::OfferRunInstead(const std::filesystem::path& file, const EOverlongLine& error) {
+    const std::string question =
+        "\n\nZaženem datoteko z ukazom \"Zaženi datoteko ...\", ne da bi jo odprl v urejevalniku?";
+    if (ShowMessageForm(error.Message() + question, mkConfirmation, {bkYes, bkNo}, 0, -1, -1) ==
+        mrYes)
+        RunFile(file);
 }
 
 // Each command starts with the focus in the editor, where keys typed while it runs go and
@@ -366,7 +384,7 @@ void TFSql::OfferFailedPlace(const EScriptFileError& error) {
     }
     if (!AskAfterError(error.Message(), "Odprem datoteko v urejevalniku na mestu napake?"))
         return;
-    std::string text = ReadTextFile(error.File());
+    std::string text = ReadMemoFile(error.File());
     const std::size_t bytes = LineBytesBefore(text, error.Line(), error.Column());
     SetMemoText(MSql, std::move(text));
     PC->setCurrentWidget(TSSql);

@@ -1,6 +1,7 @@
 #pragma once
 #include "DataSource.h"
 #include "LangQuery.h"
+#include "MemoFile.h"
 #include "OpenDialog.h"
 #include "ServerMessages.h"
 
@@ -91,6 +92,9 @@ private:
     // What both run commands do before they run: connect when closed, then the editor's text
     // to Iq.
     void TakeEditorText();
+    // "Odpri..." of a file with a line too long for the editor: the editor keeps its text, and
+    // the user may run the file from the disk instead.
+    void OfferRunInstead(const std::filesystem::path& file, const EOverlongLine& error);
     // Shows a failure of a file's run; where it names a place, offers to open the file in the
     // editor there.
     void OfferFailedPlace(const EScriptFileError& error);

@@ -16,6 +16,10 @@ constexpr std::string_view kLineBreak = "\u2028";
 // Lines are written as line breaks within paragraphs of this many lines: the text document pays
 // for each paragraph it holds, so a script of a million lines costs it only some thousands.
 constexpr int kLinesPerParagraph = 64;
+// A paragraph is laid out whole, in the time its lines take together, and a line as long as the
+// editor takes (MaxMemoLineCharacters) may take more than half a second: a line that brings its
+// paragraph to this many characters ends it, so no paragraph costs much more than its longest line.
+constexpr qsizetype kParagraphCharacters = 10'000;
 
 bool BreakAt(std::string_view text, std::size_t i) {
     return text.substr(i, 3) == kParagraphBreak || text.substr(i, 3) == kLineBreak;
@@ -91,10 +95,18 @@ QString MemoBlockText(const TStrings& lines) {
         return {};
     QString text = QString::fromStdString(lines.Text());
     text += '\n';
-    int line = 0;
-    for (QChar& c : text)
-        if (c == '\n' && ++line % kLinesPerParagraph != 0)
+    int paragraphLines = 0;
+    qsizetype characters = 0; // of the paragraph so far
+    for (QChar& c : text) {
+        if (c != '\n') {
+            ++characters;
+        } else if (++paragraphLines < kLinesPerParagraph && characters < kParagraphCharacters) {
             c = QChar::LineSeparator;
+        } else {
+            paragraphLines = 0;
+            characters = 0;
+        }
+    }
     text.back() = '\n';
     return text;
 }

@@ -18,8 +18,8 @@ void SetMemoLines(QPlainTextEdit* memo, const TStrings& lines);
 // the start.
 void SetMemoText(QPlainTextEdit* memo, std::string text);
 // Appends the lines after the memo's last line, each ended by a line break, as line breaks
-// within paragraphs of 64 lines (the history's dumps). Costs only what it appends, however long
-// the memo already is.
+// within paragraphs of 64 lines (the history's dumps), a long line ending its paragraph. Costs
+// only what it appends, however long the memo already is.
 void AppendMemoLines(QPlainTextEdit* memo, const TStrings& lines);
 // The two steps of AppendMemoLines: the text to append, made on any thread, and its appending.
 QString MemoBlockText(const TStrings& lines);

@@ -1,5 +1,6 @@
 #include "ConsoleFixture.h"
 #include "LinesOf.h"
+#include "MemoFile.h"
 #include "MemoLines.h"
 
 #include <QAbstractButton>
@@ -14,11 +15,15 @@ const QString kFileDialog = "Zaženi datoteko";
 const QString kPrompt = "Database connection";
 const QString kInfo = "Informacija";
 const QString kError = "VEDRUN";
+const QString kQuestion = "Potrditev";
 
-// Reads the error box's text, then presses the button with that caption.
+// Reads the error box's or the question's text, then presses the button with that caption.
 std::function<void(QWidget*)> ReadAndPress(QString& text, const QString& caption) {
     return [&text, caption](QWidget* window) {
-        text = static_cast<QMessageBox*>(window)->text();
+        if (auto* box = qobject_cast<QMessageBox*>(window))
+            text = box->text();
+        else if (auto* label = window->findChild<QLabel*>("Message"))
+            text = label->text();
         for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
             if (button->text() == caption)
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -99,4 +104,71 @@ TEST_F(ConsoleRunFile, ANeverEndingStatementOfAFileIsCancelledWithItsPlaceShown)
     EXPECT_EQ(activity, "Izvajam stavek 2 od 2 (100 % datoteke)");
     EXPECT_TRUE(error.startsWith("interrupted")) << error.toStdString();
     EXPECT_EQ(Scalar("select count(*) from sqlite_master where name = 't'"), "1");
+}
+
+// Line 3 holds one character more than the editor takes: "Odpri..." refuses the file, naming the
+// line and its length, before the editor's text changes; "Da" runs it from the disk instead.
+TEST_F(ConsoleRunFile, AFileWithALineTooLongForTheEditorIsOfferedToRunInstead) {
+    const std::string start = "insert into t values ('";
+    const std::string end = "');";
+    const std::size_t letters = MaxMemoLineCharacters + 1 - start.size() - end.size();
+    std::string value;
+    for (std::size_t i = 0; i < letters; ++i)
+        value += "č";
+    home.Write("dolga.sql",
+               "create table t(x);\r\ninsert into t values (1);\n" + start + value + end + "\n");
+    const std::string refusal = "Vrstica 3 datoteke " + (home / "dolga.sql").string() +
+                                " ima 100.001 znak; urejevalnik sprejme vrstice do 100.000 "
+                                "znakov.\n\nZaženem datoteko z ukazom \"Zaženi datoteko ...\", ne "
+                                "da bi jo odprl v urejevalniku?";
+    for (const QString answer : {"&Ne", "&Da"}) {
+        Type("keep me");
+        QString question;
+        QString info;
+        TModalScript script;
+        script.Then("Odpri sql stavke", ChooseFile((home / "dolga.sql").string()))
+            .Then(kQuestion, ReadAndPress(question, answer));
+        if (answer == "&Da")
+            script.Then(kPrompt, Answer("T")).Then(kInfo, ReadAndClose(info));
+        Click(form->Button1, script);
+        EXPECT_EQ(question.toStdString(), refusal);
+        EXPECT_EQ(form->MSql->toPlainText(), "keep me");
+        if (answer == "&Ne")
+            EXPECT_FALSE(std::filesystem::exists(home / "Temp/Modify.Sql")) << "nothing ran";
+        else
+            EXPECT_EQ(info, "Število spremenjenih vrstic: 2");
+    }
+    EXPECT_EQ(Scalar("select group_concat(length(x)) from t"), "1," + std::to_string(letters));
+}
+
+// A file's run fails on line 1; the file cannot be opened in the editor for its line 2.
+TEST_F(ConsoleRunFile, AFailedFileWithALineTooLongForTheEditorIsNotOpened) {
+    home.Write("napaka.sql",
+               "select 3 frm x;\n--" + std::string(MaxMemoLineCharacters, '-') + "\n");
+    Type("keep me");
+    QString failure;
+    QString refusal;
+    TModalScript script;
+    script.Then(kFileDialog, ChooseFile((home / "napaka.sql").string()))
+        .Then(kPrompt, Answer("T"))
+        .Then(kError, ReadAndPress(failure, "&Da"))
+        .Then(kError, ReadAndClose(refusal));
+    RunFile(script);
+    EXPECT_TRUE(failure.contains("line 1")) << failure.toStdString();
+    EXPECT_EQ(refusal.toStdString(), "Vrstica 2 datoteke " + (home / "napaka.sql").string() +
+                                         " ima 100.002 znaka; urejevalnik sprejme vrstice do "
+                                         "100.000 znakov.");
+    EXPECT_EQ(form->MSql->toPlainText(), "keep me");
+}
+
+// The longest line the editor takes loads, its letters counted, not its bytes.
+TEST_F(Console, AFileWithALineAsLongAsTheEditorTakesLoads) {
+    std::string line;
+    for (std::size_t i = 0; i < MaxMemoLineCharacters; ++i)
+        line += "ž";
+    home.Write("polna.sql", "select 1;\n" + line + "\n");
+    TModalScript script;
+    script.Then("Odpri sql stavke", ChooseFile((home / "polna.sql").string()));
+    Click(form->Button1, script);
+    EXPECT_EQ(LinesOf(MemoLines(form->MSql)), (std::vector<std::string>{"select 1;", line}));
 }

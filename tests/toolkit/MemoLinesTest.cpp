@@ -4,6 +4,8 @@
 
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <gtest/gtest.h>
 
@@ -76,6 +78,25 @@ TEST(MemoLines, ShiftEnterEndsALineAsEnterDoes) {
     EXPECT_EQ(LinesOf(MemoLines(&memo)), (std::vector<std::string>{"a", "b", "c"}));
     AppendMemoLines(&memo, TStrings{"d"});
     EXPECT_EQ(LinesOf(MemoLines(&memo)), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+// The history's paragraphs hold 64 lines, and a long line ends its paragraph: a paragraph is laid
+// out whole, so several long lines in one would cost the window their sum.
+TEST(MemoLines, AppendedLongLinesEndTheirParagraphs) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.push_back(i % 50 < 3 ? std::string(10'000 + i, 'x') : "select " + std::to_string(i));
+    QPlainTextEdit memo;
+    AppendMemoLines(&memo, TStrings(lines));
+    EXPECT_EQ(LinesOf(MemoLines(&memo)), lines);
+    for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next()) {
+        const QStringList blockLines = block.text().split(QChar::LineSeparator);
+        EXPECT_LE(blockLines.size(), 64) << block.blockNumber();
+        EXPECT_LE(std::count_if(blockLines.begin(), blockLines.end(),
+                                [](const QString& line) { return line.size() >= 10'000; }),
+                  1)
+            << block.blockNumber();
+    }
 }
 
 TEST(MemoLines, AScriptOfManyLinesComesBackLineForLine) {
