@@ -329,11 +329,11 @@ void TFSql::Button1Click() {
     SetMemoText(MSql, std::move(text));
 }
 
+// "Ne" is the default: Enter never runs a file that changes the database.
 void TFSql::OfferRunInstead(const std::filesystem::path& file, const EOverlongLine& error) {
-    const std::string question =
-        "\n\nZaženem datoteko z ukazom \"Zaženi datoteko ...\", ne da bi jo odprl v urejevalniku?";
-    if (ShowMessageForm(error.Message() + question, mkConfirmation, {bkYes, bkNo}, 0, -1, -1) ==
-        mrYes)
+    if (AskAfterError(error.Message(),
+                      "Zaženem datoteko z ukazom \"Zaženi datoteko ...\", ne da bi jo odprl v "
+                      "urejevalniku?"))
         RunFile(file);
 }
 

@@ -7,22 +7,27 @@
 #include <string>
 #include <string_view>
 
-// The longest line the editor takes, in characters. The editor wraps its lines, and Qt 6.4 lays
-// out a run of text with no place to break in a time that grows with the square of its length.
-// Measured offscreen and under Xvfb alike (the same figures), 485 pixels wide: a line with no
-// break takes 0.38 s at 100,000 characters, 1.5 s at 200,000, 5.8 s at 400,000 and 37 s at
-// 1,000,000; with the editor's SQL colours 0.6 s at 100,000. A line of SQL values
-// ("(1,'ime1'),"), coloured, takes 0.08 s at 100,000, 0.75 s at 1,000,000, 11 s at 12,000,000.
-constexpr std::size_t MaxMemoLineCharacters = 100'000;
+// What the editor takes of one line. It wraps its lines, and Qt 6.4 lays out a run of text with no
+// place to break in a time that grows with the square of the run's length, a line with places to
+// break in a time that grows with the line's. Measured offscreen and under Xvfb alike (the same
+// figures), 485 pixels wide: a line with no break takes 0.38 s at 100,000 characters, 1.5 s at
+// 200,000, 5.8 s at 400,000 and 37 s at 1,000,000; with the editor's SQL colours 0.6 s at 100,000.
+// A line of SQL values ("(1,'ime1'),", as a mariadb-dump's INSERT of about a megabyte), coloured,
+// takes 0.08 s at 100,000, 0.75 s at 1,000,000, 11 s at 12,000,000.
+constexpr std::size_t MaxMemoLineCharacters = 1'000'000;
+constexpr std::size_t MaxMemoUnbrokenCharacters = 100'000;
 
-// A line longer than the editor takes: its number, from 1, and its length in characters.
+// A line longer than the editor takes: its number, from 1, its length in characters, and where
+// that is within the limit, its longest run of characters with no place to break.
 struct TOverlongLine {
     int Line;
     std::size_t Characters;
+    std::size_t Unbroken = 0;
 };
 
-// The first line of UTF-8 text longer than MaxMemoLineCharacters. Lines end at LF, CR LF or a CR
-// alone, as the editor takes them.
+// The first line of UTF-8 text longer than MaxMemoLineCharacters, or with a run longer than
+// MaxMemoUnbrokenCharacters where Qt's layout finds no place to break it. Lines end at LF,
+// CR LF or a CR alone, as the editor takes them.
 std::optional<TOverlongLine> FindOverlongLine(std::string_view text);
 
 // A text the editor does not take for one of its lines; the message names the text, the line and

@@ -15,7 +15,6 @@ const QString kFileDialog = "Zaženi datoteko";
 const QString kPrompt = "Database connection";
 const QString kInfo = "Informacija";
 const QString kError = "VEDRUN";
-const QString kQuestion = "Potrditev";
 
 // Reads the error box's or the question's text, then presses the button with that caption.
 std::function<void(QWidget*)> ReadAndPress(QString& text, const QString& caption) {
@@ -106,20 +105,23 @@ TEST_F(ConsoleRunFile, ANeverEndingStatementOfAFileIsCancelledWithItsPlaceShown)
     EXPECT_EQ(Scalar("select count(*) from sqlite_master where name = 't'"), "1");
 }
 
-// Line 3 holds one character more than the editor takes: "Odpri..." refuses the file, naming the
-// line and its length, before the editor's text changes; "Da" runs it from the disk instead.
+// Line 3 holds a run of one character more than the editor takes without a place to break: by
+// the rules of line breaking, none comes between "(", a quote, letters, a quote, ")" and ";", so
+// the run is its letters and those five. "Odpri..." refuses the file, naming the line and the
+// run's length, before the editor's text changes; "Da" runs it from the disk instead.
 TEST_F(ConsoleRunFile, AFileWithALineTooLongForTheEditorIsOfferedToRunInstead) {
     const std::string start = "insert into t values ('";
     const std::string end = "');";
-    const std::size_t letters = MaxMemoLineCharacters + 1 - start.size() - end.size();
+    const std::size_t letters = MaxMemoUnbrokenCharacters + 1 - 5;
     std::string value;
     for (std::size_t i = 0; i < letters; ++i)
         value += "č";
     home.Write("dolga.sql",
                "create table t(x);\r\ninsert into t values (1);\n" + start + value + end + "\n");
     const std::string refusal = "Vrstica 3 datoteke " + (home / "dolga.sql").string() +
-                                " ima 100.001 znak; urejevalnik sprejme vrstice do 100.000 "
-                                "znakov.\n\nZaženem datoteko z ukazom \"Zaženi datoteko ...\", ne "
+                                " ima 100.001 znak zapored brez mesta za prelom; urejevalnik "
+                                "sprejme do 100.000 znakov brez preloma.\n\nZaženem datoteko z "
+                                "ukazom \"Zaženi datoteko ...\", ne "
                                 "da bi jo odprl v urejevalniku?";
     for (const QString answer : {"&Ne", "&Da"}) {
         Type("keep me");
@@ -127,7 +129,7 @@ TEST_F(ConsoleRunFile, AFileWithALineTooLongForTheEditorIsOfferedToRunInstead) {
         QString info;
         TModalScript script;
         script.Then("Odpri sql stavke", ChooseFile((home / "dolga.sql").string()))
-            .Then(kQuestion, ReadAndPress(question, answer));
+            .Then(kError, ReadAndPress(question, answer));
         if (answer == "&Da")
             script.Then(kPrompt, Answer("T")).Then(kInfo, ReadAndClose(info));
         Click(form->Button1, script);
@@ -144,7 +146,7 @@ TEST_F(ConsoleRunFile, AFileWithALineTooLongForTheEditorIsOfferedToRunInstead) {
 // A file's run fails on line 1; the file cannot be opened in the editor for its line 2.
 TEST_F(ConsoleRunFile, AFailedFileWithALineTooLongForTheEditorIsNotOpened) {
     home.Write("napaka.sql",
-               "select 3 frm x;\n--" + std::string(MaxMemoLineCharacters, '-') + "\n");
+               "select 3 frm x;\n--" + std::string(MaxMemoUnbrokenCharacters, '-') + "\n");
     Type("keep me");
     QString failure;
     QString refusal;
@@ -156,15 +158,15 @@ TEST_F(ConsoleRunFile, AFailedFileWithALineTooLongForTheEditorIsNotOpened) {
     RunFile(script);
     EXPECT_TRUE(failure.contains("line 1")) << failure.toStdString();
     EXPECT_EQ(refusal.toStdString(), "Vrstica 2 datoteke " + (home / "napaka.sql").string() +
-                                         " ima 100.002 znaka; urejevalnik sprejme vrstice do "
-                                         "100.000 znakov.");
+                                         " ima 100.002 znaka zapored brez mesta za prelom; "
+                                         "urejevalnik sprejme do 100.000 znakov brez preloma.");
     EXPECT_EQ(form->MSql->toPlainText(), "keep me");
 }
 
-// The longest line the editor takes loads, its letters counted, not its bytes.
+// The longest run without a break the editor takes loads, its letters counted, not its bytes.
 TEST_F(Console, AFileWithALineAsLongAsTheEditorTakesLoads) {
     std::string line;
-    for (std::size_t i = 0; i < MaxMemoLineCharacters; ++i)
+    for (std::size_t i = 0; i < MaxMemoUnbrokenCharacters; ++i)
         line += "ž";
     home.Write("polna.sql", "select 1;\n" + line + "\n");
     TModalScript script;

@@ -53,7 +53,7 @@ TEST(Memo, APastedLineTooLongForTheEditorIsRefused) {
     });
     QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
-    EXPECT_EQ(message, "Vrstica 2 prilepljenega besedila ima 100.001 znak; urejevalnik sprejme "
-                       "vrstice do 100.000 znakov.");
+    EXPECT_EQ(message, "Vrstica 2 prilepljenega besedila ima 1.000.001 znak; urejevalnik "
+                       "sprejme vrstice do 1.000.000 znakov.");
     EXPECT_EQ(memo.toPlainText(), "keep ");
 }
