@@ -2,6 +2,7 @@
 #include "TextFileBlocks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -153,4 +154,32 @@ TEST_F(PgDumpScript, BatchesBetweenGoLinesCommitInTurn) {
         "failed transaction"))
         << error.Message();
     EXPECT_EQ(Value("SELECT count(*) FROM g"), "0");
+}
+
+// The COPY goes on its own once the statements before it have ended: a failure before it sends
+// no COPY, and one of the COPY itself is placed in it and rolls back the statements before it.
+// The server gives a position in the INSERT, none in the COPY.
+TEST_F(PgDumpScript, AFailureBeforeOrOfTheCopyIsPlacedAndRollsBackItsPart) {
+    const struct {
+        const char* script;
+        int line;
+        const char* place;
+    } cases[] = {
+        {"CREATE TABLE n (a int);\nINSERT INTO n VALUES ('x');\nCOPY n FROM stdin;\n1\n\\.\n", 2,
+         "'x'"},
+        {"CREATE TABLE n (a int);\nCOPY n (b) FROM stdin;\n1\n\\.\n", 2, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string script = c.script;
+        const EDatabaseError error = ErrorOf([&] { Exec(script); });
+        EXPECT_TRUE(error.Message().ends_with(
+            "\nStatement 2, on line 2, failed; the statement before it was carried out, but the "
+            "engine rolled back its work with the failed transaction"))
+            << error.Message();
+        EXPECT_EQ(error.Line(), c.line);
+        const std::size_t at = error.Position();
+        EXPECT_EQ(at == std::string::npos ? "" : script.substr(at, std::strlen(c.place)), c.place)
+            << error.Message();
+        EXPECT_EQ(TablesInTarget(), "0");
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <pwd.h>
 #include <random>
@@ -131,6 +132,16 @@ std::string TPgCluster::Dump(const std::string& database,
 
 void TPgCluster::CreateLoginRole(const std::string& name, const std::string& password) const {
     Sql("CREATE ROLE " + Quoted(name, '"') + " LOGIN PASSWORD " + Quoted(password, '\'') + ";");
+}
+
+// The first line that matches decides.
+void TPgCluster::TrustLoopback() {
+    const fs::path hba = dir_ / "data" / "pg_hba.conf";
+    const std::string rules = ReadFileBytes(hba);
+    std::ofstream(hba, std::ios::binary | std::ios::trunc) << "host all all 127.0.0.1/32 trust\n"
+                                                           << rules;
+    Stop("fast");
+    Start();
 }
 
 void TPgCluster::Start() {

@@ -22,6 +22,8 @@ public:
     TPgCluster& operator=(const TPgCluster&) = delete;
 
     int Port() const { return port_; }
+    // The role initdb made, who owns the cluster.
+    const std::string& SuperUser() const { return superUser_; }
     // A libpq connection string for a database of this cluster over loopback TCP.
     std::string ConnectString(const std::string& database) const;
 
@@ -33,6 +35,11 @@ public:
     std::string Dump(const std::string& database, const std::vector<std::string>& options) const;
     // A login role with that password; the password goes through standard input only.
     void CreateLoginRole(const std::string& name, const std::string& password) const;
+
+    // Lets every login over loopback in without a password, for a pooler that cannot answer the
+    // server's password exchange for its clients (pgpool-II without its own password file);
+    // restarts the server, so no connection made after it is asked.
+    void TrustLoopback();
 
     // "fast" shuts down cleanly; "immediate" is, as clients see it, a crash.
     void Stop(const std::string& mode);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -124,6 +127,38 @@ pid_t StartTool(const std::vector<std::string>& command, const fs::path& dir, co
     if (child < 0)
         throw std::runtime_error("cannot start " + command.front());
     return child;
+}
+
+std::vector<std::string> AsSystemUser(const std::string& user, std::vector<std::string> command) {
+    if (RunningAsRoot())
+        command.insert(command.begin(),
+                       {"setpriv", "--reuid=" + user, "--regid=" + user, "--init-groups", "--"});
+    return command;
+}
+
+namespace {
+bool TakesConnections(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool taken =
+        fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return taken;
+}
+} // namespace
+
+void AwaitListening(pid_t server, int port, const fs::path& log) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!TakesConnections(port)) {
+        if (!ToolRunning(server) || std::chrono::steady_clock::now() > limit)
+            throw std::runtime_error("the server on port " + std::to_string(port) +
+                                     " did not start: " + ReadTail(log));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void EndTool(pid_t child, int signal) {

@@ -24,6 +24,12 @@ std::string ToolOutput(const std::vector<std::string>& command, const std::files
 // Starts the command in dir, its output in the log; its pid.
 pid_t StartTool(const std::vector<std::string>& command, const std::filesystem::path& dir,
                 const std::filesystem::path& log);
+// The command as the system user when we are root (through setpriv, which keeps no process of
+// its own, so a signal sent to the pid StartTool gives reaches the server itself).
+std::vector<std::string> AsSystemUser(const std::string& user, std::vector<std::string> command);
+// Waits until a server StartTool started takes connections on its loopback port; raises with the
+// tail of its log when it exits first or takes more than a minute.
+void AwaitListening(pid_t server, int port, const std::filesystem::path& log);
 // Ends a process StartTool started, with the signal, and waits for it.
 void EndTool(pid_t child, int signal);
 bool ToolRunning(pid_t child);

@@ -56,6 +56,14 @@ EDatabaseError TPostgresConnection::PlacedFailure(const EDatabaseError& error,
                    rest == TEarlierWork::Kept ? number - 1 : committed);
 }
 
+// A pipeline speaks the extended protocol, which pgbouncer's admin console refuses, dropping
+// the connection: it gets the statements one at a time in the simple protocol, as psql sends
+// them. The console names itself in its server_version ("1.18.0/bouncer").
+bool TPostgresConnection::TakesBatches() const {
+    const char* version = PQparameterStatus(conn_.get(), "server_version");
+    return !version || !std::string_view(version).ends_with("/bouncer");
+}
+
 long long TPostgresConnection::RunStatement(const TStatementText& statement) {
     const std::string sql(statement.Text);
     TPostgresStream stream(conn_.get(), sql, statement.Line);

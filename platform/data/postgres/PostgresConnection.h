@@ -23,7 +23,7 @@ public:
 
     long long RunStatement(const TStatementText& statement) override;
     std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) override;
-    bool TakesBatches() const override { return true; }
+    bool TakesBatches() const override;
     long long RunBatch(const std::string& text, const std::vector<TSqlStatement>& statements,
                        const TCopyData* copy) override;
     bool Connected() const override { return PQstatus(conn_.get()) == CONNECTION_OK; }

@@ -35,9 +35,12 @@ std::unique_ptr<TDriverConnection> TPostgresDriver::Connect(const TAliasDef& ali
     const std::string connect = alias.Key("CONNECT");
     // libpq expands the first dbname value as a connection string; keywords after it override
     // what the string says, and empty values are skipped, so an empty login leaves it alone.
-    const char* const keywords[] = {"dbname", "user", "password", "client_encoding", nullptr};
-    const char* const values[] = {connect.c_str(), userName.c_str(), password.c_str(), "UTF8",
-                                  nullptr};
+    // The application's name shows in pg_stat_activity, and behind a pooler keeps the session
+    // from showing the last client's; an application_name of the alias's own wins.
+    const char* const keywords[] = {
+        "dbname", "user", "password", "client_encoding", "fallback_application_name", nullptr};
+    const char* const values[] = {connect.c_str(), userName.c_str(), password.c_str(),
+                                  "UTF8",          "VEDRUN",         nullptr};
     TPgConnHandle conn(PQconnectStartParams(keywords, values, 1));
     if (!conn)
         throw EDatabaseError("Not enough memory to connect to alias '" + alias.Name + "'");

@@ -30,8 +30,9 @@ bool IsPlainInsert(std::string_view text) {
 }
 } // namespace
 
-TPgPipeline::TPgPipeline(PGconn* conn, std::string_view text, std::vector<TSqlStatement> statements)
-    : conn_(conn), text_(text), statements_(std::move(statements)) {
+TPgPipeline::TPgPipeline(PGconn* conn, std::string_view text, std::vector<TSqlStatement> statements,
+                         bool leadsToCopy)
+    : conn_(conn), text_(text), statements_(std::move(statements)), leadsToCopy_(leadsToCopy) {
     for (const TSqlStatement& statement : statements_)
         plainInserts_.push_back(
             IsPlainInsert(text_.substr(statement.Begin, statement.End - statement.Begin)));
@@ -53,7 +54,7 @@ void TPgPipeline::Feed() {
         else
             ++sent_;
     }
-    if (!synced_)
+    if (!synced_ && (stopped_ || !leadsToCopy_))
         synced_ = PQpipelineSync(conn_) == 1;
 }
 

@@ -24,7 +24,11 @@ TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql,
         PQsetSingleRowMode(conn_);
         return;
     }
-    pipeline_.emplace(conn_, text_, std::move(statements));
+    if (copyIn_) {
+        copy_ = statements.back();
+        statements.pop_back();
+    }
+    pipeline_.emplace(conn_, text_, std::move(statements), copy_.has_value());
 }
 
 TPostgresStream::~TPostgresStream() {
@@ -69,11 +73,12 @@ TPgResult TPostgresStream::Next() {
     return result;
 }
 
-// In a pipeline the server places the error in the statement that failed, sent on its own.
+// In a pipeline, and the COPY after it, the server places the error in the statement that
+// failed, sent on its own.
 EDatabaseError TPostgresStream::Failure(const PGresult* result) const {
-    if (!pipeline_)
+    if (!pipeline_ && !copy_)
         return ResultError(result, conn_, text_, firstLine_);
-    const TSqlStatement& statement = pipeline_->Current();
+    const TSqlStatement& statement = pipeline_ ? pipeline_->Current() : *copy_;
     const std::string_view text = text_.substr(statement.Begin, statement.End - statement.Begin);
     const int line = firstLine_ - 1 + LineAt(text_, statement.Begin);
     return ShiftedBy(ResultError(result, conn_, text, line), statement.Begin);
@@ -85,7 +90,7 @@ TPgResult TPostgresStream::Pull() {
     for (;;) {
         if (pipeline_) {
             pipeline_->Feed();
-            if (!pipeline_->Waiting())
+            if (pipeline_->ReadyForCopy() ? !SendCopy() : !pipeline_->Waiting())
                 return nullptr;
         }
         TPgResult result(PQgetResult(conn_));
@@ -114,6 +119,15 @@ TPgResult TPostgresStream::Pull() {
             return result;
         }
     }
+}
+
+// Out of pipeline mode, as a simple query: the server goes on in the transaction of the
+// statements before it, which no Sync has ended, and ends it with the COPY. False where the
+// connection cannot take it, which its state then tells.
+bool TPostgresStream::SendCopy() {
+    pipeline_.reset();
+    const std::string copy(text_.substr(copy_->Begin, copy_->End - copy_->Begin));
+    return PQsendQuery(conn_, copy.c_str()) == 1;
 }
 
 void TPostgresStream::DiscardCopyData() {

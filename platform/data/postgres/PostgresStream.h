@@ -23,7 +23,9 @@ public:
     TPostgresStream(PGconn* conn, const std::string& sql, int firstLine,
                     std::function<void()> copyIn = {});
     // The same for a text of the statements given, which goes as a pipeline when they are
-    // several, so each statement's result comes as it ends.
+    // several, so each statement's result comes as it ends. With copyIn the last of them is the
+    // COPY … FROM STDIN: it goes on its own once those before it have ended, as psql sends it,
+    // in the transaction they ran in.
     TPostgresStream(PGconn* conn, const std::string& sql, std::vector<TSqlStatement> statements,
                     int firstLine, std::function<void()> copyIn);
     ~TPostgresStream();
@@ -47,6 +49,7 @@ public:
 
 private:
     TPgResult Pull();
+    bool SendCopy();
     EDatabaseError Failure(const PGresult* result) const;
     void DiscardCopyData();
     void Drain();
@@ -56,6 +59,8 @@ private:
     int firstLine_;
     std::function<void()> copyIn_;
     std::optional<TPgPipeline> pipeline_;
+    // The COPY that follows the pipeline's statements.
+    std::optional<TSqlStatement> copy_;
     int done_ = 0;
     bool finished_ = false;
     bool serverFailed_ = false;

@@ -1,0 +1,95 @@
+#include "PgBouncer.h"
+#include "PgQueryFixture.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+using TPooling = TPgBouncer::TPooling;
+
+// psql's unaligned lines, each cut at '|'.
+std::vector<std::vector<std::string>> Table(const std::string& output) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        rows.emplace_back();
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '|');)
+            rows.back().push_back(cell);
+    }
+    return rows;
+}
+
+// The cell of the named column in the row whose first cell is `row`, in psql's output with its
+// column names first.
+std::string Cell(const std::string& output, const std::string& row, const std::string& column) {
+    const auto rows = Table(output);
+    const auto& names = rows.empty() ? std::vector<std::string>{} : rows.front();
+    const auto at =
+        static_cast<std::size_t>(std::find(names.begin(), names.end(), column) - names.begin());
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        if (!rows[r].empty() && rows[r].front() == row && at < rows[r].size())
+            return rows[r][at];
+    return "<no cell " + row + "/" + column + ">";
+}
+
+// The alias PGTEST leads where the test says; drovik logs in with the password pgbouncer holds
+// for him, and may use its console.
+class PgBouncerClient : public PgQuery {
+protected:
+    void UseAlias(const std::string& connect) {
+        home.Write(".config/vedrun/aliases.ini",
+                   "[PGTEST]\nDRIVER = POSTGRES\nCONNECT = " + connect + "\n");
+    }
+
+    TPgBouncer::TLogin Drovik() const { return {"drovik", DrovikPassword()}; }
+
+    // What the server shows of the session as its application, read by psql.
+    static std::string ApplicationOf(const std::string& pid) {
+        return Cluster().Query(
+            "vedrun", "SELECT application_name FROM pg_stat_activity WHERE pid = " + pid + ";");
+    }
+};
+} // namespace
+
+// The console takes the simple protocol only, and drops a client that sends anything else; psql
+// runs such a file a command at a time, each checked here by psql's own look at the console.
+TEST_F(PgBouncerClient, TheAdminConsoleRunsATextOfSeveralCommands) {
+    const TPgBouncer bouncer(Cluster(), TPooling::Session, {Drovik()}, "drovik");
+    bouncer.Query(Drovik(), "vedrun", "SELECT 1;"); // the console lists a database once used
+    UseAlias(bouncer.ConnectString("pgbouncer"));
+    const struct {
+        const char* text;
+        const char* poolSize;
+        const char* paused;
+    } steps[] = {{"SET default_pool_size = 3;\nPAUSE vedrun;", "3", "1"},
+                 {"RESUME vedrun;\nSET default_pool_size = 1;", "1", "0"}};
+    for (const auto& step : steps) {
+        Exec(step.text);
+        const std::string shown = bouncer.Query(Drovik(), "pgbouncer", "SHOW DATABASES;");
+        EXPECT_EQ(Cell(shown, "vedrun", "pool_size"), step.poolSize) << step.text << '\n' << shown;
+        EXPECT_EQ(Cell(shown, "vedrun", "paused"), step.paused) << step.text << '\n' << shown;
+    }
+}
+
+// A DBA finds the console in pg_stat_activity by its name. Behind pgbouncer's transaction
+// pooling the server's session passes from client to client, each naming it as it comes: it
+// shows VEDRUN, not the name of the client before.
+TEST_F(PgBouncerClient, TheServerSessionShowsVedrunAsItsApplication) {
+    UseAlias(Cluster().ConnectString("vedrun"));
+    EXPECT_EQ(ApplicationOf(Value("SELECT pg_backend_pid()")), "VEDRUN\n");
+    db.Close();
+
+    const TPgBouncer bouncer(Cluster(), TPooling::Transaction, {Drovik()}, "drovik");
+    const std::string before =
+        Cell(bouncer.Query(Drovik(), "vedrun", "SELECT 'pid', pg_backend_pid() AS pid;",
+                           "application_name=drugi"),
+             "pid", "pid");
+    ASSERT_EQ(ApplicationOf(before), "drugi\n");
+    UseAlias(bouncer.ConnectString("vedrun"));
+    const std::string pid = Value("SELECT pg_backend_pid()");
+    EXPECT_EQ(pid, before) << "not the session the client before used";
+    EXPECT_EQ(ApplicationOf(pid), "VEDRUN\n");
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+class TPgCluster;
+
+// A throwaway pgpool-II in streaming-replication mode with a test cluster as its one primary,
+// on a free loopback port, its folder a temporary directory; no health checks, no watchdog.
+// Logins pass through to the cluster, which must trust loopback (TPgCluster::TrustLoopback):
+// without a password file of its own pgpool cannot answer the server's password exchange.
+// Started when made; ended and removed when destroyed. Run as root, it runs as the postgres
+// system user.
+class TPgPool {
+public:
+    explicit TPgPool(const TPgCluster& primary);
+    ~TPgPool();
+    TPgPool(const TPgPool&) = delete;
+    TPgPool& operator=(const TPgPool&) = delete;
+
+    // A libpq connection string for a database behind it.
+    std::string ConnectString(const std::string& database) const;
+    // Ends it at once, its children with it, so its clients find their connections closed; from
+    // any thread.
+    void Crash() const;
+
+private:
+    std::filesystem::path dir_;
+    int port_ = 0;
+    std::atomic<pid_t> server_ = -1;
+};
