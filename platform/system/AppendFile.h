@@ -5,13 +5,16 @@
 #include <string_view>
 #include <sys/types.h>
 
-// A text file opened for appending (created 0600 when missing). A batch reaches the file piece
-// by piece at Append, then goes to disk (fsync). Append holds an exclusive advisory lock
-// (flock) on the file while it writes, so cooperating writers never interleave their batches; a
-// batch that fails part-way is cut off again under that lock, leaving the file byte for byte as
-// it was, and no other writer's batch can have followed it. Every failure raises EInOutError
-// naming the file. The destructor closes a file that is still open, so an error path never leaks
-// the descriptor.
+// A text file opened for appending: created 0600 when missing, and one of ours made 0600 when it
+// is not. Only a regular file: a directory, a named pipe or a device is refused at once, naming
+// it, as opening a pipe could wait for a reader for ever. A batch reaches the file piece by piece
+// at Append, then goes to disk (fsync). Append holds an exclusive advisory lock (flock) on the
+// file while it writes, so cooperating writers never interleave their batches; a batch that fails
+// part-way is cut off again under that lock, leaving the file byte for byte as it was, and no
+// other writer's batch can have followed it. Every failure raises EInOutError naming the file
+// (a file of another kind, Exception).
+// The destructor closes a file that is still open, so an error path never leaks the descriptor.
+// Used by one thread at a time.
 class TAppendFile {
 public:
     explicit TAppendFile(const std::filesystem::path& path);
@@ -23,11 +26,19 @@ public:
     // the batch is then cut off as for a failed write.
     using TPieces = std::function<bool(std::string& piece)>;
 
-    // Appends the pieces as one batch.
-    void Append(const TPieces& pieces);
+    // Asked while another writer holds the lock, a few times a second: true gives the wait up.
+    using TGiveUp = std::function<bool()>;
+
+    // Appends the pieces as one batch; false, with nothing written, when the wait for the lock
+    // was given up.
+    bool Append(const TPieces& pieces, const TGiveUp& giveUp);
     void Close();
 
 private:
+    // Refuses what is not a regular file, and makes the file private.
+    void Check() const;
+    [[noreturn]] void RefuseKind(unsigned mode) const;
+    bool Lock(const TGiveUp& giveUp);
     bool WriteAll(std::string_view text);
     // Starts the disk's writing of what was written since `from`, once that is much, and moves
     // `from` past it.
