@@ -34,6 +34,15 @@ std::string CancelledMessage(const std::filesystem::path& path, const char* when
     return "Cannot append to file " + path.string() + ": " + when +
            "; the command was cancelled, so nothing was logged and nothing ran";
 }
+const char* const kHeld = "another program holds its lock";
+
+// Runs work on the log off this thread, as a call that "Izvajanje" shows by the log's path;
+// `cancelled` tells the work that it was cancelled there.
+void OnTheLogAside(const std::filesystem::path& path,
+                   const std::function<void(const std::function<bool()>& cancelled)>& work) {
+    CallAside(TCallKind::Log, path.string(),
+              [&](const TRunningCall& call) { work([&call] { return call.Cancelled(); }); });
+}
 
 // Appends one batch: the text as `next` gives it, piece by piece (false once it has ended), its
 // line breaks made CR LF, a break after a last line that lacks one, then "Go" and an empty line.
@@ -59,7 +68,7 @@ void AppendBatch(const std::filesystem::path& path, const std::function<bool(std
         },
         giveUp);
     if (!appended)
-        throw Exception(CancelledMessage(path, "another program holds its lock"));
+        throw Exception(CancelledMessage(path, kHeld));
     log.Close();
 }
 } // namespace
@@ -70,8 +79,20 @@ void TLangQuery::LoggedExecSQL() {
     ExecSQL();
 }
 
+// The file's log is written on the call thread, where "Izvajanje" would show a wait for the
+// lock as the file's reading: the wait for another program comes first, where it is named. A log
+// not yet made has no lock to wait for.
 TFileRun TLangQuery::LoggedExecFile(const std::filesystem::path& file) {
     ForceDirectories(kLogFolder);
+    const std::filesystem::path path = NativePath(kLogFile);
+    std::error_code unknown;
+    if (std::filesystem::exists(path, unknown))
+        OnTheLogAside(path, [&path](const std::function<bool()>& cancelled) {
+            TAppendFile log(path);
+            if (!log.AwaitUnlocked(cancelled))
+                throw Exception(CancelledMessage(path, kHeld));
+            log.Close();
+        });
     return ExecFile(file, [](TTextFileBlocks& blocks, const std::function<bool()>& cancelled) {
         AppendFileToLog(kLogFile, blocks, cancelled);
     });
@@ -83,8 +104,7 @@ void TLangQuery::AppendToLog(const std::string& fileName, const TStrings& lines)
     const std::string_view text = lines.Text();
     const std::filesystem::path path = NativePath(fileName);
     // Off this thread: another program may hold the lock for long, or the disk take its time.
-    CallAside(TCallKind::Log, path.string(), [&](const TRunningCall& call) {
-        const auto cancelled = [&call] { return call.Cancelled(); };
+    OnTheLogAside(path, [&](const std::function<bool()>& cancelled) {
         std::size_t done = 0;
         bool lastEnded = false;
         AppendBatch(

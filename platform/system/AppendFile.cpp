@@ -165,6 +165,13 @@ bool TAppendFile::Append(const TPieces& pieces, const TGiveUp& giveUp) {
     return true;
 }
 
+bool TAppendFile::AwaitUnlocked(const TGiveUp& giveUp) {
+    if (!Lock(giveUp))
+        return false;
+    ::flock(fd_, LOCK_UN);
+    return true;
+}
+
 void TAppendFile::Close() {
     const int fd = fd_;
     fd_ = -1;

@@ -11,10 +11,9 @@
 // at Append, then goes to disk (fsync). Append holds an exclusive advisory lock (flock) on the
 // file while it writes, so cooperating writers never interleave their batches; a batch that fails
 // part-way is cut off again under that lock, leaving the file byte for byte as it was, and no
-// other writer's batch can have followed it. Every failure raises EInOutError naming the file
-// (a file of another kind, Exception).
-// The destructor closes a file that is still open, so an error path never leaks the descriptor.
-// Used by one thread at a time.
+// other writer's batch can have followed it. Every failure names the file: EInOutError, or
+// Exception for a file of another kind. The destructor closes a file that is still open, so an
+// error path never leaks the descriptor. Used by one thread at a time.
 class TAppendFile {
 public:
     explicit TAppendFile(const std::filesystem::path& path);
@@ -32,6 +31,9 @@ public:
     // Appends the pieces as one batch; false, with nothing written, when the wait for the lock
     // was given up.
     bool Append(const TPieces& pieces, const TGiveUp& giveUp);
+    // Waits until no other writer holds the lock, and lets it go again at once; false when the
+    // wait was given up.
+    bool AwaitUnlocked(const TGiveUp& giveUp);
     void Close();
 
 private:

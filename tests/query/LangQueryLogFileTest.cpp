@@ -5,6 +5,7 @@
 #include "QueryText.h"
 #include "RunningCall.h"
 #include "SqliteQueryFixture.h"
+#include "TextFileBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,11 @@ protected:
 };
 
 const std::string kInsert = "insert into t values (1);\ninsert into t values (2)";
+std::string Locked(const std::filesystem::path& log) {
+    return "Cannot append to file " + log.string() +
+           ": another program holds its lock; the command was cancelled, so nothing was logged and "
+           "nothing ran";
+}
 const std::string kLogged = "insert into t values (1);\r\ninsert into t values (2)\r\nGo\r\n\r\n";
 } // namespace
 
@@ -100,10 +106,7 @@ TEST_F(LogFile, TheWaitForTheLockIsACallThatACancelGivesUpWithNothingRun) {
         }
         call.WaitEnded();
     });
-    EXPECT_EQ(FailureOf([&] { Run(kInsert); }),
-              "Cannot append to file " + LogPath().string() +
-                  ": another program holds its lock; the command was cancelled, so nothing was "
-                  "logged and nothing ran");
+    EXPECT_EQ(FailureOf([&] { Run(kInsert); }), Locked(LogPath()));
     EXPECT_EQ(waited, std::vector<std::string>{LogPath().string()});
     EXPECT_EQ(Log(), before);
     EXPECT_EQ(Count(), 0);
@@ -117,4 +120,18 @@ TEST_F(LogFile, TheWaitForTheLockIsACallThatACancelGivesUpWithNothingRun) {
     EXPECT_EQ(query.RowsAffected(), 2);
     EXPECT_EQ(Log(), before + kLogged);
     EXPECT_EQ(Count(), 2);
+}
+
+// A file run writes its log on the call thread, after a first wait for the lock as above: should
+// another program take the lock between the two, the command's cancel gives that wait up too.
+TEST_F(LogFile, TheLogOfAFileGivesUpTheWaitForTheLockOnTheCommandsCancel) {
+    const std::string before = Log();
+    home.Write("script.sql", kInsert);
+    TTextFileBlocks file(home / "script.sql");
+    const TLockHolder holder(LogPath());
+    EXPECT_EQ(FailureOf([&] {
+                  TLangQuery::AppendFileToLog("C:\\Temp\\Modify.Sql", file, [] { return true; });
+              }),
+              Locked(LogPath()));
+    EXPECT_EQ(Log(), before);
 }

@@ -25,8 +25,11 @@ TLockHolder::TLockHolder(const std::filesystem::path& file) : file_(file) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
     const std::string path = file.string();
-    char* const argv[] = {const_cast<char*>("flock"), const_cast<char*>(path.c_str()),
-                          const_cast<char*>("cat"), nullptr};
+    // Bounded, so that a program which waits for the lock on its window's thread, frozen, still
+    // ends its test.
+    char* const argv[] = {const_cast<char*>("flock"),   const_cast<char*>(path.c_str()),
+                          const_cast<char*>("timeout"), const_cast<char*>("60"),
+                          const_cast<char*>("cat"),     nullptr};
     const int failed = ::posix_spawnp(&pid_, "flock", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[0]);

@@ -2,9 +2,9 @@
 #include <filesystem>
 #include <sys/types.h>
 
-// Another program holding a file's advisory lock: `flock FILE cat`, started by the test, which
-// holds the lock until its input ends (Release, or the holder's end). Made once the lock is
-// held, within a bound; the test fails when it never is.
+// Another program holding a file's advisory lock: `flock FILE timeout 60 cat`, started by the
+// test, which holds the lock until its input ends (Release, or the holder's end), or for a minute
+// at most. Made once the lock is held, within a bound; the test fails when it never is.
 class TLockHolder {
 public:
     explicit TLockHolder(const std::filesystem::path& file);
