@@ -26,7 +26,7 @@ const char* KindOf(unsigned mode) {
     case S_IFSOCK:
         return "a socket";
     default:
-        return "not a file";
+        return "a special file";
     }
 }
 
