@@ -128,14 +128,15 @@ void TQuery::ExecSQL() {
     database.ReleaseUnused();
 }
 
-TFileRun TQuery::ExecFile(const std::filesystem::path& file,
-                          const std::function<void(TTextFileBlocks&)>& logged) {
+TFileRun TQuery::ExecFile(const std::filesystem::path& file, const TFileLogged& logged) {
     Close();
     TDatabase& database = Session().OpenDatabase(databaseName_);
     TTextFileBlocks blocks(file);
     TFileRun run;
+    TDriverConnection& connection = database.Connection();
+    const auto cancelled = [&connection] { return connection.CancelRequested(); };
     database.Run(TCallKind::Execute, [&] {
-        run = ExecuteScriptFile(database.Connection(), blocks, [&] { logged(blocks); });
+        run = ExecuteScriptFile(connection, blocks, [&] { logged(blocks, cancelled); });
     });
     rowsAffected_ = run.RowsChanged;
     database.ReleaseUnused();

@@ -45,10 +45,13 @@ public:
     void Open();
     void Close();
     void ExecSQL();
+    // What takes a script file before it runs, on the call thread; `cancelled` tells whether
+    // the command was cancelled meanwhile, for a wait of its own.
+    using TFileLogged =
+        std::function<void(TTextFileBlocks& file, const std::function<bool()>& cancelled)>;
     // Runs a script file as ExecSQL runs a text, straight from the disk (ExecuteScriptFile);
-    // `logged` takes the file first, on the call thread. RowsAffected tells as after ExecSQL.
-    TFileRun ExecFile(const std::filesystem::path& file,
-                      const std::function<void(TTextFileBlocks&)>& logged);
+    // `logged` takes the file first. RowsAffected tells as after ExecSQL.
+    TFileRun ExecFile(const std::filesystem::path& file, const TFileLogged& logged);
     // Rows the last ExecSQL changed; -1 when the engine cannot tell.
     long long RowsAffected() const { return rowsAffected_; }
     bool Active() const { return active_; }

@@ -4,11 +4,13 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 
 class TDriverConnection;
 
-// What a database call does, for the window that shows it running.
-enum class TCallKind { Connect, Execute, Open, Fetch, Close };
+// What a database call does, for the window that shows it running. Log: the wait for the
+// modification log (its lock, its writing), whose path the call's Subject names.
+enum class TCallKind { Connect, Execute, Open, Fetch, Close, Log };
 
 // The statement a call has reached, counted from 1, of how many its text holds (0: not counted),
 // and for a script run from a file, how far into the file it has read (percent; -1 for a text);
@@ -37,12 +39,16 @@ struct TCallStops {
 // thread's stack for the length of the call.
 class TRunningCall {
 public:
-    TRunningCall(TCallKind kind, TCallStops stops, const TDriverConnection* progress)
-        : kind_(kind), stops_(std::move(stops)), progress_(progress) {}
+    TRunningCall(TCallKind kind, TCallStops stops, const TDriverConnection* progress,
+                 std::string subject = {})
+        : kind_(kind), stops_(std::move(stops)), progress_(progress), subject_(std::move(subject)) {
+    }
     TRunningCall(const TRunningCall&) = delete;
     TRunningCall& operator=(const TRunningCall&) = delete;
 
     TCallKind Kind() const { return kind_; }
+    // What the call waits for, where its kind names nothing by itself (the log's path).
+    const std::string& Subject() const { return subject_; }
     TStatementProgress Progress() const;
     bool Ended() const;
     // True when the call ended before the time ran out.
@@ -82,6 +88,7 @@ private:
     TCallKind kind_;
     TCallStops stops_;
     const TDriverConnection* progress_;
+    std::string subject_;
     std::atomic<bool> cancelled_{false};
     std::atomic<TClock::rep> cancelledAt_{0}; // since the clock's epoch; the waiting thread's
     std::atomic<bool> dropped_{false};

@@ -2,16 +2,73 @@
 
 #include "InOutError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+const char* KindOf(unsigned mode) {
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        return "a directory";
+    case S_IFIFO:
+        return "a named pipe (FIFO)";
+    case S_IFCHR:
+        return "a character device";
+    case S_IFBLK:
+        return "a block device";
+    case S_IFSOCK:
+        return "a socket";
+    default:
+        return "a special file";
+    }
+}
+
+// The lock is tried again after pauses that grow to this, so a wait ends soon after the other
+// writer lets go, or after a cancel.
+constexpr std::chrono::milliseconds kLockPauseMax{50};
+} // namespace
+
+// Non-blocking, so that a named pipe without a reader fails at once rather than waiting.
 TAppendFile::TAppendFile(const std::filesystem::path& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0)
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                 0600);
+    if (fd_ < 0) {
+        const int failure = errno;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            RefuseKind(info.st_mode);
+        Raise(failure);
+    }
+    try {
+        Check();
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+void TAppendFile::Check() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
         Raise(errno);
+    if (!S_ISREG(info.st_mode))
+        RefuseKind(info.st_mode);
+    if (::fcntl(fd_, F_SETFL, O_APPEND) != 0)
+        Raise(errno);
+    if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != 0600 && ::fchmod(fd_, 0600) != 0)
+        Raise(errno);
+}
+
+void TAppendFile::RefuseKind(unsigned mode) const {
+    throw Exception("Cannot append to file " + path_.string() + ": it is " + KindOf(mode) +
+                    ", not a regular file");
 }
 
 TAppendFile::~TAppendFile() {
@@ -76,10 +133,25 @@ int TAppendFile::AppendPieces(const TPieces& pieces) {
     return cutBack() ? failure : errno;
 }
 
-void TAppendFile::Append(const TPieces& pieces) {
-    while (::flock(fd_, LOCK_EX) != 0)
-        if (errno != EINTR)
+// Tried rather than awaited: a blocked flock is given up by no cancel.
+bool TAppendFile::Lock(const TGiveUp& giveUp) {
+    std::chrono::milliseconds pause{1};
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
             Raise(errno);
+        if (giveUp())
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, kLockPauseMax);
+    }
+    return true;
+}
+
+bool TAppendFile::Append(const TPieces& pieces, const TGiveUp& giveUp) {
+    if (!Lock(giveUp))
+        return false;
     int failure = 0;
     try {
         failure = AppendPieces(pieces);
@@ -90,6 +162,14 @@ void TAppendFile::Append(const TPieces& pieces) {
     ::flock(fd_, LOCK_UN);
     if (failure != 0)
         Raise(failure);
+    return true;
+}
+
+bool TAppendFile::AwaitUnlocked(const TGiveUp& giveUp) {
+    if (!Lock(giveUp))
+        return false;
+    ::flock(fd_, LOCK_UN);
+    return true;
 }
 
 void TAppendFile::Close() {

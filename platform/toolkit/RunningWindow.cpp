@@ -19,6 +19,9 @@ QString ActivityText(const TRunningCall& call) {
         return "Berem vrstice rezultata";
     case TCallKind::Close:
         return "Zapiram rezultat";
+    case TCallKind::Log:
+        return QString("Čakam na dnevnik sprememb %1 ...")
+            .arg(QString::fromStdString(call.Subject()));
     case TCallKind::Execute:
     case TCallKind::Open:
         break;

@@ -5,6 +5,7 @@
 #include "Eventually.h"
 #include "LinesOf.h"
 #include "MemoLines.h"
+#include "PaintCount.h"
 #include "WindowWatch.h"
 
 #include <QApplication>
@@ -21,17 +22,6 @@ const QString kRunning = "Izvajanje";
 const QString kError = "VEDRUN";
 const QString kNeverEnds =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c";
-
-// Counts the paints a widget gets.
-class TPaints : public QObject {
-public:
-    explicit TPaints(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 class LongCall : public Console {
 protected:

@@ -35,7 +35,9 @@ long long PgQuery::Exec(const std::string& sql) {
 
 long long PgQuery::ExecFile(const std::string& sql) {
     home.Write("script.sql", sql);
-    return query.ExecFile(home / "script.sql", [](TTextFileBlocks&) {}).RowsChanged;
+    return query
+        .ExecFile(home / "script.sql", [](TTextFileBlocks&, const std::function<bool()>&) {})
+        .RowsChanged;
 }
 
 std::vector<std::function<long long(const std::string&)>> PgQuery::Ways() {

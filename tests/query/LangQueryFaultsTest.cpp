@@ -4,15 +4,11 @@
 #include "LangQuery.h"
 #include "QueryRows.h"
 #include "QueryText.h"
+#include "RunningCall.h"
 #include "SqliteQueryFixture.h"
 #include "TinyFileSystem.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -60,17 +56,6 @@ public:
     TOtherWriter(const TOtherWriter&) = delete;
     TOtherWriter& operator=(const TOtherWriter&) = delete;
 
-    // Someone waits for the lock: /proc/locks lists a blocked request ("->") on the file's inode.
-    bool Awaited() const {
-        struct stat info {};
-        EXPECT_EQ(::fstat(fd_, &info), 0);
-        std::ifstream locks("/proc/locks");
-        const std::string inode = ":" + std::to_string(info.st_ino) + " ";
-        for (std::string line; std::getline(locks, line);)
-            if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos)
-                return true;
-        return false;
-    }
     void AppendAndUnlock(const std::string& bytes) {
         EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         EXPECT_EQ(::flock(fd_, LOCK_UN), 0);
@@ -79,18 +64,6 @@ public:
 private:
     int fd_;
 };
-
-// Waits for a condition another thread brings about; GoogleTest alone has no event loop to run.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-}
 } // namespace
 
 TEST_F(SmallLogDisk, FailedAppendLeavesTheLogByteForByteAndTheNextBatchStandsApart) {
@@ -134,23 +107,24 @@ TEST_F(SmallLogDisk, ReadOnlyDiskNamesTheLogAndLeavesItAsItWas) {
     EXPECT_EQ(Count(), 0);
 }
 
+// The other writer appends while the append waits for the lock (its call, as the wait hook sees
+// it); the failed batch is then cut off under the lock, after the other's.
 TEST_F(SmallLogDisk, FailedAppendWaitsForAnotherWriterAndKeepsItsBatch) {
     const std::string before = Log();
     const std::string other = "insert into t values (2)\r\nGo\r\n\r\n";
     TOtherWriter writer(home / "Temp/Modify.Sql");
-    std::string failure;
-    std::thread appender([&] {
-        try {
-            TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", SplitLines(big));
-        } catch (const EInOutError& error) {
-            failure = error.Message();
-        }
+    SetWaitHook([&](TRunningCall& call) {
+        if (call.Kind() == TCallKind::Log)
+            writer.AppendAndUnlock(other);
+        call.WaitEnded();
     });
-    const bool awaited = Eventually([&] { return writer.Awaited(); });
-    writer.AppendAndUnlock(other);
-    appender.join();
-    EXPECT_TRUE(awaited) << "the append went ahead while another writer held the log";
-    EXPECT_EQ(failure, "Cannot append to file " + LogPath() + ": Disk full");
+    try {
+        TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", SplitLines(big));
+        ADD_FAILURE() << "appended to a full disk";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Message(), "Cannot append to file " + LogPath() + ": Disk full");
+    }
+    SetWaitHook(nullptr);
     EXPECT_EQ(Log(), before + other);
 }
 
