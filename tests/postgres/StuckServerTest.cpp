@@ -1,5 +1,6 @@
 #include "ConsoleFixture.h"
 #include "Eventually.h"
+#include "PgBouncer.h"
 #include "PgTestCluster.h"
 #include "StoppableProxy.h"
 
@@ -13,9 +14,9 @@
 #include <libpq-fe.h>
 #include <memory>
 
-// A server that stops answering under a running statement: a cancel that cannot land leaves the
-// window free, and after a few seconds "Izvajanje" offers to drop the connection; closing the
-// console then ends it within the same bound.
+// A server that stops answering under a running statement, or a pooler that keeps it queued: a
+// cancel that cannot land leaves the window free, and after a few seconds "Izvajanje" offers to
+// drop the connection; closing the console then ends it within the same bound.
 namespace {
 const QString kRunning = "Izvajanje";
 const QString kError = "VEDRUN";
@@ -26,7 +27,9 @@ protected:
         home.Write(".config/vedrun/aliases.ini",
                    "[PGTEST]\nDRIVER = POSTGRES\nCONNECT = " + Cluster().ConnectString("vedrun") +
                        "\n[PROXIED]\nDRIVER = POSTGRES\nCONNECT = host=127.0.0.1 port=" +
-                       std::to_string(proxy.Port()) + " dbname=vedrun\n");
+                       std::to_string(proxy.Port()) +
+                       " dbname=vedrun\n[POOLED]\nDRIVER = POSTGRES\nCONNECT = " +
+                       bouncer.ConnectString("vedrun") + "\n");
     }
 
     // Connects to the alias with "Zamenjaj bazo".
@@ -56,6 +59,9 @@ protected:
     }
 
     TStoppableProxy proxy{Cluster().Port()};
+    // One server connection for drovik's sessions, shared a transaction at a time.
+    TPgBouncer bouncer{
+        Cluster(), TPgBouncer::TPooling::Transaction, {{"drovik", DrovikPassword()}}, "drovik"};
 };
 
 // The server process of the console's session, stopped: the cancel reaches the server, whose
@@ -70,23 +76,48 @@ public:
 private:
     int pid_;
 };
+
+// Another client of the pooler inside a transaction, which holds its one server connection: the
+// console's next statement waits in the pooler's queue, and the pooler drops a cancel for it.
+class TPoolHeld {
+public:
+    explicit TPoolHeld(const TPgBouncer& bouncer)
+        : conn_(PQconnectdb(
+              (bouncer.ConnectString("vedrun") + " user=drovik password=" + DrovikPassword())
+                  .c_str())) {
+        PQclear(PQexec(conn_, "BEGIN; SELECT 1"));
+        EXPECT_EQ(PQtransactionStatus(conn_), PQTRANS_INTRANS) << PQerrorMessage(conn_);
+    }
+    ~TPoolHeld() { PQfinish(conn_); }
+    TPoolHeld(const TPoolHeld&) = delete;
+    TPoolHeld& operator=(const TPoolHeld&) = delete;
+
+private:
+    PGconn* conn_;
+};
 } // namespace
 
 TEST_F(StuckServer, ACancelWithoutAnswerOffersToDropTheConnection) {
+    // Each makes the console's session stuck, until what it returns goes.
     const struct {
         const char* how;
         QString alias;
-    } cases[] = {{"a proxy that stopped forwarding", "PROXIED"},
-                 {"a stopped server process", "PGTEST"}};
+        std::function<std::shared_ptr<void>(int backend)> stick;
+    } cases[] = {
+        {"a proxy that stopped forwarding", "PROXIED",
+         [this](int) {
+             proxy.Stop();
+             return nullptr;
+         }},
+        {"a pooler holding the statement in its queue", "POOLED",
+         [this](int) { return std::make_shared<TPoolHeld>(bouncer); }},
+        {"a stopped server process", "PGTEST",
+         [](int backend) { return std::make_shared<TStoppedBackend>(backend); }},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         Connect(c.alias);
-        const int pid = OpenValue("select pg_backend_pid()").toInt();
-        std::unique_ptr<TStoppedBackend> stopped;
-        if (c.alias == "PGTEST")
-            stopped = std::make_unique<TStoppedBackend>(pid);
-        else
-            proxy.Stop();
+        std::shared_ptr<void> stuck = c.stick(OpenValue("select pg_backend_pid()").toInt());
         const std::string logBefore = Log();
         Type("insert into nowhere values (1)");
         QString unanswered;
@@ -103,7 +134,7 @@ TEST_F(StuckServer, ACancelWithoutAnswerOffersToDropTheConnection) {
         EXPECT_TRUE(module->DB.AwaitsLogin());
         EXPECT_EQ(home.Read("Temp/Modify.Sql"),
                   logBefore + "insert into nowhere values (1)\r\nGo\r\n\r\n");
-        stopped.reset();
+        stuck.reset();
     }
     // The next command connects anew, asking for the login of the same alias, not for an alias.
     Type("select 2");
