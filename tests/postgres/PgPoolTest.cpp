@@ -64,3 +64,51 @@ TEST_F(PgPoolScript, ADumpWithSeveralCopyBlocksRestoresThroughPgpool) {
         Cluster().Sql("\\c vedrun\nDROP TABLE b, a, c;");
     }
 }
+
+namespace {
+// pgpool-II in front of a primary of its own and its streaming standby, which copies the
+// primary's logins and its trust of pgpool; the alias PGTEST leads through it.
+class PgPoolFailover : public PgQuery {
+protected:
+    struct TPrimary {
+        TPrimary() {
+            Cluster.CreateLoginRole("drovik", Password);
+            Cluster.Sql("CREATE DATABASE vedrun OWNER drovik;");
+            Cluster.TrustLoopback();
+        }
+        TPgCluster Cluster;
+        std::string Password = RandomPassword();
+    };
+
+    PgPoolFailover() {
+        Password = primary.Password;
+        home.Write(".config/vedrun/aliases.ini",
+                   "[PGTEST]\nDRIVER = POSTGRES\nCONNECT = " + pool.ConnectString("vedrun") +
+                       "\nCONNECT TIMEOUT = 60\n");
+    }
+
+    std::string Rows(const TPgCluster& cluster) const {
+        return cluster.Query("vedrun", "SELECT string_agg(x::text, ',' ORDER BY x) FROM t;");
+    }
+
+    TPrimary primary;
+    TPgCluster standby{TPgCluster::TStandbyOf{primary.Cluster}};
+    TPgPool pool{primary.Cluster, standby};
+};
+} // namespace
+
+// A COPY after another statement runs through the pair too. Then the primary goes: pgpool's
+// health check finds it gone and its failover_command promotes the standby, a gap of seconds
+// with no primary, which the reconnect waits out; the statement that found the loss is not run
+// again, and the next one lands on the new primary without a login.
+TEST_F(PgPoolFailover, APrimaryLostIsFailedOverAndTheNextCommandLandsOnTheNewPrimary) {
+    TWatchdog watchdog(std::chrono::seconds(90), [this] { pool.Crash(); });
+    Exec("create table t (x int);\ncopy t from stdin;\n1\n2\n\\.\n");
+    EXPECT_EQ(Rows(primary.Cluster), "1,2\n");
+    primary.Cluster.Stop("immediate");
+    const std::string message = ErrorOf([&] { Exec("insert into t values (0)"); }).Message();
+    EXPECT_NE(message.find("\nPonovno povezano z "), std::string::npos) << message;
+    Exec("insert into t values (3)");
+    EXPECT_EQ(Rows(standby), "1,2,3\n");
+    EXPECT_EQ(logins.size(), 1u) << "the login was asked for again";
+}

@@ -156,6 +156,10 @@ void TPgCluster::Promote() {
     Run({Tool("pg_ctl"), "-D", (dir_ / "data").string(), "-w", "promote"});
 }
 
+std::string TPgCluster::PromoteCommand() const {
+    return Tool("pg_ctl") + " -D " + (dir_ / "data").string() + " -w promote";
+}
+
 void TPgCluster::Stop(const std::string& mode) {
     Run({Tool("pg_ctl"), "-D", (dir_ / "data").string(), "-w", "stop", "-m", mode});
     running_ = false;

@@ -46,6 +46,8 @@ public:
     void Start();
     // Makes a standby a primary (pg_ctl promote), back once it takes writes.
     void Promote();
+    // The shell command that promotes it, for a cluster manager to run as the server's user.
+    std::string PromoteCommand() const;
 
 private:
     explicit TPgCluster(const std::function<void(TPgCluster&)>& makeData);

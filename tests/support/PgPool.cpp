@@ -8,7 +8,28 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+std::string Backend(int number, const TPgCluster& cluster, const std::string& flag) {
+    const std::string n = std::to_string(number);
+    return "backend_hostname" + n + " = '127.0.0.1'\nbackend_port" + n + " = " +
+           std::to_string(cluster.Port()) + "\nbackend_weight" + n + " = 1\nbackend_flag" + n +
+           " = '" + flag + "'\n";
+}
+} // namespace
+
 TPgPool::TPgPool(const TPgCluster& primary)
+    : TPgPool(Backend(0, primary, "DISALLOW_TO_FAILOVER") +
+              "sr_check_period = 0\nsr_check_user = '" + primary.SuperUser() +
+              "'\nhealth_check_period = 0\n") {}
+
+TPgPool::TPgPool(const TPgCluster& primary, const TPgCluster& standby)
+    : TPgPool(Backend(0, primary, "ALLOW_TO_FAILOVER") + Backend(1, standby, "ALLOW_TO_FAILOVER") +
+              "load_balance_mode = on\nsr_check_period = 1\nsr_check_user = '" +
+              primary.SuperUser() + "'\nhealth_check_period = 1\nhealth_check_timeout = 2\n" +
+              "health_check_max_retries = 0\nhealth_check_user = '" + primary.SuperUser() +
+              "'\nfailover_command = '" + standby.PromoteCommand() + "'\n") {}
+
+TPgPool::TPgPool(const std::string& backends)
     : dir_(MakeTempDirectory("vedrun-pgpool-XXXXXX")), port_(FreeLoopbackPort()) {
     try {
         if (RunningAsRoot())
@@ -20,10 +41,7 @@ TPgPool::TPgPool(const TPgCluster& primary)
             << dir_.string() << "'\npcp_listen_addresses = ''\npcp_socket_dir = '" << dir_.string()
             << "'\npid_file_name = '" << (dir_ / "pgpool.pid").string() << "'\nlogdir = '"
             << dir_.string() << "'\n"
-            << "backend_hostname0 = '127.0.0.1'\nbackend_port0 = " << primary.Port()
-            << "\nbackend_weight0 = 1\nbackend_flag0 = 'DISALLOW_TO_FAILOVER'\n"
-            << "enable_pool_hba = off\nsr_check_period = 0\nsr_check_user = '"
-            << primary.SuperUser() << "'\nhealth_check_period = 0\nuse_watchdog = off\n"
+            << backends << "enable_pool_hba = off\nuse_watchdog = off\n"
             << "num_init_children = 4\nmax_pool = 1\n";
         std::ofstream(dir_ / "pcp.conf").close();
         const fs::path log = dir_ / "pgpool.log";

@@ -8,6 +8,7 @@ class TPgCluster;
 
 // A throwaway pgpool-II in streaming-replication mode with a test cluster as its one primary,
 // on a free loopback port, its folder a temporary directory; no health checks, no watchdog.
+// Or in front of a primary and its standby, with health checks and a failover.
 // Logins pass through to the cluster, which must trust loopback (TPgCluster::TrustLoopback):
 // without a password file of its own pgpool cannot answer the server's password exchange.
 // Started when made; ended and removed when destroyed. Run as root, it runs as the postgres
@@ -15,6 +16,10 @@ class TPgCluster;
 class TPgPool {
 public:
     explicit TPgPool(const TPgCluster& primary);
+    // In front of a primary and its streaming standby, as sites run it: reads are balanced over
+    // both, a health check looks at each every second, and once the primary fails, pgpool's
+    // failover_command promotes the standby, which then takes every session.
+    TPgPool(const TPgCluster& primary, const TPgCluster& standby);
     ~TPgPool();
     TPgPool(const TPgPool&) = delete;
     TPgPool& operator=(const TPgPool&) = delete;
@@ -26,6 +31,9 @@ public:
     void Crash() const;
 
 private:
+    // backends: the configuration's lines for the servers behind it and their checks.
+    explicit TPgPool(const std::string& backends);
+
     std::filesystem::path dir_;
     int port_ = 0;
     std::atomic<pid_t> server_ = -1;
