@@ -22,10 +22,12 @@ constexpr std::chrono::milliseconds kWatchStep{50};
 // What a cancel means for the data: a connect that never got through can have done nothing, and
 // a statement whose connection was dropped under it may have ended either way.
 const char* CancelNote(TCallKind kind, bool dropped) {
+    // On a line of its own: the engine's text before it blames the server for closing the
+    // connection, which the user did.
     if (dropped)
-        return " (the connection was dropped by the user, as the server did not answer the "
+        return "\nThe connection was dropped by the user, as the server did not answer the "
                "cancel: whether the statement that ran took effect is unknown, so look at the "
-               "data before running it again; the next command connects anew)";
+               "data before running it again. The next command connects anew.";
     return kind == TCallKind::Connect
                ? " (cancelled by the user; no connection was made, so nothing reached the "
                  "database)"

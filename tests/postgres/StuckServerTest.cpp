@@ -126,7 +126,7 @@ TEST_F(StuckServer, ACancelWithoutAnswerOffersToDropTheConnection) {
         script.Then(kRunning, CancelThenDrop(unanswered)).Then(kError, ReadAndClose(error));
         Click(form->BitBtn2, script);
         EXPECT_EQ(unanswered, "Strežnik se na preklic ne odziva");
-        EXPECT_TRUE(error.contains("the connection was dropped by the user"))
+        EXPECT_TRUE(error.contains("\nThe connection was dropped by the user"))
             << error.toStdString();
         EXPECT_TRUE(error.contains("is unknown")) << error.toStdString();
         EXPECT_FALSE(error.contains("Ponovno povezano")) << error.toStdString();
@@ -155,6 +155,6 @@ TEST_F(StuckServer, ClosingTheConsoleOverAServerThatNeverAnswersEndsItWithinABou
     TModalScript script(30000);
     script.Then(kRunning, [&](QWidget*) { form->close(); }).Then(kError, ReadAndClose(error));
     Click(form->BitBtn2, script);
-    EXPECT_TRUE(error.contains("the connection was dropped by the user")) << error.toStdString();
+    EXPECT_TRUE(error.contains("\nThe connection was dropped by the user")) << error.toStdString();
     EXPECT_WITHIN(10000, !form->isVisible());
 }
