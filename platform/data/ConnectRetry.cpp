@@ -30,13 +30,16 @@ bool CancelledWithin(const TCancelSignal& cancel, std::chrono::milliseconds paus
 } // namespace
 
 void RetryConnect(const TCancelSignal& cancel, const TConnectDeadline& deadline,
-                  const std::function<void(int number)>& attempt) {
+                  const std::function<void(int number)>& attempt,
+                  const std::function<bool(const EDatabaseError&)>& lasting) {
     std::chrono::milliseconds pause = kFirstPause;
     for (int number = 1;; ++number) {
         try {
             attempt(number);
             return;
         } catch (const EDatabaseError& failure) {
+            if (lasting(failure))
+                throw;
             // A cancel is told as such even when the time is up as well.
             const std::chrono::milliseconds left = deadline.Left();
             const bool room = left.count() < 0 || left > pause;

@@ -66,10 +66,13 @@ std::chrono::milliseconds TRunningCall::SinceCancel() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - at);
 }
 
+// Under the lock that ends the call: a call that has ended keeps its connection.
 void TRunningCall::Drop() {
+    const std::lock_guard lock(mutex_);
+    if (!CanDrop() || hasEnded_)
+        return;
     dropped_ = true;
-    if (CanDrop() && !Ended())
-        stops_.Drop();
+    stops_.Drop();
 }
 
 void TRunningCall::End() {

@@ -65,7 +65,8 @@ public:
     // How long ago the first cancel was asked for; zero before.
     std::chrono::milliseconds SinceCancel() const;
     // Ends the connection under a call whose cancel got no answer; the call then fails at once,
-    // and what became of its statement is unknown.
+    // and what became of its statement is unknown. Nothing where the call cannot be dropped or
+    // has ended.
     bool CanDrop() const { return static_cast<bool>(stops_.Drop); }
     void Drop();
     bool Dropped() const { return dropped_; }

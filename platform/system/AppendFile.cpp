@@ -13,6 +13,12 @@
 #include <unistd.h>
 
 namespace {
+// A file system without Unix modes (vfat, exFAT, a CIFS share) refuses them: the log is then as
+// private as its file system makes it, and logging goes on.
+bool KeepsNoModes(int errorCode) {
+    return errorCode == EPERM || errorCode == ENOTSUP;
+}
+
 const char* KindOf(unsigned mode) {
     switch (mode & S_IFMT) {
     case S_IFDIR:
@@ -62,7 +68,8 @@ void TAppendFile::Check() const {
         RefuseKind(info.st_mode);
     if (::fcntl(fd_, F_SETFL, O_APPEND) != 0)
         Raise(errno);
-    if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != 0600 && ::fchmod(fd_, 0600) != 0)
+    if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != 0600 && ::fchmod(fd_, 0600) != 0 &&
+        !KeepsNoModes(errno))
         Raise(errno);
 }
 

@@ -113,7 +113,9 @@ public:
         if (window_ && widget->window() == window_)
             return false;
         if (IsEscape(event)) {
-            if (event->type() == QEvent::KeyPress)
+            // A held key repeats: the one press asks once.
+            if (event->type() == QEvent::KeyPress &&
+                !static_cast<const QKeyEvent*>(event)->isAutoRepeat())
                 call_.Cancel();
             return true;
         }

@@ -123,6 +123,37 @@ TEST_F(PgLostConnection, AConnectionLostWhileIdleIsMadeAgainAtOnceAndTheTextIsNo
     }
 }
 
+// A server back but refusing the login itself is not asked again and again: each attempt would
+// count a failed login against the user (and lock the account where a site locks one). The
+// alias would give the reconnect five seconds, and a retried refusal says how often it tried.
+TEST_F(PgLostConnection, AReconnectWhoseLoginTheServerRefusesIsNotTriedAgain) {
+    WritePgAlias(home, "CONNECT TIMEOUT = 5\n");
+    db.Close();
+    const struct {
+        const char* refusal;
+        std::string change;
+        std::string undo;
+    } cases[] = {
+        {"is not permitted to log in", "ALTER ROLE drovik NOLOGIN;", "ALTER ROLE drovik LOGIN;"},
+        {"password authentication failed", "ALTER ROLE drovik PASSWORD 'drugo';",
+         "ALTER ROLE drovik PASSWORD '" + DrovikPassword() + "';"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        Exec("SELECT 1");
+        Cluster().Sql(c.change + "\nSELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                 "usename = 'drovik';");
+        const std::string message = ErrorOf([&] { Exec("INSERT INTO lost VALUES (2)"); }).Message();
+        EXPECT_NE(message.find("\nPonovna povezava ni uspela: "), std::string::npos) << message;
+        EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+        EXPECT_EQ(message.find(" attempt"), std::string::npos) << message;
+        EXPECT_FALSE(db.Connected());
+        Cluster().Sql(c.undo);
+        db.Close();
+    }
+    ExpectKept("");
+}
+
 // A result whose reading finds the server gone keeps the rows read before, in order; its
 // reading holds nothing on the connection any more, so the layer connects again at once and the
 // next command runs on a new session without asking.

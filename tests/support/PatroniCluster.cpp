@@ -98,7 +98,8 @@ TPatroniCluster::TPatroniCluster()
         WriteProxy();
         proxy_ = StartTool({"haproxy", "-db", "-f", (dir_ / "haproxy.cfg").string()}, dir_,
                            dir_ / "haproxy.log");
-        AwaitReady([this] { return ProxyRoutesTo(Leader()); }, "route through HAProxy");
+        AwaitReady([this] { return ProxyRoutesTo(Leader()) && ProxyLeadsToAPrimary(); },
+                   "route through HAProxy to the leader alone");
     } catch (...) {
         End();
         throw;
@@ -202,13 +203,32 @@ bool TPatroniCluster::ProxyRoutesTo(int member) const {
     for (int other = 0; other < 2; ++other) {
         const std::string line = "primary," + members_[other].Name() + ",";
         const std::size_t at = stat.find(line);
-        if (at != std::string::npos &&
-            stat.substr(at, stat.find('\n', at) - at).find(",UP,") != std::string::npos) {
+        const std::string entry =
+            at == std::string::npos ? std::string() : stat.substr(at, stat.find('\n', at) - at);
+        // "UP 1/2" is up still, its checks failing
+        if (entry.find(",UP,") != std::string::npos || entry.find(",UP ") != std::string::npos) {
             ++up;
             memberUp = memberUp || other == member;
         }
     }
     return up == 1 && memberUp;
+}
+
+// Seen as a client sees it: sessions through HAProxy, one after another, land on a primary that
+// knows drovik.
+bool TPatroniCluster::ProxyLeadsToAPrimary() const {
+    for (int session = 0; session < 3; ++session) {
+        try {
+            if (ToolOutput({"env", "PGPASSWORD=" + password_, "psql", "-X", "-A", "-t", "-h",
+                            "127.0.0.1", "-p", std::to_string(proxyPort_), "-U", "drovik", "-d",
+                            "vedrun", "-c", "select pg_is_in_recovery()"},
+                           dir_) != "f\n")
+                return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string TPatroniCluster::Patronictl(const std::string& command) const {
@@ -231,29 +251,50 @@ int TPatroniCluster::Leader() const {
             } catch (const std::exception&) {
                 leader = -1; // patronictl fails while etcd has no leader lock to show
             }
-            return leader >= 0;
+            return leader >= 0 && CaughtUp(leader);
         },
-        "a leader with a streaming replica");
+        "a leader with a replica that has replayed all it wrote");
     return leader;
+}
+
+// Patroni's own lag compares with where the leader stood at its last loop; this looks at both
+// servers now, the leader first.
+bool TPatroniCluster::CaughtUp(int leader) const {
+    const int replica = 1 - leader;
+    if (members_[replica].Pid <= 0)
+        return true;
+    std::string written = Scalar(leader, "select pg_current_wal_lsn()");
+    written.erase(written.find_last_not_of('\n') + 1);
+    return Scalar(replica, "select pg_last_wal_replay_lsn() >= '" + written + "'") == "t\n";
 }
 
 void TPatroniCluster::KillLeader() {
     StopMember(Leader(), SIGKILL);
 }
 
+// Patroni refuses a switchover while its own view of the replica lags; an operator asks again.
 void TPatroniCluster::Switchover() {
     const int leader = Leader();
-    const std::string said = Patronictl("switchover --leader " + members_[leader].Name() +
-                                        " --candidate " + members_[1 - leader].Name() + " --force");
-    if (said.find("Successfully switched over") == std::string::npos)
-        throw std::runtime_error("the switchover failed: " + said);
+    std::string said;
+    AwaitReady(
+        [&] {
+            said = Patronictl("switchover --leader " + members_[leader].Name() + " --candidate " +
+                              members_[1 - leader].Name() + " --force");
+            return said.find("Successfully switched over") != std::string::npos;
+        },
+        "switch over: " + said);
 }
 
 std::string TPatroniCluster::Query(int member, const std::string& sql) const {
+    return Scalar(member, sql, "vedrun");
+}
+
+std::string TPatroniCluster::Scalar(int member, const std::string& sql,
+                                    const std::string& database) const {
     try {
         return ToolOutput(AsPostgres({"psql", "-X", "-q", "-A", "-t", "-h", dir_.string(), "-p",
                                       std::to_string(members_[member].Port), "-U", "postgres", "-d",
-                                      "vedrun", "-c", sql}),
+                                      database, "-c", sql}),
                           dir_);
     } catch (const std::exception& error) {
         return error.what();

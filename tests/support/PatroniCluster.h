@@ -42,6 +42,12 @@ private:
     std::string Patronictl(const std::string& command) const;
     // Whether HAProxy takes the member alone for its sessions now.
     bool ProxyRoutesTo(int member) const;
+    bool ProxyLeadsToAPrimary() const;
+    // Whether the other member, where it runs, has replayed all that the leader has written.
+    bool CaughtUp(int leader) const;
+    // What psql prints of a query on the member, as the superuser; its error where it fails.
+    std::string Scalar(int member, const std::string& sql,
+                       const std::string& database = "postgres") const;
     void Sql(int member, const std::string& database, const std::string& sql) const;
     void StopMember(int member, int signal);
     // Ends all it started, and removes its folder.

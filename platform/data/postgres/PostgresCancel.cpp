@@ -1,8 +1,8 @@
 #include "PostgresCancel.h"
 
 #include <condition_variable>
-#include <mutex>
 #include <thread>
+#include <utility>
 
 struct TPgCanceller::TRequest::TState {
     std::mutex mutex;
@@ -11,6 +11,16 @@ struct TPgCanceller::TRequest::TState {
 };
 
 TPgCanceller::TPgCanceller(PGconn* conn) : cancel_(PQgetCancel(conn), PQfreeCancel) {}
+
+TPgCanceller::TPgCanceller(TPgCanceller&& other) noexcept
+    : cancel_(std::move(other.cancel_)), last_(std::move(other.last_)) {}
+
+// Only on the connection's thread, while nothing sends (a reconnect).
+TPgCanceller& TPgCanceller::operator=(TPgCanceller&& other) noexcept {
+    cancel_ = std::move(other.cancel_);
+    last_ = std::move(other.last_);
+    return *this;
+}
 
 bool TPgCanceller::TRequest::WaitAnswered(std::chrono::milliseconds time) const {
     if (!state_)
@@ -21,17 +31,26 @@ bool TPgCanceller::TRequest::WaitAnswered(std::chrono::milliseconds time) const 
 
 // Detached: a request that never gets its answer must hold up neither the program's end nor the
 // connection's. A refused request changes nothing: the statement then runs to its end.
-TPgCanceller::TRequest TPgCanceller::Send() const {
-    TRequest request;
-    if (!cancel_)
-        return request;
-    request.state_ = std::make_shared<TRequest::TState>();
-    std::thread([cancel = cancel_, state = request.state_] {
+TPgCanceller::TRequest TPgCanceller::Send() {
+    const std::lock_guard lock(mutex_);
+    if (!cancel_ || !last_.WaitAnswered(std::chrono::milliseconds(0)))
+        return last_;
+    last_.state_ = std::make_shared<TRequest::TState>();
+    std::thread([cancel = cancel_, state = last_.state_] {
         char reason[256];
         PQcancel(cancel.get(), reason, sizeof reason);
-        const std::lock_guard lock(state->mutex);
+        const std::lock_guard answered(state->mutex);
         state->done = true;
         state->answered.notify_all();
     }).detach();
-    return request;
+    return last_;
+}
+
+void TPgCanceller::AwaitLast(std::chrono::milliseconds time) {
+    TRequest last;
+    {
+        const std::lock_guard lock(mutex_);
+        last = last_;
+    }
+    last.WaitAnswered(time);
 }

@@ -3,16 +3,26 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
+
+// How long a cancel request's answer is awaited before a statement goes: a server that answers
+// takes one within a moment.
+inline constexpr std::chrono::seconds kCancelAnswer{2};
 
 // Asks the server to cancel what a connection runs, without making the asking thread wait:
 // libpq's PQcancel waits until the server closes the request's own connection, which a stopped
 // server, a proxy that stopped forwarding or a pooler that queued the command may never do.
 // Each request runs on a thread of its own that holds all it uses, so it may outlive the
-// connection and the request's sender.
+// connection and the request's sender; while one has no answer, asking again sends nothing, so
+// a stuck path holds one thread and one socket, however often the user asks.
 class TPgCanceller {
 public:
     // On the connection's thread; the request then carries that server process's key.
     explicit TPgCanceller(PGconn* conn);
+    TPgCanceller(TPgCanceller&& other) noexcept;
+    TPgCanceller& operator=(TPgCanceller&& other) noexcept;
+    TPgCanceller(const TPgCanceller&) = delete;
+    TPgCanceller& operator=(const TPgCanceller&) = delete;
 
     // One request on its way: whether the server has taken it.
     class TRequest {
@@ -28,8 +38,13 @@ public:
     };
 
     // From any thread. A connection without a server process's key sends nothing.
-    TRequest Send() const;
+    TRequest Send();
+    // Waits, at most the time, for the last request's answer, so that a cancel asked for one
+    // statement does not land on the next; on the connection's thread, before a statement goes.
+    void AwaitLast(std::chrono::milliseconds time);
 
 private:
     std::shared_ptr<PGcancel> cancel_;
+    std::mutex mutex_; // guards last_: the window's thread and the connection's both send
+    TRequest last_;
 };

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
 
 namespace {
 // A query's command status counts the rows it returned, which it did not change.
@@ -65,6 +64,7 @@ bool TPostgresConnection::TakesBatches() const {
 }
 
 long long TPostgresConnection::RunStatement(const TStatementText& statement) {
+    canceller_.AwaitLast(kCancelAnswer);
     const std::string sql(statement.Text);
     TPostgresStream stream(conn_.get(), sql, statement.Line);
     oneAtATime_ = true;
@@ -75,6 +75,7 @@ long long TPostgresConnection::RunStatement(const TStatementText& statement) {
 long long TPostgresConnection::RunBatch(const std::string& text,
                                         const std::vector<TSqlStatement>& statements,
                                         const TCopyData* copy) {
+    canceller_.AwaitLast(kCancelAnswer);
     AdmitStatement(1);
     std::function<void()> copyIn;
     if (copy)
@@ -162,14 +163,17 @@ void TPostgresConnection::ReceiveNotice(void* connection, const PGresult* notice
 // while none does, as in a failover's gap, within the time a connect has.
 bool TPostgresConnection::Reconnect(const TCancelSignal& cancel) {
     const TConnectDeadline deadline(timeoutSeconds_);
-    RetryConnect(cancel, deadline, [&](int number) {
-        ReportReconnectAttempt(number);
-        if (!PQresetStart(conn_.get()))
-            throw EDatabaseError(ConnectionMessage(conn_.get()));
-        AwaitConnected(conn_.get(), cancel, deadline, PQresetPoll);
-    });
+    RetryConnect(
+        cancel, deadline,
+        [&](int number) {
+            ReportReconnectAttempt(number);
+            if (!PQresetStart(conn_.get()))
+                throw EDatabaseError(ConnectionMessage(conn_.get()));
+            AwaitConnected(conn_.get(), cancel, deadline, PQresetPoll);
+        },
+        RefusesTheLogin);
     canceller_ = TPgCanceller(conn_.get()); // the new server process has a key of its own
-    socket_ = PQsocket(conn_.get());
+    socket_ = TSocketHold(conn_.get());
     return true;
 }
 
@@ -177,15 +181,13 @@ void TPostgresConnection::Cancel() {
     canceller_.Send();
 }
 
-// The call's wait on the socket then ends at once, and libpq finds the connection lost; the
-// socket itself stays libpq's to close.
 void TPostgresConnection::Drop() {
-    if (const int socket = socket_; socket >= 0)
-        shutdown(socket, SHUT_RDWR);
+    socket_.ShutDown();
 }
 
 // The statement goes on its own, so its result can stream while nothing follows it.
 std::unique_ptr<TCursor> TPostgresConnection::OpenStatement(const TStatementText& statement) {
+    canceller_.AwaitLast(kCancelAnswer);
     oneAtATime_ = true;
     auto cursor =
         std::make_unique<TPostgresCursor>(conn_.get(), std::string(statement.Text), statement.Line);

@@ -4,6 +4,7 @@
 #include "PostgresCursor.h"
 #include "PostgresHandles.h"
 #include "PostgresStream.h"
+#include "SocketHold.h"
 #include "SqlScan.h"
 
 // A live libpq connection. A batch of several statements goes to the server as one pipeline of
@@ -13,10 +14,11 @@
 class TPostgresConnection : public TDriverConnection {
 public:
     // The canceller and the socket are taken here, on the connection's thread, so that Cancel
-    // and Drop may use them from any other.
+    // and Drop may use them from any other. Each statement waits first for the answer to a
+    // cancel still on its way, so that it does not land on that statement.
     // A reconnect is given up after timeoutSeconds, as the connect was (0: never).
     TPostgresConnection(TPgConnHandle conn, int timeoutSeconds)
-        : conn_(std::move(conn)), canceller_(conn_.get()), socket_(PQsocket(conn_.get())),
+        : conn_(std::move(conn)), canceller_(conn_.get()), socket_(conn_.get()),
           timeoutSeconds_(timeoutSeconds) {
         PQsetNoticeReceiver(conn_.get(), ReceiveNotice, this);
     }
@@ -47,7 +49,7 @@ private:
 
     TPgConnHandle conn_;
     TPgCanceller canceller_;
-    std::atomic<int> socket_;
+    TSocketHold socket_;
     int timeoutSeconds_;
     // Whether a notice comes from the statement the layer counts as running: not in a text sent
     // whole, whose results the server holds back until its buffer fills while it sends a notice

@@ -2,7 +2,9 @@
 
 #include "EngineMessage.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace {
 std::string TrimEnd(std::string text) {
@@ -37,4 +39,15 @@ EDatabaseError ResultError(const PGresult* result, const PGconn* conn, std::stri
         message.Position = Utf8Offset(text, std::stoul(position));
     return EDatabaseError(WholeMessage(message, text, firstLine), Field(result, PG_DIAG_SQLSTATE),
                           message.Position);
+}
+
+bool RefusesTheLogin(const EDatabaseError& failure) {
+    static constexpr std::string_view kRefusals[] = {
+        "password authentication failed", "is not permitted to log in",
+        "no pg_hba.conf entry",           "pg_hba.conf rejects connection",
+        "permission denied for database", "\" does not exist"}; // a role or database
+    const std::string& message = failure.Message();
+    return std::any_of(std::begin(kRefusals), std::end(kRefusals), [&](std::string_view refusal) {
+        return message.find(refusal) != std::string::npos;
+    });
 }

@@ -4,11 +4,6 @@
 #include "PostgresErrors.h"
 #include "StatementError.h"
 
-namespace {
-// A server that answers takes a cancel request within a moment.
-constexpr std::chrono::seconds kCancelAnswer{2};
-} // namespace
-
 TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql, int firstLine,
                                  std::function<void()> copyIn)
     : TPostgresStream(conn, sql, {}, firstLine, std::move(copyIn)) {}
