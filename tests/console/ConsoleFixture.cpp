@@ -3,6 +3,8 @@
 #include "DBGrid.h"
 #include "DataSetModel.h"
 #include "Database.h"
+#include "Eventually.h"
+#include "PaintCount.h"
 #include "Query.h"
 
 #include <QApplication>
@@ -91,6 +93,17 @@ std::function<void(QWidget*)> Console::ChooseFile(const std::string& path) {
         ASSERT_TRUE(buttons);
         QPushButton* open = buttons->button(QDialogButtonBox::Open);
         QTest::mouseClick(open, Qt::LeftButton);
+    };
+}
+
+std::function<void(QWidget*)> Console::NotePaintsAndCancel(QString& activity,
+                                                           std::function<void(QWidget*)> cancel) {
+    return [this, &activity, cancel = std::move(cancel)](QWidget* window) {
+        activity = window->findChild<QLabel*>("Activity")->text();
+        TPaints paints(form->BitBtn2);
+        form->BitBtn2->update();
+        EXPECT_EVENTUALLY(paints.count > 0);
+        cancel(window);
     };
 }
 

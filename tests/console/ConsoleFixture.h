@@ -36,6 +36,10 @@ protected:
     static std::function<void(QWidget*)> ChooseFile(const std::string& path);
     // Notes what the "Izvajanje" window says runs, then cancels it with Esc.
     static std::function<void(QWidget*)> NoteAndCancel(QString& activity);
+    // Notes what "Izvajanje" says runs, checks that the console still paints meanwhile, then
+    // cancels the call as `cancel` does.
+    std::function<void(QWidget*)> NotePaintsAndCancel(QString& activity,
+                                                      std::function<void(QWidget*)> cancel);
 
     TTempHome home;
     std::unique_ptr<TFSql> form;

@@ -3,7 +3,6 @@
 #include "LinesOf.h"
 #include "LockHolder.h"
 #include "MemoLines.h"
-#include "PaintCount.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -43,19 +42,12 @@ TEST_F(ConsoleLog, StartWaitsForTheLockInIzvajanjeWhileTheWindowPaintsAndACancel
     const auto history = LinesOf(MemoLines(form->MStavki));
     TLockHolder holder(LogPath());
     Type(QString::fromStdString(kTwoRows));
-    TPaints paints(form->BitBtn2);
     QString shown;
     QString error;
     TModalScript script;
     script
         .Then(kRunning,
-              [&](QWidget* window) {
-                  shown = window->findChild<QLabel*>("Activity")->text();
-                  const int painted = paints.count;
-                  form->BitBtn2->update();
-                  EXPECT_EVENTUALLY(paints.count > painted);
-                  ClickButton(window, "Cancel");
-              })
+              NotePaintsAndCancel(shown, [](QWidget* window) { ClickButton(window, "Cancel"); }))
         .Then(kError, ReadAndClose(error));
     Click(form->BitBtn2, script);
     EXPECT_EQ(shown.toStdString(), Waiting());

@@ -5,7 +5,6 @@
 #include "Eventually.h"
 #include "LinesOf.h"
 #include "MemoLines.h"
-#include "PaintCount.h"
 #include "WindowWatch.h"
 
 #include <QApplication>
@@ -64,20 +63,10 @@ TEST_F(LongCall, AStatementThatNeverEndsIsCancelledAndTheConnectionGoesOn) {
             const std::string logBefore = home.Read("Temp/Modify.Sql");
             form->PC->setCurrentIndex(1);
             Type(kNeverEnds);
-            TPaints paints(form->BitBtn2);
             QString shown;
             QString error;
             TModalScript script;
-            script
-                .Then(kRunning,
-                      [&](QWidget* window) {
-                          shown = window->findChild<QLabel*>("Activity")->text();
-                          // The console still paints while the statement runs.
-                          const int before = paints.count;
-                          form->BitBtn2->update();
-                          EXPECT_EVENTUALLY(paints.count > before);
-                          cancel.press(window);
-                      })
+            script.Then(kRunning, NotePaintsAndCancel(shown, cancel.press))
                 .Then(kError, ReadAndClose(error));
             Click(button, script);
             EXPECT_EQ(shown, "Izvajam stavek");
