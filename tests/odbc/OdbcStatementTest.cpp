@@ -4,6 +4,7 @@
 #include "RunningCall.h"
 #include "ScriptRunner.h"
 #include "SqlScan.h"
+#include "Watchdog.h"
 #include "odbc/OdbcDriver.h"
 
 #include <chrono>
@@ -434,4 +435,31 @@ TEST_F(OdbcStatement, ANoticeThroughTheDriverReachesTheMessages) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].Statement, 2);
     EXPECT_NE(messages[0].Text.find("štejem 3"), std::string::npos) << messages[0].Text;
+}
+
+// MariaDB's driver cancels a statement by a connection of its own that kills it, which a server
+// that stopped answering never lets through: the cancel goes on a thread of its own, so the
+// waiting thread (the window's) goes on at once, and the statement ends once the server is back.
+TEST_F(OdbcStatement, ACancelTheServerCannotTakeLeavesTheWaitingThreadFree) {
+    Use("MARIADB1");
+    Exec("SELECT 1");
+    bool waiterFree = false;
+    SetWaitHook([&](TRunningCall& call) {
+        while (MariaDb().Query("SELECT count(*) FROM information_schema.processlist WHERE info = "
+                               "'SELECT sleep(3600)'") != "1\n")
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        MariaDb().Freeze();
+        {
+            const TWatchdog watchdog(std::chrono::seconds(20), [] { MariaDb().Thaw(); });
+            call.Cancel();
+            waiterFree = true;
+        }
+        MariaDb().Thaw();
+        call.WaitEnded();
+    });
+    const std::string message = ErrorOf([&] { Exec("SELECT sleep(3600)"); }).Message();
+    SetWaitHook(nullptr);
+    EXPECT_TRUE(waiterFree);
+    EXPECT_NE(message.find("cancelled by the user"), std::string::npos) << message;
+    EXPECT_EQ(Value("SELECT 2"), "2");
 }

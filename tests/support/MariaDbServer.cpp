@@ -151,6 +151,14 @@ void TMariaDbServer::Kill() {
     fs::remove(dir_ / "sock", ignored);
 }
 
+void TMariaDbServer::Freeze() const {
+    ::kill(server_, SIGSTOP);
+}
+
+void TMariaDbServer::Thaw() const {
+    ::kill(server_, SIGCONT);
+}
+
 void TMariaDbServer::Sql(const std::string& sql) const {
     RunTool({"mariadb", "--no-defaults", "--default-character-set=utf8mb4", "-uroot",
              "--socket=" + (dir_ / "sock").string()},

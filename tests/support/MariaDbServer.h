@@ -39,6 +39,9 @@ public:
 
     // As clients see it, a crash: the server is killed.
     void Kill();
+    // A server that stops answering, and goes on again: SIGSTOP and SIGCONT.
+    void Freeze() const;
+    void Thaw() const;
     void Start();
     // A Galera node leaves its cluster for a peer that does not exist, and stays without quorum:
     // its live connections then refuse statements with SQLSTATE 08S01.

@@ -32,10 +32,29 @@ SQLRETURN TOdbcLink::Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
     throw error;
 }
 
+TOdbcLink::~TOdbcLink() {
+    const std::lock_guard lock(cancelMutex_);
+    if (canceller_.joinable())
+        canceller_.join();
+}
+
+// The running statement stays while its request is on its way: TRunning lets go of it under the
+// same lock.
 void TOdbcLink::Cancel() {
-    const std::lock_guard lock(runningMutex_);
-    if (running_)
-        SQLCancel(running_); // a request the driver cannot take leaves the call to run on
+    const std::lock_guard lock(cancelMutex_);
+    if (cancelling_)
+        return;
+    if (canceller_.joinable())
+        canceller_.join(); // a request that has ended
+    cancelling_ = true;
+    canceller_ = std::thread([this] {
+        {
+            const std::lock_guard running(runningMutex_);
+            if (running_)
+                SQLCancel(running_); // a request the driver cannot take leaves the call to run on
+        }
+        cancelling_ = false;
+    });
 }
 
 TOdbcLink::TRunning::TRunning(TOdbcLink& link, SQLHSTMT statement) : link_(link) {

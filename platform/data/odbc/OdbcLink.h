@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 // What the statements of one ODBC connection share: the connection handle, whether the engine
 // has lost it, and the statement running now, which Cancel may reach from another thread.
@@ -12,6 +13,10 @@
 class TOdbcLink {
 public:
     explicit TOdbcLink(SQLHDBC dbc) : dbc_(dbc) {}
+    // Waits for a cancel still on its way: it uses the running statement's handle.
+    ~TOdbcLink();
+    TOdbcLink(const TOdbcLink&) = delete;
+    TOdbcLink& operator=(const TOdbcLink&) = delete;
 
     SQLHDBC Dbc() const { return dbc_; }
     bool Lost() const { return lost_; }
@@ -19,6 +24,10 @@ public:
     // Returns rc when the call succeeded (with or without information, or with no data);
     // otherwise raises the handle's diagnostics, noting first a connection the engine lost.
     SQLRETURN Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle);
+    // Asks the driver to stop the running statement, from a thread of the link's own: a driver
+    // may wait for the server to take the request (MariaDB's connects anew to kill the statement,
+    // which a server that stopped answering never lets through), and the asker is the window's
+    // thread. While one request is on its way, asking again sends nothing.
     void Cancel();
     // Where the diagnostics of a statement that succeeded with information go.
     std::function<void(std::string)> OnInfo;
@@ -40,4 +49,7 @@ private:
     std::atomic<bool> lost_ = false;
     std::mutex runningMutex_;
     SQLHSTMT running_ = nullptr;
+    std::mutex cancelMutex_; // guards canceller_
+    std::thread canceller_;
+    std::atomic<bool> cancelling_ = false;
 };
