@@ -1,4 +1,7 @@
 #pragma once
+#include "LoopbackServer.h"
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
@@ -35,7 +38,5 @@ public:
                       const std::string& keywords = {}) const;
 
 private:
-    std::filesystem::path dir_;
-    int port_ = 0;
-    pid_t server_ = -1;
+    TLoopbackServer server_{"vedrun-pgbouncer-XXXXXX", SIGTERM, "postgres"};
 };

@@ -1,5 +1,7 @@
 #pragma once
-#include <atomic>
+#include "LoopbackServer.h"
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
@@ -34,7 +36,5 @@ private:
     // backends: the configuration's lines for the servers behind it and their checks.
     explicit TPgPool(const std::string& backends);
 
-    std::filesystem::path dir_;
-    int port_ = 0;
-    std::atomic<pid_t> server_ = -1;
+    TLoopbackServer server_{"vedrun-pgpool-XXXXXX", SIGINT, "postgres"};
 };

@@ -1,6 +1,7 @@
 #pragma once
-#include <filesystem>
-#include <sys/types.h>
+#include "LoopbackServer.h"
+
+#include <csignal>
 
 // A TCP proxy from a loopback port of its own to another (socat, in a process group of its own),
 // which a test can stop with every connection it carries: a proxy that stops forwarding, as a
@@ -13,11 +14,9 @@ public:
     TStoppableProxy(const TStoppableProxy&) = delete;
     TStoppableProxy& operator=(const TStoppableProxy&) = delete;
 
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
     void Stop();
 
 private:
-    std::filesystem::path dir_;
-    int port_;
-    pid_t pid_;
+    TLoopbackServer server_{"vedrun-proxy-XXXXXX", SIGKILL};
 };
