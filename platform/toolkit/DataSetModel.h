@@ -39,6 +39,9 @@ public:
     bool Truncated() const;
     // Whether the result is read through: every row shown, none cut off or lost to a failure.
     bool ReadThrough() const;
+    // The failure that ended the reading (a lost connection, an engine error in a later row):
+    // the rows shown are those read before it. Empty while none did.
+    const std::string& ReadFailure() const { return readFailure_; }
     // Each listener is told when the dataset opens or closes and when its reading ends.
     void AddReadingListener(std::function<void()> listener);
 

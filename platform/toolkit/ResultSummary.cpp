@@ -38,15 +38,20 @@ TResultSummary::TResultSummary(QWidget* parent, TDataSetModel* model)
     Show();
 }
 
-// A result cut short or ended by a failure says how many rows it shows; the grid's notice or
-// the error says why there are no more.
+// A result cut short at the memory ceiling says how many rows it shows, and the grid's notice
+// why there are no more. One that a failure ended says so itself, as the error box that told it
+// is gone once closed; its tip holds the failure.
 void TResultSummary::Show() {
     const TQuery* query = model_->ActiveQuery();
+    const std::string failure = query ? model_->ReadFailure() : std::string();
+    setToolTip(QString::fromStdString(failure));
     if (!query) {
         clear();
         return;
     }
     const bool whole = model_->ReadThrough();
     const bool reading = !whole && !query->AllFetched();
-    setText(RowsAndTime(model_->rowCount(), whole ? query->ReadSeconds() : std::nullopt, reading));
+    const QString rows =
+        RowsAndTime(model_->rowCount(), whole ? query->ReadSeconds() : std::nullopt, reading);
+    setText(failure.empty() ? rows : rows + ", nepopolno: branje je prekinila napaka");
 }

@@ -11,8 +11,9 @@ class TDataSetModel;
 QString RowsAndTime(long long rows, std::optional<double> seconds, bool reading);
 
 // The line under the result grid that says what the result holds: the rows read so far,
-// counting up as they arrive, then the total and the time the statement took. Empty while no
-// result is open. It changes with each block of rows, never with each row.
+// counting up as they arrive, then the total and the time the statement took, or that a failure
+// cut the reading short. Empty while no result is open. It changes with each block of rows,
+// never with each row.
 class TResultSummary : public QLabel {
 public:
     TResultSummary(QWidget* parent, TDataSetModel* model);

@@ -5,6 +5,7 @@
 #include "Eventually.h"
 #include "LinesOf.h"
 #include "MemoLines.h"
+#include "ResultSummary.h"
 #include "WindowWatch.h"
 
 #include <QApplication>
@@ -213,7 +214,11 @@ TEST_F(LongCall, AFailingRowFailsTheOpenInTheFirstBlockAndStopsTheReadingLater) 
     EXPECT_EQ(model->rowCount(), 299);
     EXPECT_FALSE(model->canFetchMore({}));
     EXPECT_EQ(model->index(298, 0).data().toString(), "299");
+    // The box that told it is gone: the line under the grid keeps saying the result is cut.
+    EXPECT_EQ(form->LRezultat->text(), "299 vrstic, nepopolno: branje je prekinila napaka");
+    EXPECT_EQ(form->LRezultat->toolTip(), "integer overflow");
     EXPECT_EQ(OpenValue("select 5"), "5");
+    EXPECT_EQ(form->LRezultat->text().indexOf("nepopolno"), -1);
     EXPECT_EQ(watch.Shown(kError), 2);
 }
 
