@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "ModalScript.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(WithClosingPeriod, APeriodOnlyAfterACharacterAboveThePeriod) {
@@ -303,6 +305,47 @@ TEST(ErrorBox, CopiesTheWholeMessage) {
     EXPECT_EQ(byKey.toStdString(), message);
     EXPECT_EQ(menu.join(", ").toStdString(), "Kopiraj");
     EXPECT_EQ(byMenu.toStdString(), message);
+}
+
+// The question's box keeps its answers with the message in its view: "Ne" is what Enter, Esc
+// and the close box give.
+TEST(AskAfterError, OnlyDaSaysYes) {
+    const auto clickDa = [](QWidget* box) {
+        for (QAbstractButton* button : qobject_cast<QMessageBox*>(box)->buttons())
+            if (button->text() == "&Da")
+                QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const struct {
+        std::string name;
+        std::function<void(QWidget*)> answer;
+        bool yes;
+    } cases[] = {
+        {"Enter", [](QWidget* box) { PressKey(box, Qt::Key_Return); }, false},
+        {"Esc", [](QWidget* box) { PressKey(box, Qt::Key_Escape); }, false},
+        {"close box", [](QWidget* box) { box->close(); }, false},
+        {"Da", clickDa, true},
+    };
+    const std::string message = "relation \"nosuch\" does not exist\nLINE 1: select * from "
+                                "nosuch\n                      ^";
+    const std::string question = "Odprem datoteko v urejevalniku na mestu napake?";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString shown;
+        QString copied;
+        TModalScript script;
+        script.Then("VEDRUN", [&](QWidget* box) {
+            if (QTextEdit* view = MessageView(box))
+                shown = view->document()->toPlainText();
+            QGuiApplication::clipboard()->setText("before");
+            QTest::keyClick(box->focusWidget(), Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            c.answer(box);
+        });
+        EXPECT_EQ(AskAfterError(message, question), c.yes);
+        EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+        EXPECT_EQ(shown.toStdString(), message + "\n\n" + question);
+        EXPECT_EQ(copied.toStdString(), message + "\n\n" + question);
+    }
 }
 
 // The window manager's title font is not known: the platform's title font, bold, and the room of
