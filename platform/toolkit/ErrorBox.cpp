@@ -1,83 +1,29 @@
 #include "ErrorBox.h"
 
 #include "Application.h"
+#include "MessageView.h"
+#include "QuotedSql.h"
 #include "ScreenPlacement.h"
 #include "TextMetrics.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
 #include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 
-#include <algorithm>
 #include <functional>
 #include <string_view>
-#include <vector>
 
 namespace {
 std::string_view LastLine(std::string_view text) {
     const std::size_t lineFeed = text.rfind('\n');
     return lineFeed == std::string_view::npos ? text : text.substr(lineFeed + 1);
-}
-
-// An engine's pointer under the line of SQL it quotes: blanks, then one caret.
-bool IsCaretLine(std::string_view line) {
-    const std::size_t caret = line.find_first_not_of(' ');
-    return caret != std::string_view::npos && caret + 1 == line.size() && line[caret] == '^';
-}
-
-// The lines of SQL the message quotes ("LINE 2: ...") with a caret line under each: their
-// columns mean something, and only a fixed-width font on one unwrapped line keeps them.
-std::vector<std::string_view> QuotedSqlLines(std::string_view message) {
-    std::vector<std::string_view> quoted;
-    std::string_view above;
-    while (!message.empty()) {
-        const std::size_t lineFeed = message.find('\n');
-        const std::string_view line = message.substr(0, lineFeed);
-        if (IsCaretLine(line) && above.starts_with("LINE "))
-            quoted.push_back(above);
-        above = line;
-        message =
-            lineFeed == std::string_view::npos ? std::string_view() : message.substr(lineFeed + 1);
-    }
-    return quoted;
-}
-
-QFont FixedWidthFont() {
-    QFont font("Monospace");
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(QApplication::font().pixelSize());
-    return font;
-}
-
-// Qt sizes the box by its contents; the button row spans the box, so its minimum widens it.
-void KeepCaptionWhole(QMessageBox& box) {
-    const QMargins margins = box.layout()->contentsMargins();
-    box.findChild<QDialogButtonBox*>()->setMinimumWidth(CaptionWidth(box.windowTitle()) -
-                                                        margins.left() - margins.right());
-}
-
-// The box turns word wrap on for a text wider than it likes to be; a label wider than the quoted
-// lines keeps them each on one line, so the caret stays under its character. The layout places
-// characters at fractional positions that the whole-pixel advance rounds away: one character's
-// room more keeps the last word on its line.
-void KeepQuotedSqlWhole(QMessageBox& box, const std::vector<std::string_view>& quoted) {
-    if (quoted.empty())
-        return;
-    const QFont font = FixedWidthFont();
-    const QFontMetrics metrics(font);
-    int widest = 0;
-    for (const std::string_view line : quoted)
-        widest = std::max(widest, metrics.horizontalAdvance(
-                                      QString::fromUtf8(line.data(), qsizetype(line.size()))) +
-                                      metrics.maxWidth());
-    for (QLabel* label : box.findChildren<QLabel*>())
-        if (label->text() == box.text()) {
-            label->setFont(font);
-            label->setMinimumWidth(widest);
-        }
 }
 } // namespace
 
@@ -89,17 +35,89 @@ std::string WithClosingPeriod(const std::string& message) {
 }
 
 namespace {
+// A message box whose text shows in a view of its own: whole, scrolling when the screen cannot
+// hold it, and the box the user's to resize. The box's own label keeps the text, so text() reads
+// it, but is hidden.
+class TErrorBox : public QMessageBox {
+public:
+    explicit TErrorBox(const std::string& text)
+        : QMessageBox(QMessageBox::Critical, QString::fromStdString(Application->Title),
+                      QString::fromStdString(text), QMessageBox::NoButton, Application->Owner()) {
+        setObjectName("ErrorBox");
+        setTextFormat(Qt::PlainText);
+        setWindowModality(Qt::ApplicationModal);
+        ShowTextIn(new TMessageView(text, this));
+        AddCopy();
+    }
+
+protected:
+    // The message box fixes its size to its layout's least as it shows; the view's whole text
+    // sets it instead, within the screen.
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        layout()->activate();
+        setMinimumSize(layout()->totalMinimumSize());
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(WithinScreen(layout()->totalSizeHint()));
+    }
+
+    // The message box fixes its size again on each layout request; the layout is ours.
+    bool event(QEvent* event) override {
+        return event->type() == QEvent::LayoutRequest ? QDialog::event(event)
+                                                      : QMessageBox::event(event);
+    }
+
+private:
+    void ShowTextIn(TMessageView* view) {
+        auto* label = findChild<QLabel*>("qt_msgbox_label");
+        auto* grid = static_cast<QGridLayout*>(layout());
+        int row = 0;
+        int column = 0;
+        int rows = 0;
+        int columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        label->hide();
+        grid->addWidget(view, row, column, rows, columns);
+        grid->setRowStretch(row, 1);
+        view_ = view;
+    }
+
+    // Ctrl+C and the view's menu copy the whole message, as plain text.
+    void AddCopy() {
+        auto* copy = new QAction("Kopiraj", this);
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(copy, &QAction::triggered, this,
+                [this] { QGuiApplication::clipboard()->setText(text()); });
+        addAction(copy);
+        view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+        view_->addAction(copy);
+    }
+
+    // A box taller than the screen gives the view a scroll bar, and the width it takes.
+    QSize WithinScreen(QSize size) const {
+        const QSize room = ScreenRoom(this);
+        if (size.height() > room.height())
+            size.rwidth() += view_->verticalScrollBar()->sizeHint().width();
+        return size.boundedTo(room);
+    }
+
+    TMessageView* view_ = nullptr;
+};
+
+// Qt sizes the box by its contents; the button row spans the box, so its minimum widens it.
+void KeepCaptionWhole(QMessageBox& box) {
+    const QMargins margins = box.layout()->contentsMargins();
+    box.findChild<QDialogButtonBox*>()->setMinimumWidth(CaptionWidth(box.windowTitle()) -
+                                                        margins.left() - margins.right());
+}
+
 // The error box with the buttons `prepare` adds; what it was closed with.
-QAbstractButton* ExecErrorBox(const std::string& text, const std::string& message,
+QAbstractButton* ExecErrorBox(const std::string& text,
                               const std::function<void(QMessageBox&)>& prepare) {
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(Application->Title),
-                    QString::fromStdString(text), QMessageBox::NoButton, Application->Owner());
-    box.setObjectName("ErrorBox");
-    box.setTextFormat(Qt::PlainText);
+    TErrorBox box(text);
     prepare(box);
-    KeepQuotedSqlWhole(box, QuotedSqlLines(message));
     KeepCaptionWhole(box);
-    box.setWindowModality(Qt::ApplicationModal);
     CentreOnScreen(&box);
     box.exec();
     return box.clickedButton();
@@ -107,14 +125,14 @@ QAbstractButton* ExecErrorBox(const std::string& text, const std::string& messag
 } // namespace
 
 void ShowErrorBox(const std::string& message) {
-    ExecErrorBox(WithClosingPeriod(message), message,
+    ExecErrorBox(WithClosingPeriod(message),
                  [](QMessageBox& box) { box.setStandardButtons(QMessageBox::Ok); });
 }
 
 bool AskAfterError(const std::string& message, const std::string& question) {
     QAbstractButton* yes = nullptr;
-    QAbstractButton* clicked = ExecErrorBox(
-        WithClosingPeriod(message) + "\n\n" + question, message, [&](QMessageBox& box) {
+    QAbstractButton* clicked =
+        ExecErrorBox(WithClosingPeriod(message) + "\n\n" + question, [&](QMessageBox& box) {
             yes = box.addButton("&Da", QMessageBox::YesRole);
             box.setDefaultButton(box.addButton("&Ne", QMessageBox::NoRole));
         });

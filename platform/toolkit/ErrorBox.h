@@ -7,9 +7,10 @@
 std::string WithClosingPeriod(const std::string& message);
 
 // The application's error box: titled with the application title, stop icon, one OK button; at
-// least as wide as its caption needs. A message that quotes a line of SQL ("LINE 2: ...") with a
-// caret line under it shows in a fixed-width font, the quoted lines unwrapped, so the caret stands
-// under its character.
+// least as wide as its caption needs, centred on the screen. It shows the whole message: the lines
+// of SQL it quotes ("LINE 2: ...") with the caret line under each in a fixed-width font, unwrapped,
+// so the caret stands under its character, the rest wrapped; scrolling where the screen cannot
+// hold it. The user can resize it; Ctrl+C and the text's menu ("Kopiraj") copy the message.
 void ShowErrorBox(const std::string& message);
 
 // The error box with the question after the message and the buttons "Da" and "Ne" ("Ne" the

@@ -92,6 +92,13 @@ QSize ScreenSize() {
     return QGuiApplication::primaryScreen()->size();
 }
 
+// A bound, not a place: a frame the platform reports before the first exposure serves.
+QSize ScreenRoom(const QWidget* window) {
+    const QMargins own =
+        window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    return window->screen()->availableSize().shrunkBy(own.isNull() ? FrameOfFramedWindows() : own);
+}
+
 void PlaceOnScreen(QWidget* window, int left, int top) {
     delete window->findChild<QObject*>(TScreenPlacement::name, Qt::FindDirectChildrenOnly);
     new TScreenPlacement(window, left, top);

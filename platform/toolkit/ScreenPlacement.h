@@ -6,6 +6,10 @@ class QWidget;
 // The size of the screen that windows are placed on.
 QSize ScreenSize();
 
+// The room a top-level window's client area has in its screen's available area (the panels left
+// out): less its frame, or before it has one, that of the windows framed already.
+QSize ScreenRoom(const QWidget* window);
+
 // Places a top-level window by its outer edges, frame included: its left edge at left and its top
 // edge at top, and an edge given below 0 centred (screen div 2 - outer size div 2). A window
 // manager frames a window only once it is mapped, so until the window is first exposed the frame

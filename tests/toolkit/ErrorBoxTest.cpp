@@ -5,14 +5,23 @@
 #include "Exception.h"
 #include "ModalScript.h"
 
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(WithClosingPeriod, APeriodOnlyAfterACharacterAboveThePeriod) {
@@ -84,25 +93,23 @@ TEST(DefaultHandler, AFailingHandlerShowsTheErrorBoxAndTheLoopGoesOn) {
 }
 
 namespace {
-// Whether Qt's own text layout, wrapping words as a label does, puts the text on one line.
-bool FitsOnALine(const QString& text, const QFont& font, int width) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(width);
-    layout.endLayout();
-    return line.textLength() == text.size();
+// The view of a shown error box that displays its message.
+QTextEdit* MessageView(QWidget* box) {
+    return box->findChild<QTextEdit*>("MessageText");
 }
 
-// The label of a shown error box that holds its message.
-QLabel* MessageLabel(QWidget* box) {
-    for (QLabel* label : box->findChildren<QLabel*>())
-        if (label->text() == qobject_cast<QMessageBox*>(box)->text())
-            return label;
-    return nullptr;
+QTextBlock BlockHolding(QTextEdit* view, const QString& line) {
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+        if (block.text() == line)
+            return block;
+    return {};
+}
+
+// Where a character of a block stands across the document, as its layout draws it.
+qreal XOf(QTextEdit* view, const QTextBlock& block, qsizetype at) {
+    const QTextLayout* layout = block.layout();
+    return view->document()->documentLayout()->blockBoundingRect(block).x() +
+           layout->position().x() + layout->lineForTextPosition(int(at)).cursorToX(int(at));
 }
 } // namespace
 
@@ -142,31 +149,202 @@ TEST(ErrorBox, TheCaretStandsUnderTheCharacterItPointsAt) {
         ASSERT_NE(at, lines.end());
         const QString& sql = *at;
         const QString& carets = *(at + 1);
-        int caretX = -1;
-        int pointedX = -2;
-        int sqlWidth = 0;
-        int labelWidth = 0;
-        bool wraps = true;
+        qreal caretX = -1;
+        qreal pointedX = -2;
+        int sqlLines = 0;
+        int scrollAcross = -1;
+        bool fixedWidth = false;
         QString shown;
         TModalScript script;
         script.Then("VEDRUN", [&](QWidget* box) {
             shown = qobject_cast<QMessageBox*>(box)->text();
-            if (QLabel* label = MessageLabel(box)) {
-                const QFontMetrics metrics(label->font());
-                caretX = metrics.horizontalAdvance(carets.left(carets.indexOf('^')));
-                pointedX = metrics.horizontalAdvance(sql.left(sql.indexOf(c.pointed)));
-                sqlWidth = metrics.horizontalAdvance(sql);
-                labelWidth = label->contentsRect().width();
-                wraps = !FitsOnALine(sql, label->font(), labelWidth);
+            if (QTextEdit* view = MessageView(box)) {
+                const QTextBlock sqlBlock = BlockHolding(view, sql);
+                const QTextBlock caretBlock = BlockHolding(view, carets);
+                if (sqlBlock.isValid() && caretBlock.isValid()) {
+                    caretX = XOf(view, caretBlock, carets.indexOf('^'));
+                    pointedX = XOf(view, sqlBlock, sql.indexOf(c.pointed));
+                    sqlLines = sqlBlock.layout()->lineCount();
+                    fixedWidth = QFontInfo(sqlBlock.charFormat().font()).fixedPitch();
+                }
+                scrollAcross = view->horizontalScrollBar()->maximum();
             }
             PressKey(box, Qt::Key_Return);
         });
         ShowErrorBox(c.message);
         EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
-        EXPECT_EQ(caretX, pointedX);
-        EXPECT_GE(labelWidth, sqlWidth) << "the quoted line wraps";
-        EXPECT_FALSE(wraps) << "the quoted line wraps at its last word";
+        EXPECT_NEAR(caretX, pointedX, 0.5);
+        EXPECT_EQ(sqlLines, 1) << "the quoted line wraps";
+        EXPECT_TRUE(fixedWidth);
+        EXPECT_EQ(scrollAcross, 0) << "the quoted line is wider than the box";
         EXPECT_FALSE(shown.endsWith("^.")) << shown.toStdString();
+    }
+}
+
+namespace {
+std::string ManyLines(int count, const std::string& line) {
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "\n" + std::to_string(i) + " " + line;
+    return text;
+}
+
+struct TShownMessage {
+    QString Text;         // what the box's view displays
+    QString BoxText;      // the box's own text
+    int Hidden = -1;      // how far the view scrolls down
+    int Scrolled = -1;    // how far down it shows
+    bool Covered = false; // the visible part and the scroll range hold the whole text
+    QSize Size;
+    QSize Minimum;
+    QSize Maximum;
+    QSize Room;
+};
+
+TShownMessage Show(const std::string& message) {
+    TShownMessage shown;
+    TModalScript script;
+    script.Then("VEDRUN", [&](QWidget* box) {
+        shown.BoxText = qobject_cast<QMessageBox*>(box)->text();
+        if (QTextEdit* view = MessageView(box)) {
+            shown.Text = view->document()->toPlainText();
+            shown.Hidden = view->verticalScrollBar()->maximum();
+            shown.Scrolled = view->verticalScrollBar()->value();
+            shown.Covered = view->viewport()->height() + shown.Hidden >=
+                            std::ceil(view->document()->size().height());
+        }
+        shown.Size = box->frameGeometry().size();
+        shown.Minimum = box->minimumSize();
+        shown.Maximum = box->maximumSize();
+        shown.Room = box->screen()->availableSize();
+        PressKey(box, Qt::Key_Return);
+    });
+    ShowErrorBox(message);
+    EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+    return shown;
+}
+} // namespace
+
+// Every line of the message is displayed, reachable by scrolling at worst, and the box stays
+// within the screen and the user's to resize.
+TEST(ErrorBox, ShowsTheWholeMessage) {
+    const struct {
+        std::string name;
+        std::string message;
+        bool scrolls;
+    } cases[] = {
+        // As psql prints it for `selec 1`, less its "ERROR:  ".
+        {"syntax error", "syntax error at or near \"selec\"\nLINE 1: selec 1\n        ^", false},
+        {"three statements",
+         "relation \"nosuch\" does not exist\nLINE 1: select * from nosuch;\n"
+         "                      ^\nStatement 2, on line 3, failed; the statement before it was "
+         "carried out and its work committed, and the statement after it was not run",
+         false},
+        {"a dump failing half-way",
+         "UNIQUE constraint failed: kraj.id\nStatement 29999, on line 30001, failed; the 29998 "
+         "statements before it were carried out" +
+             ManyLines(200, "of the statements the dump holds after it was not run"),
+         true},
+        {"one long line", std::string(30000, 'x'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TShownMessage shown = Show(c.message);
+        EXPECT_EQ(shown.BoxText.toStdString(), WithClosingPeriod(c.message));
+        EXPECT_EQ(shown.Text.toStdString(), WithClosingPeriod(c.message));
+        EXPECT_TRUE(shown.Covered);
+        EXPECT_EQ(shown.Hidden > 0, c.scrolls) << shown.Hidden;
+        EXPECT_EQ(shown.Scrolled, 0) << "the message's first line is out of sight";
+        EXPECT_LE(shown.Size.height(), shown.Room.height());
+        EXPECT_LE(shown.Size.width(), shown.Room.width());
+        EXPECT_LT(shown.Minimum.height(), shown.Maximum.height());
+        EXPECT_LT(shown.Minimum.width(), shown.Maximum.width());
+    }
+}
+
+TEST(ErrorBox, TheUserResizesIt) {
+    QSize before;
+    QSize after;
+    QSize asked;
+    TModalScript script;
+    script.Then("VEDRUN", [&](QWidget* box) {
+        before = box->size();
+        asked = before + QSize(120, 90);
+        box->resize(asked);
+        after = box->size();
+        PressKey(box, Qt::Key_Return);
+    });
+    ShowErrorBox("Disk full");
+    EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+    EXPECT_EQ(after, asked) << before.width() << "x" << before.height();
+}
+
+// Ctrl+C, wherever the focus is in the box, and the view's "Kopiraj" copy the message whole.
+TEST(ErrorBox, CopiesTheWholeMessage) {
+    const std::string message = "syntax error at or near \"selec\"\nLINE 1: selec 1\n        ^\n"
+                                "Statement 1, on line 1, failed.";
+    QString byKey;
+    QString byMenu;
+    QStringList menu;
+    TModalScript script;
+    script.Then("VEDRUN", [&](QWidget* box) {
+        QGuiApplication::clipboard()->setText("before");
+        QTest::keyClick(box->focusWidget(), Qt::Key_C, Qt::ControlModifier);
+        byKey = QGuiApplication::clipboard()->text();
+        QGuiApplication::clipboard()->setText("before");
+        if (QTextEdit* view = MessageView(box))
+            for (QAction* action : view->actions()) {
+                menu << action->text();
+                action->trigger();
+            }
+        byMenu = QGuiApplication::clipboard()->text();
+        PressKey(box, Qt::Key_Return);
+    });
+    ShowErrorBox(message);
+    EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+    EXPECT_EQ(byKey.toStdString(), message);
+    EXPECT_EQ(menu.join(", ").toStdString(), "Kopiraj");
+    EXPECT_EQ(byMenu.toStdString(), message);
+}
+
+// The question's box keeps its answers with the message in its view: "Ne" is what Enter, Esc
+// and the close box give.
+TEST(AskAfterError, OnlyDaSaysYes) {
+    const auto clickDa = [](QWidget* box) {
+        for (QAbstractButton* button : qobject_cast<QMessageBox*>(box)->buttons())
+            if (button->text() == "&Da")
+                QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const struct {
+        std::string name;
+        std::function<void(QWidget*)> answer;
+        bool yes;
+    } cases[] = {
+        {"Enter", [](QWidget* box) { PressKey(box, Qt::Key_Return); }, false},
+        {"Esc", [](QWidget* box) { PressKey(box, Qt::Key_Escape); }, false},
+        {"close box", [](QWidget* box) { box->close(); }, false},
+        {"Da", clickDa, true},
+    };
+    const std::string message = "relation \"nosuch\" does not exist\nLINE 1: select * from "
+                                "nosuch\n                      ^";
+    const std::string question = "Odprem datoteko v urejevalniku na mestu napake?";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString shown;
+        QString copied;
+        TModalScript script;
+        script.Then("VEDRUN", [&](QWidget* box) {
+            if (QTextEdit* view = MessageView(box))
+                shown = view->document()->toPlainText();
+            QGuiApplication::clipboard()->setText("before");
+            QTest::keyClick(box->focusWidget(), Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            c.answer(box);
+        });
+        EXPECT_EQ(AskAfterError(message, question), c.yes);
+        EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+        EXPECT_EQ(shown.toStdString(), message + "\n\n" + question);
+        EXPECT_EQ(copied.toStdString(), message + "\n\n" + question);
     }
 }
 

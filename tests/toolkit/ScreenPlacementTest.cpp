@@ -21,13 +21,15 @@ TEST(ScreenPlacement, ThePlatformDialogsAreCentredByTheirOuterSize) {
     const struct {
         QString title;
         std::function<void()> show;
+        bool sizedByTheProgram; // else the user's to size once shown
     } cases[] = {
-        {"VEDRUN", [] { ShowErrorBox("Disk full"); }},
+        {"VEDRUN", [] { ShowErrorBox("Disk full"); }, false},
         {"Database Login",
          [] {
              TLoginDialog dialog(Application->Owner(), "DBVEDRUN", "drovik");
              dialog.ShowModal();
-         }},
+         },
+         true},
     };
     for (const auto& c : cases) {
         TModalScript script;
@@ -38,9 +40,11 @@ TEST(ScreenPlacement, ThePlatformDialogsAreCentredByTheirOuterSize) {
             EXPECT_EQ(dialog->frameGeometry().topLeft(), CentredFrameCorner(dialog))
                 << c.title.toStdString() << " shrunk";
             // As a dialog that lays itself out anew once shown: centred at its new size.
-            dialog->setFixedSize(dialog->size() + QSize(120, 40));
-            EXPECT_EVENTUALLY(dialog->frameGeometry().topLeft() == CentredFrameCorner(dialog))
-                << c.title.toStdString() << " laid out anew";
+            if (c.sizedByTheProgram) {
+                dialog->setFixedSize(dialog->size() + QSize(120, 40));
+                EXPECT_EVENTUALLY(dialog->frameGeometry().topLeft() == CentredFrameCorner(dialog))
+                    << c.title.toStdString() << " laid out anew";
+            }
             PressKey(dialog, Qt::Key_Escape);
         });
         c.show();
