@@ -61,10 +61,12 @@ protected:
         resize(WithinScreen(layout()->totalSizeHint()));
     }
 
-    // The message box fixes its size again on each layout request; the layout is ours.
+    // The message box fixes its size again on each layout request; the layout is ours, so such a
+    // request skips the message box's own handling on purpose.
     bool event(QEvent* event) override {
-        return event->type() == QEvent::LayoutRequest ? QDialog::event(event)
-                                                      : QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            return QDialog::event(event); // NOLINT(bugprone-parent-virtual-call)
+        return QMessageBox::event(event);
     }
 
 private:
