@@ -33,19 +33,12 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-// The file DateTest.mdb under the test's home holds a copy of the shared fixture, the one table
-// DateTest, read through MDB Tools' ODBC driver with the alias MDB.
+// The file DateTest.mdb under the test's home holds a copy of the fixture (tests/odbc/data), the
+// one table DateTest, read through MDB Tools' ODBC driver with the alias MDB.
 class OdbcDesktopFile : public OdbcQuery {
 protected:
-    // The fixture comes from the shared folder beside the sources, which a clone elsewhere lacks:
-    // the tests then say so and are skipped (CI always has it).
     void SetUp() override {
-        const std::filesystem::path fixture = VEDRUN_MDB_FIXTURE;
-        if (!std::filesystem::exists(fixture))
-            GTEST_SKIP() << "the test file " << fixture.string()
-                         << " is missing: put shared/ beside the sources, or name its fixtures "
-                            "folder with -DVEDRUN_FIXTURES_DIR";
-        std::filesystem::copy_file(fixture, file_);
+        std::filesystem::copy_file(VEDRUN_MDB_FIXTURE, file_);
         std::filesystem::permissions(file_, std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
         WriteAliases("[MDB]\nDRIVER = ODBC\nCONNECT = DRIVER={MDBTools};DBQ=" + file_.string() +
