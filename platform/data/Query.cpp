@@ -116,8 +116,13 @@ void TQuery::Close() {
 }
 
 void TQuery::ExecSQL() {
+    ExecSQL([] {});
+}
+
+void TQuery::ExecSQL(const std::function<void()>& admitted) {
     Close();
     const TPrepared prepared = Prepare();
+    admitted();
     TDatabase& database = prepared.Database;
     database.Run(
         TCallKind::Execute,
@@ -136,7 +141,9 @@ TFileRun TQuery::ExecFile(const std::filesystem::path& file, const TFileLogged& 
     TDriverConnection& connection = database.Connection();
     const auto cancelled = [&connection] { return connection.CancelRequested(); };
     database.Run(TCallKind::Execute, [&] {
-        run = ExecuteScriptFile(connection, blocks, [&] { logged(blocks, cancelled); });
+        run = ExecuteScriptFile(connection, blocks, [&](const std::function<void()>& admit) {
+            logged(blocks, admit, cancelled);
+        });
     });
     rowsAffected_ = run.RowsChanged;
     database.ReleaseUnused();

@@ -75,6 +75,13 @@ bool TTextFileBlocks::Read(std::string& text) {
     return !bytes.empty();
 }
 
+bool TTextFileBlocks::ReadBytes(std::string& bytes) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + BlockBytes);
+    bytes.resize(had + ReadBlock(bytes.data() + had));
+    return bytes.size() > had;
+}
+
 // CR LF and a CR alone end a line as LF does, as the editor takes them; a CR that ends a block
 // may be followed by the LF that starts the next.
 void TTextFileBlocks::AppendLines(std::string_view bytes, std::string& text) {

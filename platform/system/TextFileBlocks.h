@@ -36,6 +36,8 @@ public:
     // Appends the next block to text, as UTF-8, its lines ended by LF; false once the file has
     // ended.
     bool Read(std::string& text);
+    // Appends the next block's bytes as they stand in the file; false once the file has ended.
+    bool ReadBytes(std::string& bytes);
 
 private:
     // Reads the next block's bytes as they stand in the file into `into`, BlockBytes long;

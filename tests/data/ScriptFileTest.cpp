@@ -24,8 +24,9 @@ protected:
 
     TFileRun Run(const std::string& script) {
         home.Write("script.sql", script);
-        return query.ExecFile(home / "script.sql",
-                              [](TTextFileBlocks&, const std::function<bool()>&) {});
+        return query.ExecFile(
+            home / "script.sql",
+            [](TTextFileBlocks&, const std::function<void()>&, const std::function<bool()>&) {});
     }
 
     EScriptFileError FailureOf(const std::string& script) {
@@ -187,12 +188,13 @@ TEST_F(ScriptFile, AWindows1250FileIsReadAsTheEditorReadsIt) {
 TEST_F(ScriptFile, ACancelWhileTheFileIsLoggedRunsNoneOfIt) {
     home.Write("script.sql", FilledTo("CREATE TABLE t(x);\n", 3 * kBlock));
     try {
-        query.ExecFile(
-            home / "script.sql", [this](TTextFileBlocks& file, const std::function<bool()>&) {
-                db.Connection().RequestCancel(); // "Prekliči", pressed while the log reads the file
-                for (std::string text; file.Read(text); text.clear()) {
-                }
-            });
+        query.ExecFile(home / "script.sql", [this](TTextFileBlocks& file,
+                                                   const std::function<void()>&,
+                                                   const std::function<bool()>&) {
+            db.Connection().RequestCancel(); // "Prekliči", pressed while the log reads the file
+            for (std::string text; file.Read(text); text.clear()) {
+            }
+        });
         ADD_FAILURE() << "the file ran";
     } catch (const EScriptFileError& error) {
         EXPECT_NE(error.Message().find("None of the file was run"), std::string::npos)

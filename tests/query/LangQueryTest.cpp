@@ -197,8 +197,8 @@ TEST_F(LoggedExec, TheLogReplayedOntoAnEmptyDatabaseMakesTheSameDatabase) {
     TQuery file;
     file.SetDatabaseName("FROMFILE");
     try {
-        file.ExecFile(home / "Temp/Modify.Sql",
-                      [](TTextFileBlocks&, const std::function<bool()>&) {});
+        file.ExecFile(home / "Temp/Modify.Sql", [](TTextFileBlocks&, const std::function<void()>&,
+                                                   const std::function<bool()>&) {});
         FAIL() << "the failed batch ran again without its failure";
     } catch (const EScriptFileError& error) {
         EXPECT_EQ(error.Line(), 24);
