@@ -31,7 +31,7 @@ void OnTheLogAside(const std::filesystem::path& path,
 // Logged once the text is checked: a text refused before any of it runs never reaches the log.
 void TLangQuery::LoggedExecSQL() {
     ForceDirectories(kLogFolder);
-    ExecSQL([this] { AppendToLog(kLogFile, SQL); });
+    ExecSQL([this](const TSqlDialect& dialect) { AppendToLog(kLogFile, SQL, dialect); });
 }
 
 // The file's log is written on the call thread, where "Izvajanje" would show a wait for the
@@ -54,14 +54,15 @@ TFileRun TLangQuery::LoggedExecFile(const std::filesystem::path& file) {
     });
 }
 
-void TLangQuery::AppendToLog(const std::string& fileName, const TStrings& lines) {
+void TLangQuery::AppendToLog(const std::string& fileName, const TStrings& lines,
+                             const TSqlDialect& dialect) {
     if (lines.Count() == 0)
         return;
     const std::string_view text = lines.Text();
     const std::filesystem::path path = NativePath(fileName);
     // Off this thread: another program may hold the lock for long, or the disk take its time.
     OnTheLogAside(path, [&](const std::function<bool()>& cancelled) {
-        const TLogPieces pieces = EditorLines(text);
+        const TLogPieces pieces = EditorLines(text, dialect);
         AppendLogBatch(
             path,
             // The first piece is taken before the lock is awaited, where a cancel gives the
@@ -79,7 +80,7 @@ void TLangQuery::AppendFileToLog(const std::string& fileName, TTextFileBlocks& f
                                  const std::function<void()>& admit,
                                  const std::function<bool()>& cancelled) {
     AppendLogBatch(
-        NativePath(fileName), [&file](std::string& bytes) { return file.ReadBytes(bytes); }, admit,
+        NativePath(fileName), [&file](std::string& text) { return file.Read(text); }, admit,
         cancelled);
     file.Rewind();
 }

@@ -1,6 +1,7 @@
 #include "LogBatch.h"
 
 #include "Exception.h"
+#include "SqlLexer.h"
 
 #include <algorithm>
 #include <utility>
@@ -64,14 +65,18 @@ void AppendLogBatch(const std::filesystem::path& log, const TLogPieces& pieces,
     file.Close();
 }
 
-TLogPieces EditorLines(std::string_view text) {
-    return [text, done = std::size_t{0}, lastEnded = false](std::string& piece) mutable {
-        if (done < text.size()) {
-            const std::string_view part = text.substr(done, kPieceBytes);
-            done += part.size();
-            WithCrLf(part, piece);
-            return true;
+TLogPieces EditorLines(std::string_view text, const TSqlDialect& dialect) {
+    return [text, lexer = TSqlLexer(text, dialect), lastEnded = false](std::string& piece) mutable {
+        TSqlToken token{};
+        while (piece.size() < kPieceBytes && lexer.Next(token)) {
+            const std::string_view bytes = text.substr(token.Begin, token.End - token.Begin);
+            if (token.Kind == TSqlTokenKind::String || token.Kind == TSqlTokenKind::QuotedName)
+                piece.append(bytes);
+            else
+                WithCrLf(bytes, piece);
         }
+        if (!piece.empty())
+            return true;
         if (std::exchange(lastEnded, true))
             return false;
         piece = "\r\n"; // the break of the last line, which the lines' text leaves out

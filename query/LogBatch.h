@@ -1,5 +1,6 @@
 #pragma once
 #include "AppendFile.h"
+#include "SqlDialect.h"
 
 #include <filesystem>
 #include <functional>
@@ -22,5 +23,6 @@ void AppendLogBatch(const std::filesystem::path& log, const TLogPieces& pieces,
                     const std::function<void()>& admit, const TAppendFile::TGiveUp& giveUp);
 
 // The editor's text, its lines ended by LF alone and the last by none, as the log holds it: each
-// line ended by CR LF.
-TLogPieces EditorLines(std::string_view text);
+// line ended by CR LF, but for a line break inside quotes (read by the engine's dialect), which
+// stays as it was, so that the log replayed gives the values that ran.
+TLogPieces EditorLines(std::string_view text, const TSqlDialect& dialect);

@@ -116,13 +116,13 @@ void TQuery::Close() {
 }
 
 void TQuery::ExecSQL() {
-    ExecSQL([] {});
+    ExecSQL([](const TSqlDialect&) {});
 }
 
-void TQuery::ExecSQL(const std::function<void()>& admitted) {
+void TQuery::ExecSQL(const std::function<void(const TSqlDialect& dialect)>& admitted) {
     Close();
     const TPrepared prepared = Prepare();
-    admitted();
+    admitted(prepared.Database.Connection().Dialect());
     TDatabase& database = prepared.Database;
     database.Run(
         TCallKind::Execute,

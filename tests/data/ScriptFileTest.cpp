@@ -167,9 +167,9 @@ TEST_F(ScriptFile, AFailureInALaterBlockNamesTheFilesLineAndColumn) {
               std::to_string(Inserts(head) + 2) + "\n");
 }
 
-// The code page is told from the whole file, and lines end as in the editor's "Odpri...": CR LF
-// and a CR alone as LF, also where a block's end falls between CR and LF.
-TEST_F(ScriptFile, AWindows1250FileIsReadAsTheEditorReadsIt) {
+// The code page is told from the whole file, and its line ends stay as they are, also where a
+// block's end falls between CR and LF.
+TEST_F(ScriptFile, AWindows1250FileIsReadFromItsCodePageWithItsLineEnds) {
     const std::string head = FilledTo("CREATE TABLE t(x);\n", kBlock - 7);
     Run(head + "SELECT\r\n1;\r\nINSERT INTO t VALUES ('a\r\nb\rc');\r\n" +
         "INSERT INTO t VALUES ('\x8amarje \xe8\x9a\x9e');\n");
@@ -177,7 +177,7 @@ TEST_F(ScriptFile, AWindows1250FileIsReadAsTheEditorReadsIt) {
     EXPECT_EQ(ToolOutput({"sqlite3", Database().string(),
                           "SELECT replace(x, char(10), '|') FROM t WHERE x LIKE 'a%'"},
                          home / "."),
-              "a|b|c\n");
+              "a\r|b\rc\n");
     EXPECT_EQ(ToolOutput({"sqlite3", Database().string(), "SELECT x FROM t WHERE x LIKE '%marje%'"},
                          home / "."),
               "Šmarje čšž\n");
