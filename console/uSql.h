@@ -92,9 +92,12 @@ private:
     // What both run commands do before they run: connect when closed, then the editor's text
     // to Iq.
     void TakeEditorText();
-    // "Odpri..." of a file with a line too long for the editor: the editor keeps its text, and
-    // the user may run the file from the disk instead.
-    void OfferRunInstead(const std::filesystem::path& file, const EOverlongLine& error);
+    // "Odpri..." of a file the editor cannot hold unchanged (a line too long for it, bytes or
+    // line ends it would change): the editor keeps its text, and the user may run the file from
+    // the disk instead.
+    void OfferRunInstead(const std::filesystem::path& file, const Exception& error);
+    // Puts a file's text into the editor, which then gives it back with the file's line breaks.
+    void LoadEditor(TMemoFile file);
     // Shows a failure of a file's run; where it names a place, offers to open the file in the
     // editor there.
     void OfferFailedPlace(const EScriptFileError& error);
@@ -109,6 +112,7 @@ private:
     void AddHistoryBlock(const QString& block);
     bool shown_ = false;
     int unseen_ = 0;
+    bool editorCrLf_ = false; // the file last opened ends its lines by CR LF
 };
 
 extern TFSql* FSql;

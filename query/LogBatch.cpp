@@ -9,15 +9,19 @@
 namespace {
 constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
 
-// Appends the text with each LF made CR LF.
-void WithCrLf(std::string_view text, std::string& out) {
+// Appends the text with each LF that no CR comes before made CR LF; `afterCr` tells whether the
+// text before ended with CR.
+void WithCrLf(std::string_view text, std::string& out, bool& afterCr) {
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t lineFeed = std::min(text.find('\n', pos), text.size());
         out.append(text.substr(pos, lineFeed - pos));
+        const bool paired = lineFeed > 0 ? text[lineFeed - 1] == '\r' : afterCr;
         if (lineFeed < text.size())
-            out += "\r\n";
+            out += paired ? "\n" : "\r\n";
         pos = lineFeed + 1;
     }
+    if (!text.empty())
+        afterCr = text.back() == '\r';
 }
 
 // The first piece that holds a byte; false when the pieces hold none.
@@ -66,14 +70,17 @@ void AppendLogBatch(const std::filesystem::path& log, const TLogPieces& pieces,
 }
 
 TLogPieces EditorLines(std::string_view text, const TSqlDialect& dialect) {
-    return [text, lexer = TSqlLexer(text, dialect), lastEnded = false](std::string& piece) mutable {
+    return [text, lexer = TSqlLexer(text, dialect), lastEnded = false,
+            afterCr = false](std::string& piece) mutable {
         TSqlToken token{};
         while (piece.size() < kPieceBytes && lexer.Next(token)) {
             const std::string_view bytes = text.substr(token.Begin, token.End - token.Begin);
-            if (token.Kind == TSqlTokenKind::String || token.Kind == TSqlTokenKind::QuotedName)
+            if (token.Kind == TSqlTokenKind::String || token.Kind == TSqlTokenKind::QuotedName) {
                 piece.append(bytes);
-            else
-                WithCrLf(bytes, piece);
+                afterCr = !bytes.empty() && bytes.back() == '\r';
+            } else {
+                WithCrLf(bytes, piece, afterCr);
+            }
         }
         if (!piece.empty())
             return true;
