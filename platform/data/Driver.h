@@ -63,6 +63,9 @@ public:
     virtual std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) = 0;
     // Whether the engine takes a part of several statements as one batch, which RunBatch runs.
     virtual bool TakesBatches() const { return false; }
+    // Whether a text's bytes reach the engine as they stand, UTF-8 or not; where not, a file
+    // that is not UTF-8 is refused before any of it runs.
+    virtual bool CarriesAnyBytes() const { return true; }
     // Runs the statements of a part as the engine runs a batch, in order up to the first error,
     // numbering them as they start (AdmitStatement); the rows they changed together, or -1. A
     // failure is placed in the user's text (Failure, LostFailure). The data of a part whose

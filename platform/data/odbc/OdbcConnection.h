@@ -18,6 +18,8 @@ public:
     long long RunStatement(const TStatementText& statement) override;
     std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) override;
     bool TakesBatches() const override { return engine_.Batches; }
+    // The wide calls take UTF-16, which holds no byte that is not text.
+    bool CarriesAnyBytes() const override { return false; }
     long long RunBatch(const std::string& text, const std::vector<TSqlStatement>& statements,
                        const TCopyData* copy) override;
     bool Connected() const override { return !link_.Lost(); }
