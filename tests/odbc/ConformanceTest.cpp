@@ -219,8 +219,10 @@ TEST_P(Conformance, OpeningAStatementWithoutRowsCarriesItOutAndSaysSo) {
 
 TEST_P(Conformance, ANulCharacterIsRefusedBeforeAnythingRuns) {
     Exec("DROP TABLE IF EXISTS cf_z");
-    const std::string message = FailureOf("CREATE TABLE cf_z (x INT); SELECT 'a\0b'"s);
-    EXPECT_NE(message.find("NUL character"), std::string::npos) << message;
+    const EDatabaseError error =
+        ErrorOf([&] { Exec("CREATE TABLE cf_z (x INT); SELECT 'a\0b'"s); });
+    EXPECT_EQ(error.Kind(), TFailureKind::Refused) << error.Message();
+    EXPECT_NE(error.Message().find("NUL character"), std::string::npos) << error.Message();
     EXPECT_FALSE(HasTable("cf_z"));
 }
 
@@ -278,14 +280,17 @@ TEST_P(Conformance, ACancelStopsTheStatementThatRunsAndTheScriptThere) {
             if (call.Progress().Statement >= 2)
                 call.Cancel();
     });
-    const std::string message = FailureOf(
-        "INSERT INTO cf_k VALUES (1);\n" +
-        Dialect("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) "
-                "FROM c",
-                "SELECT pg_sleep(600)", "SELECT SLEEP(600)") +
-        ";\nINSERT INTO cf_k VALUES (3)");
+    const EDatabaseError error = ErrorOf([&] {
+        Exec("INSERT INTO cf_k VALUES (1);\n" +
+             Dialect(
+                 "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) "
+                 "FROM c",
+                 "SELECT pg_sleep(600)", "SELECT SLEEP(600)") +
+             ";\nINSERT INTO cf_k VALUES (3)");
+    });
     SetWaitHook(nullptr);
-    EXPECT_NE(message.find("cancelled by the user"), std::string::npos) << message;
+    const std::string& message = error.Message();
+    EXPECT_EQ(error.Kind(), TFailureKind::Cancelled) << message;
     EXPECT_NE(message.find("\nStatement 2, on line 2, failed; "), std::string::npos) << message;
     EXPECT_EQ(Client("SELECT count(*) FROM cf_k WHERE x = 3;"), "0") << message;
     EXPECT_EQ(Client("SELECT count(*) FROM cf_k WHERE x = 1;"),
@@ -342,8 +347,27 @@ TEST_P(Conformance, ASessionTheServerEndsFailsItsCommandAndTheNextOneRuns) {
     const std::string session =
         Value(Dialect("", "SELECT pg_backend_pid()", "SELECT CONNECTION_ID()"));
     Client(Dialect("", "SELECT pg_terminate_backend(" + session + ");", "KILL " + session + ";"));
-    const std::string message = FailureOf("INSERT INTO cf_l VALUES (1)");
-    EXPECT_FALSE(message.empty());
+    const EDatabaseError error = ErrorOf([&] { Exec("INSERT INTO cf_l VALUES (1)"); });
+    const std::string& message = error.Message();
+    EXPECT_EQ(error.Kind(), TFailureKind::LostConnection) << message;
     EXPECT_EQ(Exec("INSERT INTO cf_l VALUES (2)"), 1) << message;
     EXPECT_EQ(Client("SELECT x FROM cf_l;"), "2") << message;
+}
+
+// A text that opens a transaction and fails inside it committed nothing: the message claims no
+// commit, and the engine's own client sees none of its rows. The published French-towns dump's
+// shape in ten lines, where the engine takes COPY data from the text; the same without them
+// elsewhere.
+TEST_P(Conformance, AFailureInsideTheTextsTransactionSaysNothingWasCommitted) {
+    Exec("DROP TABLE IF EXISTS cf_w; CREATE TABLE cf_w (i INT)");
+    const std::string copies = "COPY cf_w FROM stdin;\n1\n\\.\nCOPY cf_w FROM stdin;\n2\n\\.\n";
+    const std::string inserts = "INSERT INTO cf_w VALUES (1);\nINSERT INTO cf_w VALUES (2);\n";
+    const std::string message = FailureOf("BEGIN;\nINSERT INTO cf_w VALUES (0);\n" +
+                                          (GetParam().Alias == "PGTEST"s ? copies : inserts) +
+                                          "INSERT INTO cf_nosuch VALUES (1);\nCOMMIT;\n");
+    EXPECT_NE(message.find("\nStatement 5, on line "), std::string::npos) << message;
+    EXPECT_EQ(message.find(" committed;"), std::string::npos) << message;
+    EXPECT_EQ(message.find("were committed"), std::string::npos) << message;
+    EXPECT_EQ(Client("SELECT count(*) FROM cf_w;"), "0") << message;
+    Exec("ROLLBACK");
 }
