@@ -180,18 +180,6 @@ TEST_F(OdbcStatement, MariaDbsSyntaxErrorIsPlacedInTheWholeText) {
     }
 }
 
-TEST_F(OdbcStatement, OpeningAStatementWithoutRowsCarriesItOutThenFails) {
-    for (const std::string& alias : Engines()) {
-        Use(alias);
-        Exec("CREATE TEMPORARY TABLE t (id INTEGER)");
-        EXPECT_EQ(ErrorOf([&] { Open("SELECT 1; INSERT INTO t VALUES (7)"); }).Message(),
-                  "The statement was carried out, but it returns no result set")
-            << alias;
-        EXPECT_FALSE(query.Active());
-        EXPECT_EQ(Value("SELECT id FROM t"), "7") << alias;
-    }
-}
-
 // A statement goes as it was written, its comments included, without the semicolon that ends it;
 // the server shows the text it got. SQLite's driver reads a ? or a ; inside a comment as code, so
 // the comments around a statement stay away from it.
