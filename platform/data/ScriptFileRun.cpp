@@ -21,14 +21,14 @@ int Percent(const TTextFileBlocks& file) {
 constexpr const char* kNoneRun = "None of the file was run: the command was cancelled";
 
 void ThrowIfCancelled(const TDriverConnection& connection) {
-    if (connection.CancelRequested())
-        throw EDatabaseError(kNoneRun);
+    if (connection.Book().CancelRequested())
+        throw EDatabaseError(kNoneRun, TFailureKind::Cancelled);
 }
 
 void WatchExamining(TDriverConnection& connection, TTextFileBlocks& file) {
     file.OnBlock = [&connection, &file] {
         ThrowIfCancelled(connection);
-        connection.ShowFileRead(Percent(file) / 2);
+        connection.Book().ShowFileRead(Percent(file) / 2);
     };
 }
 
@@ -39,15 +39,15 @@ struct TSecondReading {
 
     void Show(TDriverConnection& connection, std::uint64_t size) const {
         const std::uint64_t done = std::min(Logged.load(), Counted.load());
-        connection.ShowFileRead(size == 0 ? 100 : 50 + static_cast<int>(done * 50 / size));
+        connection.Book().ShowFileRead(size == 0 ? 100 : 50 + static_cast<int>(done * 50 / size));
     }
 };
 
 // From here on a cancel stops the engine, as in any script, and the window shows how far the run
 // has read the file.
 void WatchRun(TDriverConnection& connection, TTextFileBlocks& file) {
-    file.OnBlock = [&connection, &file] { connection.ShowFileRead(Percent(file)); };
-    connection.ShowFileRead(0);
+    file.OnBlock = [&connection, &file] { connection.Book().ShowFileRead(Percent(file)); };
+    connection.Book().ShowFileRead(0);
 }
 
 int Characters(std::string_view utf8) {
@@ -109,7 +109,7 @@ int LogAndCount(TDriverConnection& connection, TTextFileBlocks& file,
     TTextFileBlocks reader(file);
     reader.OnBlock = [&] {
         if (logFailed)
-            throw EDatabaseError(kNoneRun);
+            throw EDatabaseError(kNoneRun, TFailureKind::Cancelled);
         ThrowIfCancelled(connection);
         reading.Counted = reader.Done();
         reading.Show(connection, file.Size());
@@ -140,14 +140,14 @@ int LogAndCount(TDriverConnection& connection, TTextFileBlocks& file,
 TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statements) {
     TScriptWindows windows(file, connection.Dialect());
     TFileRun run{-1, statements, file.Size()};
-    int committed = 0;
+    TScriptKept kept;
     for (TScriptWindow window; windows.Next(window);) {
         std::function<std::string_view()> more;
         if (window.CopyOpen)
             more = [&windows] { return windows.CopyMore(); };
         try {
-            AddRowsChanged(run.RowsChanged, ExecuteScriptPiece(connection, window.Text,
-                                                               window.Parts, committed, more));
+            AddRowsChanged(run.RowsChanged,
+                           ExecuteScriptPiece(connection, window.Text, window.Parts, kept, more));
         } catch (const EDatabaseError& error) {
             throw InFile(error, &window, file.Path());
         }
@@ -167,7 +167,7 @@ TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
     } catch (const EDatabaseError& error) {
         throw InFile(error, nullptr, file.Path());
     }
-    connection.CountStatements(statements);
+    connection.Book().CountStatements(statements);
     WatchRun(connection, file);
     return Run(connection, file, statements);
 }

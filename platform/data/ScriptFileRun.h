@@ -23,8 +23,8 @@ public:
         : EDatabaseError(error), file_(std::move(file)), column_(column) {}
     const std::filesystem::path& File() const { return file_; }
     int Column() const { return column_; }
-    [[noreturn]] void RaiseWithSuffix(const std::string& text) const override {
-        throw EScriptFileError(WithSuffix(text), file_, column_);
+    [[noreturn]] void RaiseWithSuffix(const std::string& text, TFailureKind kind) const override {
+        throw EScriptFileError(WithSuffix(text).OfKind(kind), file_, column_);
     }
 
 private:

@@ -197,6 +197,7 @@ TEST_F(ScriptFile, ACancelWhileTheFileIsLoggedRunsNoneOfIt) {
         });
         ADD_FAILURE() << "the file ran";
     } catch (const EScriptFileError& error) {
+        EXPECT_EQ(error.Kind(), TFailureKind::Cancelled) << error.Message();
         EXPECT_NE(error.Message().find("None of the file was run"), std::string::npos)
             << error.Message();
     }

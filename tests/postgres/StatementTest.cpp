@@ -65,16 +65,10 @@ TEST_F(PgStatement, OpenShowsTheLastStatementsResult) {
         EXPECT_EQ(Value(c.sql), c.value) << c.sql;
 }
 
-TEST_F(PgStatement, OpeningAStatementWithoutRowsCarriesItOutThenFails) {
-    Exec("CREATE TEMP TABLE t (id int)");
-    for (const std::string sql : {"INSERT INTO t VALUES (1)", "SELECT 1; UPDATE t SET id = 2"}) {
-        EXPECT_EQ(ErrorOf([&] { Open(sql); }).Message(),
-                  "The statement was carried out, but it returns no result set")
-            << sql;
-        EXPECT_FALSE(query.Active());
-    }
-    EXPECT_EQ(Value("SELECT id FROM t"), "2");
-    // A statement that returns rows opens, also when they are rows it changed.
+// A statement without rows is the driver suite's (tests/drivers); one that returns rows opens,
+// also when they are rows it changed.
+TEST_F(PgStatement, AStatementReturningTheRowsItChangedOpens) {
+    Exec("CREATE TEMP TABLE t (id int); INSERT INTO t VALUES (2)");
     EXPECT_EQ(Value("UPDATE t SET id = 3 RETURNING id"), "3");
 }
 
