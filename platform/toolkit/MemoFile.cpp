@@ -98,7 +98,7 @@ std::string ReadWhole(const std::filesystem::path& file) {
                         " is too large for the editor (over 256 MB)");
     blocks.Examine();
     std::string text;
-    text.reserve(static_cast<std::size_t>(blocks.Size()));
+    text.reserve(static_cast<std::size_t>(blocks.Size()) + TTextFileBlocks::BlockBytes);
     while (blocks.Read(text)) {
     }
     return text;
