@@ -162,6 +162,32 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
     PassOnMessages(connection);
 }
 
+// The session stands in the connection's place for the call, so that its progress, its cancel
+// and its messages go where every call's go; it ends on the call thread after.
+void TDatabase::RunInOwnSession(TCallKind kind, const std::function<void()>& work) {
+    TDriverConnection& connection = Connection();
+    std::unique_ptr<TDriverConnection> own;
+    CallConnecting(connection,
+                   [&](const TCancelSignal& cancel) { own = connection.OpenSession(cancel); });
+    if (!own) {
+        Run(kind, work);
+        return;
+    }
+    std::swap(connection_, own);
+    const auto end = [this, &own] {
+        std::swap(connection_, own);
+        if (own && connection_)
+            Run(TCallKind::Close, [&own] { own.reset(); });
+    };
+    try {
+        Run(kind, work);
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
+}
+
 void TDatabase::RethrowFailure() {
     if (connection_ && !connection_->Connected())
         RethrowAfterLoss(*connection_);

@@ -67,6 +67,11 @@ public:
     // the alias's connect timeout), and its failure then says where the connection stands; the
     // failed work is never run again.
     void Run(TCallKind kind, const std::function<void()>& work, int statements = 0);
+    // Runs work as Run does, on a session of its own on the same login where the driver opens
+    // one (OpenSession), which Connection then gives until the work has ended and the session
+    // with it: what the work sets there leaves the connection's session as it was. Else on the
+    // connection itself.
+    void RunInOwnSession(TCallKind kind, const std::function<void()>& work);
     // In a handler: rethrows the failure of work that ran outside Run (a result's reading
     // between calls), after the attempt to connect again that a lost connection brings, as Run.
     [[noreturn]] void RethrowFailure();

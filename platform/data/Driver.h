@@ -122,6 +122,11 @@ public:
     // the cancel is raised. False where the driver cannot (its login is gone), so the next
     // command connects anew; raises the engine's message where no attempt got through.
     virtual bool Reconnect(const TCancelSignal& cancel);
+    // A session of its own on the same server and login, which a file's run takes so that what
+    // the file sets leaves this one as it was (as psql -f runs a file in one of its own); on the
+    // call thread, given up once the cancel is raised. Null where the driver cannot make one
+    // without the login again: the file then runs in this session.
+    virtual std::unique_ptr<TDriverConnection> OpenSession(const TCancelSignal& cancel);
     // Asks the engine to stop what this connection runs now; the running call then fails with
     // the engine's error and the connection stays usable. The one call made from another thread
     // while a call runs; does nothing when none runs.

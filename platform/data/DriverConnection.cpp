@@ -12,6 +12,10 @@ bool TDriverConnection::Reconnect(const TCancelSignal&) {
     return false;
 }
 
+std::unique_ptr<TDriverConnection> TDriverConnection::OpenSession(const TCancelSignal&) {
+    return nullptr;
+}
+
 void TDriverConnection::RequestCancel() {
     book_.MarkCancelRequested();
     Cancel();

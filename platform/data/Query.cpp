@@ -141,9 +141,9 @@ TFileRun TQuery::ExecFile(const std::filesystem::path& file, const TFileLogged& 
     TDatabase& database = Session().OpenDatabase(databaseName_);
     TTextFileBlocks blocks(file);
     TFileRun run;
-    TDriverConnection& connection = database.Connection();
-    const auto cancelled = [&connection] { return connection.Book().CancelRequested(); };
-    database.Run(TCallKind::Execute, [&] {
+    database.RunInOwnSession(TCallKind::Execute, [&] {
+        TDriverConnection& connection = database.Connection(); // the file's session
+        const auto cancelled = [&connection] { return connection.Book().CancelRequested(); };
         run = ExecuteScriptFile(connection, blocks, [&](const std::function<void()>& admit) {
             logged(blocks, admit, cancelled);
         });

@@ -33,6 +33,7 @@ public:
     const TSqlDialect& Dialect() const override { return PostgresDialect(); }
     TConnectionPlace Place() override;
     bool Reconnect(const TCancelSignal& cancel) override;
+    std::unique_ptr<TDriverConnection> OpenSession(const TCancelSignal& cancel) override;
     void Cancel() override;
     bool CanDrop() const override { return true; }
     void Drop() override;
