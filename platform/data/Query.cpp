@@ -119,13 +119,13 @@ void TQuery::Close() {
 }
 
 void TQuery::ExecSQL() {
-    ExecSQL([](const TSqlDialect&) {});
+    ExecSQL([](const TSqlDialect&, const std::vector<TScriptPart>&) {});
 }
 
-void TQuery::ExecSQL(const std::function<void(const TSqlDialect& dialect)>& admitted) {
+void TQuery::ExecSQL(const TAdmitted& admitted) {
     Close();
     const TPrepared prepared = Prepare();
-    admitted(prepared.Database.Connection().Dialect());
+    admitted(prepared.Database.Connection().Dialect(), prepared.Parts);
     TDatabase& database = prepared.Database;
     database.Run(
         TCallKind::Execute,
