@@ -119,8 +119,13 @@ void TQuery::Close() {
 }
 
 void TQuery::ExecSQL() {
+    ExecSQL([](const TSqlDialect&) {});
+}
+
+void TQuery::ExecSQL(const std::function<void(const TSqlDialect& dialect)>& admitted) {
     Close();
     const TPrepared prepared = Prepare();
+    admitted(prepared.Database.Connection().Dialect());
     TDatabase& database = prepared.Database;
     database.Run(
         TCallKind::Execute,
@@ -139,7 +144,9 @@ TFileRun TQuery::ExecFile(const std::filesystem::path& file, const TFileLogged& 
     TDriverConnection& connection = database.Connection();
     const auto cancelled = [&connection] { return connection.Book().CancelRequested(); };
     database.Run(TCallKind::Execute, [&] {
-        run = ExecuteScriptFile(connection, blocks, [&] { logged(blocks, cancelled); });
+        run = ExecuteScriptFile(connection, blocks, [&](const std::function<void()>& admit) {
+            logged(blocks, admit, cancelled);
+        });
     });
     rowsAffected_ = run.RowsChanged;
     database.ReleaseUnused();

@@ -83,9 +83,10 @@ int CountStatements(const TDriverConnection& connection, TTextFileBlocks& file) 
 }
 
 // The log's writing mostly waits on the disk, so the statements are counted meanwhile, from a
-// reader of their own; a log that fails stops the count, and its failure is the one raised.
+// reader of their own; the log is kept once the count admits the file. A log that fails stops the
+// count, and its failure is the one raised.
 int LogAndCount(TDriverConnection& connection, TTextFileBlocks& file,
-                const std::function<void()>& logged) {
+                const std::function<void(const std::function<void()>& admit)>& logged) {
     std::atomic<bool> logFailed{false};
     TSecondReading reading;
     file.OnBlock = [&] {
@@ -103,14 +104,25 @@ int LogAndCount(TDriverConnection& connection, TTextFileBlocks& file,
     };
     std::future<int> count = std::async(
         std::launch::async, [&connection, &reader] { return CountStatements(connection, reader); });
+    int statements = -1;
+    const auto admit = [&] {
+        if (statements >= 0)
+            return;
+        statements = 0; // asked once: the count's failure stays the one raised
+        statements = count.get();
+        if (statements == 0)
+            throw EDatabaseError("No SQL statement available");
+    };
     try {
-        logged();
+        logged(admit);
+        admit();
     } catch (...) {
         logFailed = true;
-        count.wait();
+        if (statements < 0)
+            count.wait();
         throw;
     }
-    return count.get();
+    return statements;
 }
 
 TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statements) {
@@ -133,7 +145,7 @@ TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statement
 } // namespace
 
 TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
-                           const std::function<void()>& logged) {
+                           const std::function<void(const std::function<void()>& admit)>& logged) {
     int statements = 0;
     WatchExamining(connection, file);
     try {
@@ -142,8 +154,6 @@ TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
     } catch (const EDatabaseError& error) {
         throw InFile(error, nullptr, file.Path());
     }
-    if (statements == 0)
-        throw InFile(EDatabaseError("No SQL statement available"), nullptr, file.Path());
     connection.Book().CountStatements(statements);
     WatchRun(connection, file);
     return Run(connection, file, statements);

@@ -1,8 +1,6 @@
 #include "OdbcConnection.h"
 
 #include "DatabaseError.h"
-#include "EngineMessage.h"
-#include "NearAtLine.h"
 #include "OdbcCursor.h"
 #include "OdbcErrors.h"
 #include "OdbcStatement.h"
@@ -11,6 +9,7 @@
 #include "SqlLexer.h"
 #include "SqlScan.h"
 #include "StatementError.h"
+#include "mariadb/NearAtLine.h"
 
 #include <algorithm>
 #include <optional>
@@ -162,16 +161,7 @@ long long TOdbcConnection::RunBatch(const TBatch& batch, TBatchFacts& facts) {
 // offset in it is one in the text.
 EDatabaseError TOdbcConnection::PlacedNear(const EDatabaseError& error,
                                            const TStatementText& statement) const {
-    if (!engine_.PlacesNearLine)
-        return error;
-    const std::size_t offset = NearAtLineOffset(error.Message(), statement.Text);
-    if (offset == std::string_view::npos)
-        return error;
-    TEngineMessage message;
-    message.Primary = error.Message();
-    message.Position = offset;
-    return EDatabaseError(WholeMessage(message, statement.Text, statement.Line), error.EngineCode(),
-                          offset);
+    return engine_.PlacesNearLine ? PlacedNearAtLine(error, statement) : error;
 }
 
 // A statement wholly inside code comments that may return rows, or is opened. Which words return

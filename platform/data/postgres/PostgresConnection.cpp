@@ -9,6 +9,7 @@
 #include "ScriptRunner.h"
 #include "SqlScan.h"
 #include "StatementError.h"
+#include "Timing.h"
 
 #include <algorithm>
 #include <string>
@@ -41,7 +42,7 @@ bool TPostgresConnection::TakesBatches() const {
 }
 
 long long TPostgresConnection::RunStatement(const TStatementText& statement) {
-    canceller_.AwaitLast(kCancelAnswer);
+    canceller_.AwaitLast(kPgCancelAnswer);
     const std::string sql(statement.Text);
     TPostgresStream stream(conn_.get(), sql, statement.Line);
     oneAtATime_ = true;
@@ -49,7 +50,7 @@ long long TPostgresConnection::RunStatement(const TStatementText& statement) {
 }
 
 long long TPostgresConnection::RunBatch(const TBatch& batch, TBatchFacts& facts) {
-    canceller_.AwaitLast(kCancelAnswer);
+    canceller_.AwaitLast(kPgCancelAnswer);
     facts.Starts(1);
     std::function<void()> copyIn;
     if (batch.Copy)
@@ -160,7 +161,7 @@ void TPostgresConnection::Drop() {
 
 // The statement goes on its own, so its result can stream while nothing follows it.
 std::unique_ptr<TCursor> TPostgresConnection::OpenStatement(const TStatementText& statement) {
-    canceller_.AwaitLast(kCancelAnswer);
+    canceller_.AwaitLast(kPgCancelAnswer);
     oneAtATime_ = true;
     auto cursor =
         std::make_unique<TPostgresCursor>(conn_.get(), std::string(statement.Text), statement.Line);
