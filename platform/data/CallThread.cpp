@@ -36,7 +36,7 @@ void RaiseCancelled(const std::exception_ptr& failure, const TRunningCall& call)
     try {
         std::rethrow_exception(failure);
     } catch (const EDatabaseError& error) {
-        error.RaiseWithSuffix(CancelNote(call.Kind(), call.Dropped()));
+        error.RaiseWithSuffix(CancelNote(call.Kind(), call.Dropped()), TFailureKind::Cancelled);
     }
 }
 
@@ -185,7 +185,7 @@ void TCallThread::Run(TCallKind kind, std::function<void()> work, TCallStops sto
     if (GivenUp(call, *record)) {
         LeaveToItself(std::move(*made));
         if (call.Cancelled())
-            ConnectCancelled().RaiseWithSuffix(CancelNote(kind, false));
+            ConnectCancelled().RaiseWithSuffix(CancelNote(kind, false), TFailureKind::Cancelled);
         throw ConnectTimedOut(static_cast<int>(givingUp->Limit->count()));
     }
     {

@@ -12,7 +12,7 @@ TWaitHook& Hook() {
 } // namespace
 
 TStatementProgress TRunningCall::Progress() const {
-    return progress_ ? progress_->Progress() : TStatementProgress{};
+    return progress_ ? progress_->Book().Progress() : TStatementProgress{};
 }
 
 bool TRunningCall::Ended() const {
