@@ -4,7 +4,6 @@
 #include "ServerTools.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -64,14 +63,15 @@ std::vector<TDriverContext> Made() {
              [=](const TTempHome& home, const std::string& sql) {
                  return SqliteClient(sqliteFile(home), home, sql);
              },
-         .Expected = {}},
+         .Expected = {.MissingTableCode = "1"}},
         {.Name = "PGTEST",
          .Engine = TEngine::Postgres,
          .Keys = [](const TTempHome&) { return PostgresAt(Cluster().Port(), ""); },
          .KeysAt = PostgresAt,
          .Password = DrovikPassword,
          .Client = PostgresClient,
-         .Expected = {.TextIsOneTransaction = true,
+         .Expected = {.MissingTableCode = "42P01",
+                      .TextIsOneTransaction = true,
                       .TakesCopyData = true,
                       .UnmarkedQuestion = "syntax error at end of input\nLINE 1: SELECT 1 WHERE 2 "
                                           "= ?\n                            ^"}},
@@ -87,7 +87,7 @@ std::vector<TDriverContext> Made() {
              },
          .Password = MariaDbPassword,
          .Client = MariaDbClient,
-         .Expected = {}},
+         .Expected = {.MissingTableCode = "42S02"}},
         {.Name = "MARIADB1",
          .Engine = TEngine::MariaDb,
          .Keys = [](const TTempHome&) { return OdbcAt("MariaDB Unicode", MariaDb().Port(), ""); },
@@ -95,7 +95,7 @@ std::vector<TDriverContext> Made() {
                       const std::string& more) { return OdbcAt("MariaDB Unicode", port, more); },
          .Password = MariaDbPassword,
          .Client = MariaDbClient,
-         .Expected = {}},
+         .Expected = {.MissingTableCode = "42S02"}},
         {.Name = "PGODBC",
          .Engine = TEngine::Postgres,
          .Keys =
@@ -104,7 +104,7 @@ std::vector<TDriverContext> Made() {
                       const std::string& more) { return OdbcAt("PostgreSQL Unicode", port, more); },
          .Password = DrovikPassword,
          .Client = PostgresClient,
-         .Expected = {}},
+         .Expected = {.MissingTableCode = "42P01"}},
         {.Name = "SQLITEODBC",
          .Engine = TEngine::Sqlite,
          .Keys =
@@ -118,7 +118,7 @@ std::vector<TDriverContext> Made() {
              [=](const TTempHome& home, const std::string& sql) {
                  return SqliteClient(sqliteFile(home), home, sql);
              },
-         .Expected = {}},
+         .Expected = {.MissingTableCode = "HY000"}},
         // The fixture is copied under the home, where MDB Tools may open it for writing.
         {.Name = "MDB",
          .Engine = TEngine::DesktopFile,
@@ -142,9 +142,4 @@ std::vector<TDriverContext> Made() {
 const std::vector<TDriverContext>& DriverContexts() {
     static const std::vector<TDriverContext> contexts = Made();
     return contexts;
-}
-
-std::chrono::milliseconds Bound(std::chrono::milliseconds base) {
-    const char* scale = std::getenv("VEDRUN_TEST_TIME_SCALE");
-    return base * (scale && std::atoi(scale) > 0 ? std::atoi(scale) : 1);
 }
