@@ -1,5 +1,6 @@
 #include "PgQueryFixture.h"
 #include "RunningCall.h"
+#include "TestTime.h"
 
 #include <libpq-fe.h>
 
@@ -57,9 +58,14 @@ TEST_F(FileSession, ACancelStopsTheStatementOfTheFilesSession) {
     const std::unique_ptr<PGconn, decltype(&PQfinish)> watch(PQconnectdb(connect.c_str()),
                                                              PQfinish);
     bool cancelled = false;
+    // Cancelled once the sleep runs, or at the bound, so that a sleep never seen fails the test
+    // rather than sleeping it out.
+    const auto bound = std::chrono::steady_clock::now() + Bound(std::chrono::seconds(30));
     SetWaitHook([&](TRunningCall& call) {
         while (!call.WaitEnded(std::chrono::milliseconds(10)))
-            if (!cancelled && call.Kind() == TCallKind::Execute && Sleeping(watch.get()) == 1) {
+            if (!cancelled && call.Kind() == TCallKind::Execute &&
+                (Sleeping(watch.get()) == 1 || std::chrono::steady_clock::now() > bound)) {
+                EXPECT_EQ(Sleeping(watch.get()), 1) << "the file's sleep was never seen";
                 call.Cancel();
                 cancelled = true;
             }
