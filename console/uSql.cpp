@@ -54,9 +54,15 @@ void TFSql::showEvent(QShowEvent* event) {
     shown_ = true;
 }
 
+// A transaction that fails to end keeps the window open, its failure shown.
 void TFSql::closeEvent(QCloseEvent* event) {
-    RunHandler([this] { FormClose(); });
-    event->accept();
+    bool closes = false;
+    RunHandler([&] {
+        closes = EndOpenTransaction();
+        if (closes)
+            FormClose();
+    });
+    event->setAccepted(closes);
 }
 
 void TFSql::FormShow() {
@@ -98,6 +104,8 @@ void TFSql::OfferRunInstead(const std::filesystem::path& file, const EOverlongLi
 void TFSql::BitBtn2Click() {
     MSql->setFocus();
     TakeEditorText();
+    if (!ConfirmProductionRun(Iq.SQL.Text()))
+        return;
     RunIntoHistory([this] { Iq.LoggedExecSQL(); });
     ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
 }
@@ -148,6 +156,8 @@ void TFSql::OfferFailedPlace(const EScriptFileError& error) {
 }
 
 void TFSql::ChangeDatabase() {
+    if (!EndOpenTransaction())
+        return;
     Iq.Close();
     D->ConnectToAlias();
 }

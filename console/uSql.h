@@ -69,14 +69,22 @@ public:
     // "Zamenjaj bazo" (a click on LBaza, Ctrl+Shift+B): the open result closes, then the
     // connection module asks for another alias.
     void ChangeDatabase();
+    // Before the window closes or the alias changes: with the session inside a transaction,
+    // asks whether to commit it, roll it back, or stay (false).
+    bool EndOpenTransaction();
+    // Before "Start" logs the text on a PRODUCTION alias: asks once, naming the alias, its place
+    // and the statements that change rows without a WHERE, and every DROP and TRUNCATE.
+    bool ConfirmProductionRun(const std::string& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateButtonBar();
     void CreateFileMenu();
+    void FitButtonBar();
     void CreatePages();
     void SetTabOrder();
     // The editor colours SQL by the engine of the connection's alias, and the bar shows where

@@ -28,6 +28,15 @@ long long TDriverConnection::RunBatch(const std::string&, const std::vector<TSql
 
 void TDriverConnection::Refuse(const TStatementText&, bool) const {}
 
+void TDriverConnection::Commit() {
+    throw EDatabaseError("This connection's driver cannot commit its transaction; run COMMIT");
+}
+
+void TDriverConnection::Rollback() {
+    throw EDatabaseError("This connection's driver cannot roll back its transaction; run "
+                         "ROLLBACK");
+}
+
 bool TDriverConnection::Reconnect(const TCancelSignal&) {
     return false;
 }

@@ -347,3 +347,34 @@ TEST_P(Conformance, ASessionTheServerEndsFailsItsCommandAndTheNextOneRuns) {
     EXPECT_EQ(Exec("INSERT INTO cf_l VALUES (2)"), 1) << message;
     EXPECT_EQ(Client("SELECT x FROM cf_l;"), "2") << message;
 }
+
+// Commit and rollback end the transaction the user's BEGIN opened; where the driver tells the
+// session's transaction (the native ways), it is open until then and idle after.
+TEST_P(Conformance, CommitAndRollbackEndTheTransactionTheTextOpened) {
+    const bool tells = GetParam().Alias == "SQLITE"s || GetParam().Alias == "PGTEST"s;
+    Exec("DROP TABLE IF EXISTS cf_t; CREATE TABLE cf_t (x INT)");
+    ASSERT_TRUE(db.Connection().EndsTransactions());
+    const struct {
+        bool commit;
+        const char* kept;
+    } cases[] = {{true, "1"}, {false, "1"}, {true, "1\n3"}};
+    int value = 0;
+    for (const auto& c : cases) {
+        Exec("BEGIN");
+        Exec("INSERT INTO cf_t VALUES (" + std::to_string(++value) + ")");
+        EXPECT_EQ(db.Transaction(), tells ? TTransactionState::Open : TTransactionState::Unknown);
+        db.EndTransaction(c.commit);
+        EXPECT_EQ(db.Transaction(), tells ? TTransactionState::Idle : TTransactionState::Unknown);
+        EXPECT_EQ(Client("SELECT x FROM cf_t ORDER BY x;"), c.kept) << value;
+    }
+    if (GetParam().Alias != "PGTEST"s)
+        return;
+    Exec("BEGIN");
+    Exec("INSERT INTO cf_t VALUES (4)");
+    EXPECT_FALSE(FailureOf("SELECT 1 / 0").empty());
+    EXPECT_EQ(db.Transaction(), TTransactionState::Aborted);
+    EXPECT_EQ(ErrorOf([&] { db.EndTransaction(true); }).Message(),
+              "The transaction had failed, so COMMIT rolled it back: none of its work was kept");
+    EXPECT_EQ(db.Transaction(), TTransactionState::Idle);
+    EXPECT_EQ(Client("SELECT x FROM cf_t ORDER BY x;"), "1\n3");
+}

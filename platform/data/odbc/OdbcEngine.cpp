@@ -47,3 +47,12 @@ TOdbcEngine OdbcEngine(const std::string& dbmsName) {
         return {&kSqlite, false, true};
     return {&kStandard};
 }
+
+// MariaDB's applies to each transaction the session starts, its autocommitted statements too.
+std::string ReadOnlyStatement(const TOdbcEngine& engine) {
+    if (engine.Dialect == &kMariaDb)
+        return "SET SESSION TRANSACTION READ ONLY";
+    if (engine.Dialect == &kPostgres)
+        return "SET default_transaction_read_only = on";
+    return {};
+}

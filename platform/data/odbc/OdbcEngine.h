@@ -29,3 +29,7 @@ struct TOdbcEngine {
 };
 
 TOdbcEngine OdbcEngine(const std::string& dbmsName);
+
+// The statement that makes the engine's session refuse to change data, for an alias's
+// READ ONLY = YES; empty where VEDRUN knows none for the engine.
+std::string ReadOnlyStatement(const TOdbcEngine& engine);
