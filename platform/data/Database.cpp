@@ -154,6 +154,7 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
     TDriverConnection& connection = Connection();
     calls_.RefuseOverlap(); // before the connection is readied, which the call in progress uses
     connection.BeginCall(statements);
+    std::optional<TSessionState> after;
     try {
         TCallStops stops{[&connection] { connection.RequestCancel(); }, {}};
         if (connection.CanDrop())
@@ -164,18 +165,20 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
                 try {
                     work();
                 } catch (...) {
-                    Follow(connection, kind);
+                    after = StateAfter(connection, kind);
                     throw;
                 }
-                Follow(connection, kind);
+                after = StateAfter(connection, kind);
             },
             std::move(stops), &connection);
     } catch (...) {
+        Keep(after);
         PassOnMessages(connection);
         if (Connected())
             Changed();
         RethrowFailure();
     }
+    Keep(after);
     PassOnMessages(connection);
     Changed();
 }
@@ -195,12 +198,22 @@ void TDatabase::EndTransaction(bool commit) {
 
 // A reading result holds the connection, which is asked nothing then: the place follows the
 // next command.
-void TDatabase::Follow(TDriverConnection& connection, TCallKind kind) {
+std::optional<TDatabase::TSessionState> TDatabase::StateAfter(TDriverConnection& connection,
+                                                              TCallKind kind) {
     if (!connection.Connected())
-        return;
-    transaction_ = connection.Transaction();
+        return std::nullopt;
+    TSessionState state{connection.Transaction(), std::nullopt};
     if (kind == TCallKind::Execute)
-        place_ = connection.Place();
+        state.Place = connection.Place();
+    return state;
+}
+
+void TDatabase::Keep(const std::optional<TSessionState>& state) {
+    if (!state)
+        return;
+    transaction_ = state->Transaction;
+    if (state->Place)
+        place_ = *state->Place;
 }
 
 void TDatabase::RethrowFailure() {

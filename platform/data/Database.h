@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,8 +97,14 @@ private:
     // "Prekliči" raises the signal the work is given.
     void CallConnecting(const TDriverConnection& connection,
                         const std::function<void(const TCancelSignal&)>& work);
-    // On the call thread after a command: what the engine now says of the session.
-    void Follow(TDriverConnection& connection, TCallKind kind);
+    // What the engine says of the session after a command: taken on the call thread, kept on
+    // the window's once the call has ended, so a repaint meanwhile reads the last one whole.
+    struct TSessionState {
+        TTransactionState Transaction;
+        std::optional<TConnectionPlace> Place;
+    };
+    static std::optional<TSessionState> StateAfter(TDriverConnection& connection, TCallKind kind);
+    void Keep(const std::optional<TSessionState>& state);
     [[noreturn]] void RethrowAfterLoss(TDriverConnection& connection);
     std::string Reconnect(TDriverConnection& connection);
     void CloseDataSets();

@@ -115,7 +115,9 @@ bool CreatesBody(std::string_view text, const TSqlDialect& dialect) {
 // A source that can only read (a desktop file through MDB Tools) needs no statement.
 TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc, TOdbcSession session)
     : env_(std::move(env)), dbc_(std::move(dbc)), link_(dbc_.get()),
-      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))), session_(std::move(session)) {
+      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))), session_(std::move(session)),
+      onlyReads_(OnlyReads(Information(link_, SQL_DBMS_NAME)) ||
+                 Information(link_, SQL_DATA_SOURCE_READ_ONLY) == "Y") {
     // A batch runs whole, so which of its statements spoke is not known.
     link_.OnInfo = [this](std::string text) {
         ReportMessage(engine_.Batches ? 0 : Progress().Statement, std::move(text));
@@ -125,7 +127,7 @@ TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc, TOdbcSe
     const std::string statement = ReadOnlyStatement(engine_);
     if (!statement.empty())
         RunText(link_, statement);
-    else if (Information(link_, SQL_DATA_SOURCE_READ_ONLY) != "Y")
+    else if (!onlyReads_)
         throw EDatabaseError("READ ONLY = YES is not known for the engine " +
                              Information(link_, SQL_DBMS_NAME) +
                              ": remove the key, or give a login that can only read");
@@ -140,7 +142,7 @@ TConnectionPlace TOdbcConnection::Place() {
     // A file's driver may name the file as both.
     const bool one = server.empty() || database.empty() || server == database;
     return {one ? (server.empty() ? database : server) : server + "/" + database,
-            session_.ReadOnly || Information(link_, SQL_DATA_SOURCE_READ_ONLY) == "Y"};
+            session_.ReadOnly || onlyReads_};
 }
 
 long long TOdbcConnection::RunStatement(const TStatementText& statement) {

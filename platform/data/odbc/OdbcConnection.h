@@ -51,4 +51,5 @@ private:
     TOdbcLink link_;
     TOdbcEngine engine_;
     TOdbcSession session_;
+    bool onlyReads_; // the source itself, whatever the alias asks
 };

@@ -56,3 +56,7 @@ std::string ReadOnlyStatement(const TOdbcEngine& engine) {
         return "SET default_transaction_read_only = on";
     return {};
 }
+
+bool OnlyReads(const std::string& dbmsName) {
+    return Names(dbmsName, "MDB");
+}
