@@ -104,7 +104,8 @@ void TFSql::OfferRunInstead(const std::filesystem::path& file, const EOverlongLi
 void TFSql::BitBtn2Click() {
     MSql->setFocus();
     TakeEditorText();
-    if (!ConfirmProductionRun(Iq.SQL.Text()))
+    if (D->DB.Production() &&
+        !ConfirmProductionRun("stavke", RiskyStatements(Iq.SQL.Text(), D->DB.Dialect())))
         return;
     RunIntoHistory([this] { Iq.LoggedExecSQL(); });
     ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
@@ -124,8 +125,11 @@ void TFSql::RunFileClick() {
         RunFile(ODZazeni.FileName.toStdString());
 }
 
+// A file is not read for the question: a dump may be larger than memory.
 void TFSql::RunFile(const std::filesystem::path& file) {
     ConnectIfClosed();
+    if (D->DB.Production() && !ConfirmProductionRun("datoteko " + file.string(), {}))
+        return;
     TFileRun run;
     try {
         run = Iq.LoggedExecFile(file);

@@ -3,6 +3,7 @@
 #include "LangQuery.h"
 #include "MemoFile.h"
 #include "OpenDialog.h"
+#include "RiskyStatements.h"
 #include "ServerMessages.h"
 
 #include <QWidget>
@@ -72,9 +73,10 @@ public:
     // Before the window closes or the alias changes: with the session inside a transaction,
     // asks whether to commit it, roll it back, or stay (false).
     bool EndOpenTransaction();
-    // Before "Start" logs the text on a PRODUCTION alias: asks once, naming the alias, its place
-    // and the statements that change rows without a WHERE, and every DROP and TRUNCATE.
-    bool ConfirmProductionRun(const std::string& text);
+    // Before "Start" or "Zaženi datoteko ..." logs anything on a PRODUCTION alias: asks once,
+    // naming what runs (`what`: "stavke", "datoteko …"), the alias, its place and the risky
+    // statements found in the text.
+    bool ConfirmProductionRun(const std::string& what, const std::vector<TRiskyStatement>& risky);
 
 protected:
     void showEvent(QShowEvent* event) override;

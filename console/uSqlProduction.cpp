@@ -19,15 +19,13 @@ std::string RiskyLines(const std::vector<TRiskyStatement>& risky) {
 } // namespace
 
 // "Ne" is the default, so Enter runs nothing on a production database.
-bool TFSql::ConfirmProductionRun(const std::string& text) {
+bool TFSql::ConfirmProductionRun(const std::string& what,
+                                 const std::vector<TRiskyStatement>& risky) {
     const TDatabase& db = D->DB;
-    if (!db.Production())
-        return true;
     const std::string& server = db.Place().Server;
     const std::unique_ptr<TMessageForm> form =
-        BuildMessageForm("Zaženem stavke na produkcijski bazi " + db.AliasName() +
-                             (server.empty() ? "" : " (" + server + ")") + "?" +
-                             RiskyLines(RiskyStatements(text, db.Dialect())),
+        BuildMessageForm("Zaženem " + what + " na produkcijski bazi " + db.AliasName() +
+                             (server.empty() ? "" : " (" + server + ")") + "?" + RiskyLines(risky),
                          mkWarning, {bkYes, bkNo});
     form->findChild<QPushButton*>("Yes")->setDefault(false);
     auto* no = form->findChild<QPushButton*>("No");

@@ -189,3 +189,34 @@ TEST_F(ConsoleProduction, TheBarStandsOutAndStartAsksNamingTheRiskyStatements) {
     EXPECT_TRUE(std::filesystem::exists(home / "Temp/Modify.Sql"));
     EXPECT_EQ(Tables(file), "a ");
 }
+
+// "Zaženi datoteko ..." asks the same, naming the file, before it logs anything.
+TEST_F(ConsoleProduction, RunningAFileAsksFirstNamingIt) {
+    home.Write("drop.sql", "drop table b;\n");
+    const std::string path = (home / "drop.sql").string();
+    const struct {
+        const char* button;
+        const char* tables;
+        bool logged;
+    } cases[] = {{"No", "a b ", false}, {"Yes", "a ", true}};
+    for (const auto& c : cases) {
+        QString question;
+        TModalScript script;
+        script.Then("Zaženi datoteko", ChooseFile(path));
+        if (!module->DB.Connected())
+            script.Then("Database connection", Answer("T"));
+        script.Then("Opozorilo", [&](QWidget* window) {
+            question = window->findChild<QWidget*>("Message")->property("text").toString();
+            ClickButton(window, c.button);
+        });
+        if (c.logged)
+            script.Then("Informacija", Answer(""));
+        Activate();
+        QTest::keyClick(form.get(), Qt::Key_F9, Qt::ShiftModifier);
+        EXPECT_TRUE(script.Done()) << script.Trouble().toStdString();
+        EXPECT_EQ(question,
+                  QString::fromStdString("Zaženem datoteko " + path + " na produkcijski bazi T?"));
+        EXPECT_EQ(Tables(file), c.tables) << c.button;
+        EXPECT_EQ(std::filesystem::exists(home / "Temp/Modify.Sql"), c.logged) << c.button;
+    }
+}
