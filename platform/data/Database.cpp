@@ -153,7 +153,7 @@ const TSqlDialect& TDatabase::Dialect() const {
 void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int statements) {
     TDriverConnection& connection = Connection();
     calls_.RefuseOverlap(); // before the connection is readied, which the call in progress uses
-    connection.BeginCall(statements);
+    connection.Book().Begin(statements);
     std::optional<TSessionState> after;
     try {
         TCallStops stops{[&connection] { connection.RequestCancel(); }, {}};
@@ -230,6 +230,14 @@ void TDatabase::CallConnecting(const TDriverConnection& connection,
         &connection);
 }
 
+namespace {
+// A connection the user dropped was cancelled; any other was lost.
+TFailureKind LossKind(const EDatabaseError& error, bool dropped) {
+    return dropped || error.Kind() == TFailureKind::Cancelled ? TFailureKind::Cancelled
+                                                              : TFailureKind::LostConnection;
+}
+} // namespace
+
 // A result still reading on the lost connection keeps it as it is; one read through, or whose
 // reading failed, holds nothing on it and keeps the old server's rows whatever follows.
 void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
@@ -240,7 +248,7 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
                                         [](const TQuery* query) { return !query->AllFetched(); });
     // A connection the user dropped is made again only by the next command, which asks for
     // its login anew.
-    const bool dropped = connection.DropRequested();
+    const bool dropped = connection.Book().DropRequested();
     awaitsLogin_ = awaitsLogin_ || dropped;
     std::string note = reading || dropped ? std::string() : Reconnect(connection);
     if (transaction_ == TTransactionState::Open || transaction_ == TTransactionState::Aborted)
@@ -251,10 +259,9 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
     try {
         throw;
     } catch (const EDatabaseError& error) {
-        if (!note.empty())
-            error.RaiseWithSuffix("\n" + note);
-        throw;
+        error.RaiseWithSuffix(note.empty() ? note : "\n" + note, LossKind(error, dropped));
     }
+    throw; // not the engine's: as it came
 }
 
 // What the user learns of the attempt: where the connection now leads, or why it could not,
@@ -284,7 +291,7 @@ std::string TDatabase::Reconnect(TDriverConnection& connection) {
 void TDatabase::PassOnMessages(TDriverConnection& connection) {
     if (!OnMessages)
         return;
-    const std::vector<TServerMessage> messages = connection.TakeMessages();
+    const std::vector<TServerMessage> messages = connection.Book().TakeMessages();
     if (!messages.empty())
         OnMessages(messages);
 }

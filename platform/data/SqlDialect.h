@@ -30,3 +30,4 @@ struct TSqlDialect {
 // The dialects of the built-in drivers.
 const TSqlDialect& SqliteDialect();
 const TSqlDialect& PostgresDialect();
+const TSqlDialect& MariaDbDialect();

@@ -1,6 +1,6 @@
 #include "SqlLexer.h"
+#include "SqlDialect.h"
 #include "SqlKeywords.h"
-#include "odbc/OdbcEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,6 @@ std::vector<std::string> Texts(std::string_view sql, const TSqlDialect& dialect)
     for (TSqlToken token; lexer.Next(token);)
         texts.emplace_back(sql.substr(token.Begin, token.End - token.Begin));
     return texts;
-}
-
-const TSqlDialect& MariaDbDialect() {
-    return *OdbcEngine("MariaDB").Dialect;
 }
 
 const TSqlOpen kNone;

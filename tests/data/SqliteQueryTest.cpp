@@ -127,15 +127,6 @@ TEST_F(SqliteQuery, RealsReadAsPostgresqlWritesThemInTheGridTheClipboardAndCsv) 
     }
 }
 
-TEST_F(SqliteQuery, OpenOnAStatementWithoutRowsCarriesItOutThenFails) {
-    Exec("create table t(x)");
-    EXPECT_EQ(ErrorOf([&] { Open("insert into t values (7)"); }),
-              "The statement was carried out, but it returns no result set");
-    EXPECT_FALSE(query.Active());
-    Open("select count(*) from t");
-    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"1"}}));
-}
-
 TEST_F(SqliteQuery, ATextWithoutStatementFailsAfterConnecting) {
     for (const std::string sql : {"", "  \n ", "-- nothing\n/* here */ ;"}) {
         db.Close();

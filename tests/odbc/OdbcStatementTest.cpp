@@ -52,9 +52,8 @@ TEST_F(OdbcStatement, BatchesClosedByGoRunInTurnOnEveryEngine) {
         // A batch the engine takes whole does not tell which of its statements failed.
         EXPECT_TRUE(alias == "MARIADB" ||
                     error.Message().ends_with(
-                        "Statement 3, on line 4, failed; the 2 statements before it were carried "
-                        "out, and committed as they ran unless the text opened a transaction "
-                        "itself"))
+                        "Statement 3, on line 4, failed; of the 2 statements before it, the "
+                        "first one was committed; the last one was carried out"))
             << alias << ": " << error.Message();
         EXPECT_NE(error.Message().find("nosuch"), std::string::npos) << alias;
     }
@@ -181,18 +180,6 @@ TEST_F(OdbcStatement, MariaDbsSyntaxErrorIsPlacedInTheWholeText) {
     }
 }
 
-TEST_F(OdbcStatement, OpeningAStatementWithoutRowsCarriesItOutThenFails) {
-    for (const std::string& alias : Engines()) {
-        Use(alias);
-        Exec("CREATE TEMPORARY TABLE t (id INTEGER)");
-        EXPECT_EQ(ErrorOf([&] { Open("SELECT 1; INSERT INTO t VALUES (7)"); }).Message(),
-                  "The statement was carried out, but it returns no result set")
-            << alias;
-        EXPECT_FALSE(query.Active());
-        EXPECT_EQ(Value("SELECT id FROM t"), "7") << alias;
-    }
-}
-
 // A statement goes as it was written, its comments included, without the semicolon that ends it;
 // the server shows the text it got. SQLite's driver reads a ? or a ; inside a comment as code, so
 // the comments around a statement stay away from it.
@@ -312,10 +299,8 @@ TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogs
     EXPECT_EQ(Value("SELECT 'before'"), "before");
     MariaDb().Kill();
     const EDatabaseError error = ErrorOf([&] { Exec("DO 1"); });
-    // The driver names the failure as it likes: SQLSTATE 08S01, or the text below.
-    EXPECT_TRUE(error.EngineCode().starts_with("08") ||
-                error.Message().find("The connection to the database is lost\n") !=
-                    std::string::npos)
+    // The driver names the failure as it likes (SQLSTATE 08S01, or none); the layer knows it.
+    EXPECT_EQ(error.Kind(), TFailureKind::LostConnection)
         << error.EngineCode() << ": " << error.Message();
     EXPECT_TRUE(error.Message().ends_with("\nNaslednji ukaz se znova poveže z MARIADB."))
         << error.Message();
@@ -327,7 +312,8 @@ TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogs
     EXPECT_FALSE(db.AwaitsLogin());
 }
 
-// In autocommit those before the loss hold.
+// In autocommit those before the loss hold, and the runner, which saw no transaction opened,
+// says so.
 TEST_F(OdbcLostServer, AServerLostPartWayKeepsWhatAutocommitCommitted) {
     Use("MARIADB1");
     Exec("DROP TABLE IF EXISTS lost; CREATE TABLE lost (x INTEGER)");
@@ -335,11 +321,9 @@ TEST_F(OdbcLostServer, AServerLostPartWayKeepsWhatAutocommitCommitted) {
         3, "INSERT INTO lost VALUES (1);\nINSERT INTO lost VALUES (2);\nSELECT SLEEP(60);\n"
            "INSERT INTO lost VALUES (4)");
     EXPECT_TRUE(message.ends_with("\nStatement 3, on line 3, failed; the connection to the "
-                                  "database was lost: the 2 statements before it were carried "
-                                  "out, and committed as they ran unless the text opened a "
-                                  "transaction itself; what became of it and of such a "
-                                  "transaction is unknown\nNaslednji ukaz se znova poveže z "
-                                  "MARIADB1."))
+                                  "database was lost: the 2 statements before it were "
+                                  "committed; what became of it is unknown\nNaslednji ukaz se "
+                                  "znova poveže z MARIADB1."))
         << message;
     // The client fails on the signal unless the table holds exactly the first two rows.
     EXPECT_NO_THROW(MariaDb().Sql("DELIMITER //\nBEGIN NOT ATOMIC IF (SELECT group_concat(x ORDER "
@@ -377,6 +361,7 @@ TEST_F(OdbcStatement, CancelFromAnotherThreadStopsTheRunningStatement) {
     canceller.request_stop();
     canceller.join();
     EXPECT_NE(error.Message().find("interrupted"), std::string::npos) << error.Message();
+    EXPECT_EQ(error.Kind(), TFailureKind::Engine) << error.Message(); // not through "Prekliči"
     EXPECT_TRUE(db.Connected());
     EXPECT_EQ(Value("SELECT 'next'"), "next");
 }
@@ -398,7 +383,7 @@ TEST_F(OdbcStatement, AScriptReportsItsStatementsAndACancelStopsItThere) {
     SetWaitHook(nullptr);
     EXPECT_EQ(seen.Statement, 2);
     EXPECT_EQ(seen.Statements, 3);
-    EXPECT_NE(error.Message().find("cancelled by the user"), std::string::npos) << error.Message();
+    EXPECT_EQ(error.Kind(), TFailureKind::Cancelled) << error.Message();
     EXPECT_EQ(Value("SELECT group_concat(x) FROM k"), "1");
 }
 
@@ -464,9 +449,9 @@ TEST_F(OdbcStatement, ACancelTheServerCannotTakeLeavesTheWaitingThreadFree) {
         MariaDb().Thaw();
         call.WaitEnded();
     });
-    const std::string message = ErrorOf([&] { Exec("SELECT sleep(3600)"); }).Message();
+    const EDatabaseError error = ErrorOf([&] { Exec("SELECT sleep(3600)"); });
     SetWaitHook(nullptr);
     EXPECT_TRUE(waiterFree);
-    EXPECT_NE(message.find("cancelled by the user"), std::string::npos) << message;
+    EXPECT_EQ(error.Kind(), TFailureKind::Cancelled) << error.Message();
     EXPECT_EQ(Value("SELECT 2"), "2");
 }

@@ -65,16 +65,10 @@ TEST_F(PgStatement, OpenShowsTheLastStatementsResult) {
         EXPECT_EQ(Value(c.sql), c.value) << c.sql;
 }
 
-TEST_F(PgStatement, OpeningAStatementWithoutRowsCarriesItOutThenFails) {
-    Exec("CREATE TEMP TABLE t (id int)");
-    for (const std::string sql : {"INSERT INTO t VALUES (1)", "SELECT 1; UPDATE t SET id = 2"}) {
-        EXPECT_EQ(ErrorOf([&] { Open(sql); }).Message(),
-                  "The statement was carried out, but it returns no result set")
-            << sql;
-        EXPECT_FALSE(query.Active());
-    }
-    EXPECT_EQ(Value("SELECT id FROM t"), "2");
-    // A statement that returns rows opens, also when they are rows it changed.
+// A statement without rows is the driver suite's (tests/drivers); one that returns rows opens,
+// also when they are rows it changed.
+TEST_F(PgStatement, AStatementReturningTheRowsItChangedOpens) {
+    Exec("CREATE TEMP TABLE t (id int); INSERT INTO t VALUES (2)");
     EXPECT_EQ(Value("UPDATE t SET id = 3 RETURNING id"), "3");
 }
 
@@ -167,4 +161,18 @@ TEST_F(PgStatement, CopyThroughTheClientNeitherHangsNorBlocksTheConnection) {
     EXPECT_EQ(ErrorOf([&] { Exec("COPY t FROM STDIN"); }).Message(),
               "COPY from stdin failed: this program sends no COPY data\nCONTEXT:  COPY t, line 1");
     EXPECT_EQ(Value("SELECT count(*) FROM t"), "0");
+}
+
+// A COMMIT of a transaction the server aborted rolls it back: the commit says so, and psql sees
+// none of its rows.
+TEST_F(PgStatement, ACommitOfAnAbortedTransactionSaysItRolledBack) {
+    Exec("DROP TABLE IF EXISTS ab; CREATE TABLE ab (x INT)");
+    Exec("BEGIN");
+    Exec("INSERT INTO ab VALUES (4)");
+    ErrorOf([&] { Exec("SELECT 1 / 0"); });
+    EXPECT_EQ(db.Transaction(), TTransactionState::Aborted);
+    EXPECT_EQ(ErrorOf([&] { db.EndTransaction(true); }).Message(),
+              "The transaction had failed, so COMMIT rolled it back: none of its work was kept");
+    EXPECT_EQ(db.Transaction(), TTransactionState::Idle);
+    EXPECT_EQ(Cluster().Query("vedrun", "SELECT count(*) FROM ab"), "0\n");
 }

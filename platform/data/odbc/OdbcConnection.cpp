@@ -1,8 +1,6 @@
 #include "OdbcConnection.h"
 
 #include "DatabaseError.h"
-#include "EngineMessage.h"
-#include "NearAtLine.h"
 #include "OdbcCursor.h"
 #include "OdbcErrors.h"
 #include "OdbcStatement.h"
@@ -11,6 +9,7 @@
 #include "SqlLexer.h"
 #include "SqlScan.h"
 #include "StatementError.h"
+#include "mariadb/NearAtLine.h"
 
 #include <algorithm>
 #include <optional>
@@ -89,7 +88,8 @@ bool ReturnsNoRows(std::string_view word) {
 [[noreturn]] void RefuseCodeComment(const std::string& statement, const char* verb) {
     throw EDatabaseError("The ODBC driver leaves the rows of a statement written wholly inside "
                          "/*! */ unread and fails on the statement after it; to " +
-                         std::string(verb) + " " + statement + ", write it without the /*! */");
+                         std::string(verb) + " " + statement + ", write it without the /*! */")
+        .OfKind(TFailureKind::Refused);
 }
 
 // A statement that creates a routine, trigger or event with a compound body: it starts with
@@ -119,9 +119,7 @@ TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc, TOdbcSe
       onlyReads_(OnlyReads(Information(link_, SQL_DBMS_NAME)) ||
                  Information(link_, SQL_DATA_SOURCE_READ_ONLY) == "Y") {
     // A batch runs whole, so which of its statements spoke is not known.
-    link_.OnInfo = [this](std::string text) {
-        ReportMessage(engine_.Batches ? 0 : Progress().Statement, std::move(text));
-    };
+    link_.OnInfo = [this](std::string text) { Book().Message(std::move(text), !engine_.Batches); };
     if (!session_.ReadOnly)
         return;
     const std::string statement = ReadOnlyStatement(engine_);
@@ -169,29 +167,16 @@ std::unique_ptr<TCursor> TOdbcConnection::OpenStatement(const TStatementText& st
 }
 
 // The engine places an error in the batch as it was sent, of which nothing tells the statement.
-long long TOdbcConnection::RunBatch(const std::string& text,
-                                    const std::vector<TSqlStatement>& statements,
-                                    const TCopyData* copy) {
-    if (copy)
-        return TDriverConnection::RunBatch(text, statements, copy);
-    AdmitStatement(1);
-    return RunText(link_, text);
+long long TOdbcConnection::RunBatch(const TBatch& batch, TBatchFacts& facts) {
+    facts.Starts(1);
+    return RunText(link_, batch.Text);
 }
 
 // The statement went as written (the engine that places so reads its comments right), so an
 // offset in it is one in the text.
 EDatabaseError TOdbcConnection::PlacedNear(const EDatabaseError& error,
                                            const TStatementText& statement) const {
-    if (!engine_.PlacesNearLine)
-        return error;
-    const std::size_t offset = NearAtLineOffset(error.Message(), statement.Text);
-    if (offset == std::string_view::npos)
-        return error;
-    TEngineMessage message;
-    message.Primary = error.Message();
-    message.Position = offset;
-    return EDatabaseError(WholeMessage(message, statement.Text, statement.Line), error.EngineCode(),
-                          offset);
+    return engine_.PlacesNearLine ? PlacedNearAtLine(error, statement) : error;
 }
 
 // A statement wholly inside code comments that may return rows, or is opened. Which words return

@@ -5,15 +5,12 @@
 
 namespace {
 // ODBC's own marker is ?, which every dialect here refuses, as the program gives no values.
-const TSqlDialect kMariaDb{.BackslashEscapes = true,
-                           .HashComments = true,
-                           .DashBlank = true,
-                           .CodeComments = true,
-                           .CompoundBodies = true,
-                           .ControlBlocks = true,
-                           .BacktickNames = true,
-                           .QuestionMarkers = true,
-                           .MariaDbScripts = true};
+TSqlDialect WithMarkers(TSqlDialect dialect) {
+    dialect.QuestionMarkers = true;
+    return dialect;
+}
+
+const TSqlDialect kMariaDb = WithMarkers(MariaDbDialect());
 const TSqlDialect kSqlServer{.NestedComments = true, .BracketNames = true, .QuestionMarkers = true};
 const TSqlDialect kDesktopFiles{.BracketNames = true, .QuestionMarkers = true};
 const TSqlDialect kPostgres{.EscapeStrings = true,
@@ -22,8 +19,7 @@ const TSqlDialect kPostgres{.EscapeStrings = true,
                             .CompoundBodies = true,
                             .ArraySlices = true,
                             .QuestionMarkers = true};
-const TSqlDialect kSqlite{
-    .CompoundBodies = true, .BracketNames = true, .BacktickNames = true, .QuestionMarkers = true};
+const TSqlDialect kSqlite = WithMarkers(SqliteDialect());
 const TSqlDialect kStandard{.QuestionMarkers = true};
 
 bool Names(std::string dbmsName, const char* part) {
@@ -35,17 +31,20 @@ bool Names(std::string dbmsName, const char* part) {
 
 TOdbcEngine OdbcEngine(const std::string& dbmsName) {
     if (Names(dbmsName, "MARIADB") || Names(dbmsName, "MYSQL"))
-        return {&kMariaDb, false, false, true, true, true};
+        return {.Dialect = &kMariaDb,
+                .HidesCodeResults = true,
+                .FailsAfterBodies = true,
+                .PlacesNearLine = true};
     if (Names(dbmsName, "SQL SERVER") || Names(dbmsName, "SYBASE") ||
         Names(dbmsName, "ADAPTIVE SERVER") || Names(dbmsName, "FREETDS"))
-        return {&kSqlServer, true};
+        return {.Dialect = &kSqlServer, .Batches = true};
     if (Names(dbmsName, "ACCESS") || Names(dbmsName, "MDB"))
-        return {&kDesktopFiles};
+        return {.Dialect = &kDesktopFiles};
     if (Names(dbmsName, "POSTGRES"))
-        return {&kPostgres};
+        return {.Dialect = &kPostgres};
     if (Names(dbmsName, "SQLITE"))
-        return {&kSqlite, false, true};
-    return {&kStandard};
+        return {.Dialect = &kSqlite, .MisreadsComments = true};
+    return {.Dialect = &kStandard};
 }
 
 // MariaDB's applies to each transaction the session starts, its autocommitted statements too.

@@ -7,7 +7,7 @@
 // (SQL_DBMS_NAME) or, before connecting, the driver's own name: how it quotes, whether it
 // takes several statements as one batch, and how its driver reads comments.
 struct TOdbcEngine {
-    const TSqlDialect* Dialect;
+    const TSqlDialect* Dialect = nullptr;
     // The engine takes a part of several statements as one batch (SQL Server's and Sybase's,
     // whose batches scope their variables); the others get one statement at a time.
     bool Batches = false;

@@ -1,5 +1,7 @@
 #include "NearAtLine.h"
 
+#include "EngineMessage.h"
+
 #include <cctype>
 
 namespace {
@@ -49,4 +51,15 @@ std::size_t NearAtLineOffset(std::string_view message, std::string_view statemen
     const std::size_t lineEnd = statement.find('\n', start);
     return found != std::string_view::npos && found <= lineEnd ? first + found
                                                                : std::string_view::npos;
+}
+
+EDatabaseError PlacedNearAtLine(const EDatabaseError& error, const TStatementText& statement) {
+    const std::size_t offset = NearAtLineOffset(error.Message(), statement.Text);
+    if (offset == std::string_view::npos)
+        return error;
+    TEngineMessage message;
+    message.Primary = error.Message();
+    message.Position = offset;
+    return EDatabaseError(WholeMessage(message, statement.Text, statement.Line), error.EngineCode(),
+                          offset);
 }
