@@ -7,13 +7,17 @@
 #include <QPushButton>
 
 namespace {
-// "vrstica 3: DELETE FROM t" for each, under a line that says what they are.
+// "vrstica 3: DELETE FROM t" for each, under a line that says what they are; a dump's hundreds
+// of DROPs are counted past the first few, so the question still fits the screen.
 std::string RiskyLines(const std::vector<TRiskyStatement>& risky) {
+    constexpr std::size_t kListed = 15;
     if (risky.empty())
         return {};
     std::string lines = "\n\nStavki, ki spremenijo vrstice brez WHERE, ter DROP in TRUNCATE:";
-    for (const TRiskyStatement& statement : risky)
-        lines += "\nvrstica " + std::to_string(statement.Line) + ": " + statement.Text;
+    for (std::size_t i = 0; i < risky.size() && i < kListed; ++i)
+        lines += "\nvrstica " + std::to_string(risky[i].Line) + ": " + risky[i].Text;
+    if (risky.size() > kListed)
+        lines += "\n… in še " + std::to_string(risky.size() - kListed);
     return lines;
 }
 } // namespace

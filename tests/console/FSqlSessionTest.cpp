@@ -220,3 +220,21 @@ TEST_F(ConsoleProduction, RunningAFileAsksFirstNamingIt) {
         EXPECT_EQ(std::filesystem::exists(home / "Temp/Modify.Sql"), c.logged) << c.button;
     }
 }
+
+// A dump's many DROPs are listed up to fifteen and counted past them.
+TEST_F(ConsoleProduction, ManyRiskyStatementsAreCountedPastTheFirstFifteen) {
+    QString text;
+    for (int i = 1; i <= 17; ++i)
+        text += QString("drop table if exists d%1;\n").arg(i);
+    Type(text);
+    QString question;
+    TModalScript refused;
+    refused.Then("Database connection", Answer("T")).Then("Opozorilo", [&](QWidget* window) {
+        question = window->findChild<QWidget*>("Message")->property("text").toString();
+        ClickButton(window, "No");
+    });
+    Click(form->BitBtn2, refused);
+    EXPECT_TRUE(question.contains("\nvrstica 15: drop table if exists d15;\n… in še 2"))
+        << question.toStdString();
+    EXPECT_FALSE(question.contains("vrstica 16")) << question.toStdString();
+}
