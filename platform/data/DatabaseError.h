@@ -6,11 +6,10 @@
 
 // What kind of failure it is: the console and the tests act on this, not on the message's words.
 enum class TFailureKind {
-    Engine,         // the engine (or its driver) failed; Position() tells where where it named it
+    Engine,         // the engine (or its driver) failed; Position() is where, if it named a place
     LostConnection, // the connection to the engine was lost under the call
     Cancelled,      // the user cancelled the call, or dropped its connection
-    Refused,        // the layer refused the text before any of it ran
-    Log,            // the log of what was run could not be written
+    Refused,        // the layer refused the text (or the driver a statement) before it ran
 };
 
 // A failure of the data-access layer or of a database engine. Engine failures carry the engine's

@@ -86,11 +86,8 @@ private:
     // Statement `number` of the part in hand ended, leaving the transaction as `after` says,
     // or, where the engine does not tell, as its words do.
     void See(int number, TTransactionState after) {
-        if (after == TTransactionState::Unknown)
-            after = SeenByWords(number);
-        if (after == TTransactionState::Idle && batch_)
-            kept_.Committed = part_->StatementsBefore + number; // a COMMIT the batch passed
-        kept_.Rest = after;
+        kept_.Ended(part_->StatementsBefore + number,
+                    after == TTransactionState::Unknown ? SeenByWords(number) : after, batch_);
     }
 
     TTransactionState SeenByWords(int number) {
@@ -103,15 +100,9 @@ private:
         return seen == TTransactionState::Open ? TTransactionState::Unknown : seen;
     }
 
-    // The first `statements` of the part have run: where no transaction is open, they and all
-    // before them are committed.
+    // The first `statements` of the part have run.
     void PartEnded(int statements) {
-        TTransactionState after = connection_.Transaction();
-        if (after == TTransactionState::Unknown)
-            after = kept_.Rest;
-        if (after == TTransactionState::Idle)
-            kept_.Committed = part_->StatementsBefore + statements;
-        kept_.Rest = after;
+        kept_.Settled(part_->StatementsBefore + statements, connection_.Transaction());
     }
 
     long long RunPart(const TScriptPart& part, const std::function<std::string_view()>& more) {
@@ -183,36 +174,10 @@ private:
         const int line = part_->Line - 1 + part_->Texts[static_cast<std::size_t>(number - 1)].Line;
         if (!connection_.Connected()) {
             connection_.Book().SeeTransaction(TTransactionState::Idle); // the session ended
-            return Lost(shifted, whole, line).OfKind(TFailureKind::LostConnection);
+            return kept_.Lost(shifted, whole, line).OfKind(TFailureKind::LostConnection);
         }
-        TTransactionState after = connection_.Transaction();
-        if (after == TTransactionState::Unknown)
-            after = kept_.Rest;
-        // A transaction ended with no statement failing in it (the layer stopped the batch
-        // between statements) was committed, not rolled back.
-        const bool engineFailed = error.Kind() != TFailureKind::Cancelled;
-        TEarlierWork rest = EarlierWork(kept_.Rest, after);
-        if (rest == TEarlierWork::RolledBack && !engineFailed)
-            rest = TEarlierWork::Kept;
-        return StatementFailure(shifted, whole, line, rest,
-                                rest == TEarlierWork::Kept && kept_.Rest != TTransactionState::Idle
-                                    ? whole - 1
-                                    : kept_.Committed);
-    }
-
-    // Lost, the engine ended an open transaction unseen; where none was open, the statements
-    // before this one had committed.
-    EDatabaseError Lost(const EDatabaseError& error, int whole, int line) const {
-        switch (kept_.Rest) {
-        case TTransactionState::Idle:
-            return LostConnectionFailure(error, whole, line, TEarlierWork::Unknown, whole - 1);
-        case TTransactionState::Unknown:
-            return LostConnectionFailure(
-                error, whole, line, TEarlierWork::CommittedUnlessInTransaction, kept_.Committed);
-        default:
-            return LostConnectionFailure(error, whole, line, TEarlierWork::Unknown,
-                                         kept_.Committed);
-        }
+        return kept_.Failure(shifted, whole, line, connection_.Transaction(),
+                             error.Kind() == TFailureKind::Cancelled);
     }
 
     TStatementText Statement(const TScriptPart& part, const TSqlStatement& statement) const {

@@ -1,7 +1,7 @@
 #pragma once
 #include "Driver.h"
+#include "ScriptKept.h"
 #include "ScriptPart.h"
-#include "StatementError.h"
 
 #include <functional>
 #include <memory>
@@ -14,15 +14,6 @@
 // batches: a failure stops the text there and names the whole text's statement and line, and
 // what the engine kept of the statements before it. The runner alone works out what was kept,
 // from what the driver reported and the engine's transaction state.
-
-// What the engine kept of the statements run so far, as the runner saw it: the first
-// `Committed` are committed, and those after them ran in the state `Rest` tells (Idle: each was
-// committed as it ran; Open or Aborted: in a transaction still open; Unknown: the engine does
-// not say, and the text may have opened one).
-struct TScriptKept {
-    int Committed = 0;
-    TTransactionState Rest = TTransactionState::Idle;
-};
 
 // The rows the statements changed together; -1 when the engine told of none.
 long long ExecuteScript(TDriverConnection& connection, const std::string& text,

@@ -64,14 +64,15 @@ std::vector<TDriverContext> Made() {
              [=](const TTempHome& home, const std::string& sql) {
                  return SqliteClient(sqliteFile(home), home, sql);
              },
-         .Expected = {.TellsTransaction = true}},
+         .Expected = {.MissingTableCode = "1", .TellsTransaction = true}},
         {.Name = "PGTEST",
          .Engine = TEngine::Postgres,
          .Keys = [](const TTempHome&) { return PostgresAt(Cluster().Port(), ""); },
          .KeysAt = PostgresAt,
          .Password = DrovikPassword,
          .Client = PostgresClient,
-         .Expected = {.TextIsOneTransaction = true,
+         .Expected = {.MissingTableCode = "42P01",
+                      .TextIsOneTransaction = true,
                       .TakesCopyData = true,
                       .TellsTransaction = true,
                       .UnmarkedQuestion = "syntax error at end of input\nLINE 1: SELECT 1 WHERE 2 "
@@ -88,7 +89,7 @@ std::vector<TDriverContext> Made() {
              },
          .Password = MariaDbPassword,
          .Client = MariaDbClient,
-         .Expected = {}},
+         .Expected = {.MissingTableCode = "42S02"}},
         {.Name = "MARIADB1",
          .Engine = TEngine::MariaDb,
          .Keys = [](const TTempHome&) { return OdbcAt("MariaDB Unicode", MariaDb().Port(), ""); },
@@ -96,7 +97,7 @@ std::vector<TDriverContext> Made() {
                       const std::string& more) { return OdbcAt("MariaDB Unicode", port, more); },
          .Password = MariaDbPassword,
          .Client = MariaDbClient,
-         .Expected = {}},
+         .Expected = {.MissingTableCode = "42S02"}},
         {.Name = "PGODBC",
          .Engine = TEngine::Postgres,
          .Keys =
@@ -105,7 +106,7 @@ std::vector<TDriverContext> Made() {
                       const std::string& more) { return OdbcAt("PostgreSQL Unicode", port, more); },
          .Password = DrovikPassword,
          .Client = PostgresClient,
-         .Expected = {}},
+         .Expected = {.MissingTableCode = "42P01"}},
         {.Name = "SQLITEODBC",
          .Engine = TEngine::Sqlite,
          .Keys =
@@ -119,7 +120,7 @@ std::vector<TDriverContext> Made() {
              [=](const TTempHome& home, const std::string& sql) {
                  return SqliteClient(sqliteFile(home), home, sql);
              },
-         .Expected = {}},
+         .Expected = {.MissingTableCode = "HY000"}},
         // The fixture is copied under the home, where MDB Tools may open it for writing.
         {.Name = "MDB",
          .Engine = TEngine::DesktopFile,

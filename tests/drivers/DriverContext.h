@@ -26,6 +26,8 @@
 enum class TEngine { Sqlite, Postgres, MariaDb, DesktopFile };
 
 struct TDriverExpected {
+    // The code of the failure of a statement on a table that does not exist.
+    std::string MissingTableCode = "";
     // A failure rolls back what the text did before it: the engine runs a text of several
     // statements as one transaction (PostgreSQL's own protocol); others commit each on its own.
     bool TextIsOneTransaction = false;

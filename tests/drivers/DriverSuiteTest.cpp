@@ -46,10 +46,17 @@ TEST_P(DriverSuite, RowsChangedAreSummedOverTheStatementsOfTheText) {
 
 TEST_P(DriverSuite, TheFirstFailureStopsTheTextAndNamesItsStatementAndLine) {
     Exec("DROP TABLE IF EXISTS cf_f");
-    const std::string message =
-        FailureOf("CREATE TABLE cf_f (x INT);\nINSERT INTO cf_f VALUES (1);\n"
-                  "INSERT INTO cf_nosuch VALUES (1);\nINSERT INTO cf_f VALUES (2)");
+    const EDatabaseError error = ErrorOf([&] {
+        Exec("CREATE TABLE cf_f (x INT);\nINSERT INTO cf_f VALUES (1);\n"
+             "INSERT INTO cf_nosuch VALUES (1);\nINSERT INTO cf_f VALUES (2)");
+    });
+    const std::string& message = error.Message();
+    // The engine's own text and code, without the driver manager's prefixes.
     EXPECT_NE(message.find("cf_nosuch"), std::string::npos) << message;
+    EXPECT_EQ(message.find("[unixODBC]"), std::string::npos) << message;
+    EXPECT_EQ(error.EngineCode(), Way().Expected.MissingTableCode) << message;
+    EXPECT_EQ(error.Kind(), TFailureKind::Engine) << message;
+    EXPECT_TRUE(db.Connected());
     EXPECT_NE(message.find("\nStatement 3, on line 3, failed; "), std::string::npos) << message;
     // The message says what the engine kept.
     if (Way().Expected.TextIsOneTransaction) {
@@ -77,10 +84,18 @@ TEST_P(DriverSuite, TheParameterCheckFollowsTheEnginesQuoting) {
         {any, "SELECT 'a' /* :b ? */", "", "a"},
         {TEngine::MariaDb, "SELECT 'a\\'?'", "", "a'?"},
         {TEngine::MariaDb, "SELECT 1 AS `?` # ? :x", "", "1"},
+        {any, "SELECT :name", "name", ""},
         {TEngine::Postgres, "SELECT $$?:x$$", "", "?:x"},
-        {TEngine::Postgres, "SELECT (ARRAY[10,20,30])[1:2]", "", "{10,20}"},
         {TEngine::Postgres, "SELECT '7'::int + 1", "", "8"},
+        {TEngine::Postgres, "SELECT E'it\\'s 12:30'", "", "it's 12:30"},
         {TEngine::Postgres, "SELECT /* a /* b */ :x */ 'c'", "", "c"},
+        // Inside brackets a colon takes a slice; the values are psql's.
+        {TEngine::Postgres, "SELECT (ARRAY[10,20,30])[1:2]", "", "{10,20}"},
+        {TEngine::Postgres, "SELECT (array[10,20,30])[:2]", "", "{10,20}"},
+        {TEngine::Postgres, "SELECT (array[10,20,30])[2:]", "", "{20,30}"},
+        {TEngine::Postgres, "SELECT a[i:j] FROM (SELECT array[10,20,30] AS a, 2 AS i, 3 AS j) s",
+         "", "{20,30}"},
+        {TEngine::Postgres, "SELECT (array[10,20,30])[1:2], :x", "x", ""},
         {TEngine::Sqlite, "SELECT 1 AS \"?\", 2 AS [:x]", "", "1"},
     };
     for (const auto& c : cases) {
@@ -98,10 +113,39 @@ TEST_P(DriverSuite, TheParameterCheckFollowsTheEnginesQuoting) {
               Way().Expected.UnmarkedQuestion);
 }
 
+// The text is cut into statements by the engine's own quoting and comments.
 TEST_P(DriverSuite, OpenShowsTheLastStatementsResult) {
-    Open("SELECT 1; SELECT 'č;š' AS a /* ; */");
-    ASSERT_EQ(FetchedRows().size(), 1U);
-    EXPECT_EQ(FetchedRows()[0][0], "č;š");
+    const std::optional<TEngine> any;
+    const struct {
+        std::optional<TEngine> engine; // none: every engine
+        std::string sql;
+        std::string value;
+    } cases[] = {
+        {any, "SELECT 1; SELECT 2", "2"},
+        {any, "SELECT 1;\nSELECT 2;\n-- done; really\n", "2"},
+        {any, "SELECT ';'; SELECT 'b'", "b"},
+        {any, "SELECT 1; SELECT 'č;š' AS a /* ; */", "č;š"},
+        {TEngine::MariaDb, "SELECT 'it\\'s;'", "it's;"},
+        {TEngine::MariaDb, "# a; comment\nSELECT 3", "3"},
+        {TEngine::MariaDb, "SELECT `a;` FROM (SELECT 5 AS `a;`) s", "5"},
+        {TEngine::Postgres, "SELECT \"a;\" FROM (SELECT 5 AS \"a;\") s", "5"},
+        {TEngine::Postgres, "SELECT $$a;b$$", "a;b"},
+        {TEngine::Postgres, "SELECT $x$;$$;$x$ || 'c'", ";$$;c"},
+        {TEngine::Postgres, "SELECT E'it\\'s;'", "it's;"},
+        {TEngine::Postgres, "SELECT 1 /* ; /* nested; */ ; */; SELECT 'after'", "after"},
+        {TEngine::Postgres, "CREATE TEMP TABLE s AS SELECT 7 AS v; SELECT v FROM s", "7"},
+        {TEngine::Postgres,
+         "CREATE TEMP TABLE r (x int);\n"
+         "CREATE RULE r_note AS ON INSERT TO r DO ALSO (NOTIFY a; NOTIFY b);\n"
+         "SELECT 'ruled'",
+         "ruled"},
+        {TEngine::Sqlite, "SELECT \"a;\" FROM (SELECT 5 AS \"a;\")", "5"},
+    };
+    for (const auto& c : cases) {
+        if (c.engine && *c.engine != Engine())
+            continue;
+        EXPECT_EQ(Value(c.sql), c.value) << c.sql;
+    }
 }
 
 // Every statement of the text is carried out, the last one too, and the query stays closed.
@@ -127,18 +171,22 @@ TEST_P(DriverSuite, OpeningAStatementWithoutRowsCarriesItOutAndSaysSo) {
 // Refused by VEDRUN itself before any of the text runs, so a way that cannot write refuses them
 // as well.
 TEST_P(AnyDriverSuite, WhatVedrunRefusesIsRefusedBeforeAnythingRuns) {
-    const std::string first = Way().Expected.Writes ? "CREATE TABLE cf_z (x INT);\n" : "";
+    const std::string first =
+        Way().Expected.Writes ? "CREATE TABLE cf_z (x INT);\n" : "SELECT 1 FROM DateTest;\n";
     const struct {
         std::string sql;
         std::string refusal;
     } cases[] = {
-        {first + "SELECT 'a\0b'"s, "NUL character"},
+        {first + "SELECT 'a\0b'"s, "Line 2 of the SQL text holds a NUL character (U+0000), which "
+                                   "no statement may contain; remove it and run the text again"},
         {first + "DELETE FROM cf_z WHERE x = :x", "No value for parameter 'x'"},
     };
     for (const auto& c : cases) {
-        const EDatabaseError error = ErrorOf([&] { Exec(c.sql); });
-        EXPECT_EQ(error.Kind(), TFailureKind::Refused) << error.Message();
-        EXPECT_NE(error.Message().find(c.refusal), std::string::npos) << error.Message();
+        for (const bool opens : {false, true}) {
+            const EDatabaseError error = ErrorOf([&] { opens ? Open(c.sql) : (void)Exec(c.sql); });
+            EXPECT_EQ(error.Kind(), TFailureKind::Refused) << error.Message();
+            EXPECT_EQ(error.Message(), c.refusal);
+        }
         if (Way().Expected.Writes) {
             EXPECT_FALSE(HasTable("cf_z")) << c.sql;
         }

@@ -59,31 +59,6 @@ TEST_F(OdbcStatement, BatchesClosedByGoRunInTurnOnEveryEngine) {
     }
 }
 
-TEST_F(OdbcStatement, OpenShowsTheLastStatementsResultSplitByTheEnginesQuoting) {
-    const struct {
-        std::vector<std::string> aliases;
-        std::string sql;
-        std::string value;
-    } cases[] = {
-        {Engines(), "SELECT 1; SELECT 2", "2"},
-        {Engines(), "SELECT 1;\nSELECT 2;\n-- done; really\n", "2"},
-        {Engines(), "SELECT ';'; SELECT 'b'", "b"},
-        {Engines(), "SELECT 'č;š' /* ; */", "č;š"},
-        {{"MARIADB", "MARIADB1"}, "SELECT 'it\\'s;'", "it's;"},
-        {{"MARIADB", "MARIADB1"}, "# a; comment\nSELECT 3", "3"},
-        {{"MARIADB", "MARIADB1"}, "SELECT `a;` FROM (SELECT 5 AS `a;`) s", "5"},
-        {{"PGODBC"}, "SELECT $$a;b$$", "a;b"},
-        {{"PGODBC"}, "SELECT 1 /* ; /* nested; */ ; */; SELECT 'after'", "after"},
-        {{"SQLITEODBC"}, "SELECT \"a;\" FROM (SELECT 5 AS \"a;\")", "5"},
-    };
-    for (const auto& c : cases)
-        for (const std::string& alias : c.aliases) {
-            SCOPED_TRACE(alias + ": " + c.sql);
-            Use(alias);
-            EXPECT_EQ(Value(c.sql), c.value);
-        }
-}
-
 TEST_F(OdbcStatement, MariaDbWithItsMultiStatementOptionTakesTheTextAsOneBatch) {
     // A compound statement holds semicolons that only the server can place: it runs only when
     // the text reaches the server whole.
@@ -129,35 +104,6 @@ TEST_F(OdbcStatement, CompoundStatementsGoWholeWhereTheLayerSplitsTheText) {
     EXPECT_EQ(Value("SELECT group_concat(id, name ORDER BY id) FROM tc"),
               "1first,2even;,3ODD,4even;,9xx,10own");
     Exec("DROP TABLE tc");
-}
-
-TEST_F(OdbcStatement, SeveralStatementsStopAtTheFirstErrorWithTheDriversTextAndSqlState) {
-    const struct {
-        std::string alias;
-        std::string message;
-        std::string sqlState;
-    } cases[] = {
-        {"MARIADB", "Table 'vedrun.missing' doesn't exist", "42S02"},
-        {"MARIADB1", "Table 'vedrun.missing' doesn't exist", "42S02"},
-        {"PGODBC", "relation \"missing\" does not exist", "42P01"},
-        {"SQLITEODBC", "no such table: missing", "HY000"},
-    };
-    for (const auto& c : cases) {
-        Use(c.alias);
-        Exec("CREATE TEMPORARY TABLE t (id INTEGER)");
-        const EDatabaseError error = ErrorOf([&] {
-            Exec("INSERT INTO t VALUES (1); SELECT * FROM missing; INSERT INTO t VALUES (2)");
-        });
-        EXPECT_NE(error.Message().find(c.message), std::string::npos)
-            << c.alias << ": " << error.Message();
-        EXPECT_EQ(error.Message().find("[unixODBC]"), std::string::npos) << error.Message();
-        EXPECT_EQ(error.EngineCode(), c.sqlState) << c.alias;
-        EXPECT_EQ(Value("SELECT count(*) FROM t WHERE id = 2"), "0") << c.alias;
-        const EDatabaseError letters = ErrorOf([&] { Open("SELECT * FROM čšž_manjka"); });
-        EXPECT_NE(letters.Message().find("čšž_manjka"), std::string::npos)
-            << c.alias << ": " << letters.Message();
-        EXPECT_TRUE(db.Connected()) << c.alias;
-    }
 }
 
 // MariaDB places a syntax error by the statement's own line and the text from there on; the

@@ -27,7 +27,8 @@ void RefuseParameters(sqlite3_stmt* statement) {
     const char* name = nullptr;
     for (int i = 1; i <= count && !name; ++i)
         name = sqlite3_bind_parameter_name(statement, i);
-    throw EDatabaseError(std::string("No value for parameter '") + (name ? name : "?") + "'");
+    throw EDatabaseError(std::string("No value for parameter '") + (name ? name : "?") + "'",
+                         TFailureKind::Refused);
 }
 
 // The engine compiles the statement it is given; where it reads that text as several, it runs
