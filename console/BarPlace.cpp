@@ -51,7 +51,7 @@ QString TBarPlace::Fitted(const QFontMetrics& metrics, int width) const {
     if (!host.isEmpty())
         return Alias + kGap + host + Rest + Marks;
     const qsizetype slash = Rest.indexOf('/');
-    const QString database = Alias + kGap + "…" + Rest.mid(slash) + Marks;
+    QString database = Alias + kGap + "…" + Rest.mid(slash) + Marks;
     if (slash >= 0 && fits(database))
         return database;
     return metrics.elidedText(Alias + Marks, Qt::ElideRight, width);
