@@ -193,6 +193,6 @@ void TTextFileBlocks::AppendUtf16(std::string_view bytes, std::string& text) {
         throw Exception("File " + path_.string() + " is not UTF-16 text, as its start says");
     text.resize(text.size() - outLeft);
     unfinished_.erase(0, unfinished_.size() - inLeft);
-    if (std::string_view(text).substr(had).find('\0') != std::string_view::npos)
+    if (text.find('\0', had) != std::string::npos)
         throw Exception("File " + path_.string() + " holds NUL characters: it is not a text file");
 }

@@ -63,7 +63,7 @@ std::vector<TDriverContext> Made() {
              [=](const TTempHome& home, const std::string& sql) {
                  return SqliteClient(sqliteFile(home), home, sql);
              },
-         .Expected = {.MissingTableCode = "1"}},
+         .Expected = {.MissingTableCode = "1", .TellsTransaction = true}},
         {.Name = "PGTEST",
          .Engine = TEngine::Postgres,
          .Keys = [](const TTempHome&) { return PostgresAt(Cluster().Port(), ""); },
@@ -73,6 +73,7 @@ std::vector<TDriverContext> Made() {
          .Expected = {.MissingTableCode = "42P01",
                       .TextIsOneTransaction = true,
                       .TakesCopyData = true,
+                      .TellsTransaction = true,
                       .UnmarkedQuestion = "syntax error at end of input\nLINE 1: SELECT 1 WHERE 2 "
                                           "= ?\n                            ^"}},
         {.Name = "MARIADB",
