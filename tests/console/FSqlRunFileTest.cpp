@@ -3,6 +3,7 @@
 #include "MemoFile.h"
 #include "MemoLines.h"
 #include "ServerTools.h"
+#include "TextFileReader.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -265,4 +266,51 @@ TEST_F(ConsoleRunFile, OdpriOffersToRunAFileTheEditorWouldChange) {
                       "ukazom \"Zaženi datoteko ...\", ne da bi jo odprl v urejevalniku?");
         EXPECT_EQ(form->MSql->toPlainText(), "keep me");
     }
+}
+
+// Where the file's run refuses the text too, "Odpri..." says in its own words that nothing was
+// opened and offers no run; a file only too large for the editor is offered to run instead.
+TEST_F(ConsoleRunFile, OdpriRefusesAFileNoRunTakesInItsOwnWordsLeavingTheText) {
+    const std::string path = (home / "f.sql").string();
+    const std::string kept =
+        ": urejevalnik je ni odprl, njegovo besedilo je ostalo nespremenjeno. ";
+    const std::string saveAs = "Shranite jo kot UTF-8 ali na njenem začetku določite kodiranje "
+                               "(SET client_encoding, SET NAMES).";
+    const struct {
+        const char* what;
+        std::string file;
+        std::uintmax_t size; // the file made this long, sparse, where not 0
+        std::string message;
+    } files[] = {
+        {"UTF-8 letters and a byte that is not UTF-8",
+         "create table t(x);\ninsert into t values ('č', '\xE8');\n", 0,
+         "Datoteka " + path +
+             " ima znake UTF-8 in tudi bajte, ki niso UTF-8 (prvi tak bajt je v vrstici 2, "
+             "stolpec 29), zato njenega kodiranja ni mogoče ugotoviti" +
+             kept + saveAs},
+        {"a declared SJIS", "SET client_encoding = 'SJIS';\nselect 1;\n", 0,
+         "Datoteka " + path +
+             " določa kodiranje odjemalca sjis, v katerega znakih se lahko skriva bajt "
+             "narekovaja ali poševnice nazaj, zato je VEDRUN ne more razrezati na stavke" +
+             kept + "Zaženite jo s psql -f ali jo shranite kot UTF-8."},
+        {"larger than the editor takes", "select 1;\n", MaxTextFileBytes + 1,
+         "Datoteka " + path +
+             " je za urejevalnik prevelika (ima več kot 256 MB).\n\nZaženem datoteko z ukazom "
+             "\"Zaženi datoteko ...\", ne da bi jo odprl v urejevalniku?"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        home.Write("f.sql", file.file);
+        if (file.size > 0)
+            std::filesystem::resize_file(home / "f.sql", file.size);
+        Type("keep me");
+        QString message;
+        TModalScript script;
+        script.Then("Odpri sql stavke", ChooseFile(path))
+            .Then(kError, file.size > 0 ? ReadAndPress(message, "&Ne") : ReadAndClose(message));
+        Click(form->Button1, script);
+        EXPECT_EQ(message.toStdString(), file.message);
+        EXPECT_EQ(form->MSql->toPlainText(), "keep me");
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / "Temp/Modify.Sql")) << "nothing ran";
 }
