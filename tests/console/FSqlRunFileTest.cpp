@@ -314,3 +314,51 @@ TEST_F(ConsoleRunFile, OdpriRefusesAFileNoRunTakesInItsOwnWordsLeavingTheText) {
     }
     EXPECT_FALSE(std::filesystem::exists(home / "Temp/Modify.Sql")) << "nothing ran";
 }
+
+// The CR LF of a loaded file stays with its text, edited or not; a text that replaces the whole
+// of it, after clearing or typed over it, has the breaks it was typed with. A line break inside
+// a value shows which: sqlite3 reads the value "Start" stored.
+TEST_F(ConsoleRunFile, TheCrLfOfALoadedFileFollowsItsTextNotTheEditor) {
+    home.Write("crlf.sql", "drop table if exists t;\r\ncreate table t(x);\r\n"
+                           "insert into t values ('a\r\nb');\r\n");
+    const QString typed = "drop table if exists t;\ncreate table t(x);\n"
+                          "insert into t values ('a\nb');";
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        std::string hex;
+    } cases[] = {
+        // First, so that the run's connect (the editor colouring by its engine) comes after the
+        // loading.
+        {"a line added to the loaded text",
+         [&] {
+             QTest::keyClick(form->MSql, Qt::Key_End, Qt::ControlModifier);
+             KeyClicks(form->MSql, "select 1;");
+         },
+         "610D0A62"},
+        {"cleared, then typed anew", [&] { Type(typed); }, "610A62"},
+        {"typed over the whole of it",
+         [&] {
+             form->MSql->selectAll();
+             KeyClicks(form->MSql, typed);
+         },
+         "610A62"},
+    };
+    const std::filesystem::path database = home / ".config/vedrun/t.sqlite";
+    bool connected = false;
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.what);
+        TModalScript open;
+        open.Then("Odpri sql stavke", ChooseFile((home / "crlf.sql").string()));
+        Click(form->Button1, open);
+        form->MSql->setFocus();
+        example.edit();
+        TModalScript run;
+        if (!std::exchange(connected, true))
+            run.Then(kPrompt, Answer("T"));
+        run.Then(kInfo, Answer(""));
+        Click(form->BitBtn2, run);
+        EXPECT_EQ(ToolOutput({"sqlite3", database.string(), "select hex(x) from t"}, home / "."),
+                  example.hex + "\n");
+    }
+}
