@@ -71,8 +71,9 @@ public:
     virtual void Starts(int number) = 0;
     // Statement `number` ended, leaving the transaction as `after` says: Idle after a COMMIT or
     // ROLLBACK, Open where it runs inside one (the engine's implicit one of a batch included),
-    // Unknown where the engine does not tell.
-    virtual void Ended(int number, TTransactionState after) = 0;
+    // Unknown where the engine does not tell; `committed`: it ended one that the engine
+    // committed (a COMMIT, one AND CHAIN too), not one rolled back.
+    virtual void Ended(int number, TTransactionState after, bool committed) = 0;
     // Whether the user asked to stop the call.
     virtual bool Cancelled() const = 0;
 

@@ -38,6 +38,8 @@ std::string Fate(const std::string& subject, int count, TEarlierWork rest) {
     case TEarlierWork::RolledBack:
         return were + " carried out, but the engine rolled back " + Their(count) +
                " work with the failed transaction";
+    case TEarlierWork::Undone:
+        return were + " carried out up to a ROLLBACK, which undid " + Their(count) + " work";
     case TEarlierWork::NoneRan:
         return "the engine ran none of the text";
     case TEarlierWork::Unknown:

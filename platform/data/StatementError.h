@@ -10,6 +10,7 @@ enum class TEarlierWork {
     InOpenTransaction,       // carried out in a transaction that is still open
     InAbortedTransaction,    // carried out in a transaction the engine has aborted
     RolledBack,              // the engine rolled back their work with the failed transaction
+    Undone,                  // a ROLLBACK of the text, the last of them, undid their work
     NoneRan,                 // the engine refused the whole text before running any of it
     Unknown,                 // the connection was lost: the engine ended their transaction unseen
     // Run one by one in autocommit, which a transaction the text opened itself suspends; the
