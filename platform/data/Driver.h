@@ -97,6 +97,9 @@ public:
     virtual std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) = 0;
     // Whether the engine takes a part of several statements as one batch, which RunBatch runs.
     virtual bool TakesBatches() const { return false; }
+    // Whether RunBatch tells each statement's end, so that a failure without a position is
+    // that of the first statement not ended.
+    virtual bool TellsBatchEnds() const { return true; }
     // Whether the engine takes the data of a COPY … FROM STDIN from the text; the layer refuses
     // a text that has them, before any of it runs, where it does not.
     virtual bool TakesCopyData() const { return false; }

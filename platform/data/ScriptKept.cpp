@@ -3,7 +3,9 @@
 void TScriptKept::Ended(int number, TTransactionState after, bool committed, bool inBatch) {
     if (committed)
         committed_ = number;
-    undone_ = inBatch && after == TTransactionState::Idle && !committed;
+    // A batch's statement that ended a transaction without committing it rolled it back.
+    undone_ = inBatch && after == TTransactionState::Idle && rest_ != TTransactionState::Idle &&
+              !committed;
     rest_ = after;
 }
 
@@ -27,6 +29,12 @@ EDatabaseError TScriptKept::Failure(const EDatabaseError& error, int number, int
         rest = TEarlierWork::Kept;
     const bool endedCommitted = rest == TEarlierWork::Kept && rest_ != TTransactionState::Idle;
     return StatementFailure(error, number, line, rest, endedCommitted ? number - 1 : committed_);
+}
+
+EDatabaseError TScriptKept::BatchFailure(const EDatabaseError& error, int first, int last,
+                                         int line) const {
+    return ::BatchFailure(error, first, last, line,
+                          undone_ ? TEarlierWork::Undone : EarlierWork(rest_, rest_), committed_);
 }
 
 EDatabaseError TScriptKept::Lost(const EDatabaseError& error, int number, int line) const {

@@ -156,8 +156,18 @@ private:
             return changed;
         } catch (const EDatabaseError& error) {
             batch_ = false;
+            if (Unplaced(error))
+                throw kept_.BatchFailure(ShiftedBy(error, part_->Begin), before_ + 1,
+                                         before_ + static_cast<int>(batch.Statements.size()),
+                                         part_->Line - 1 + part_->Texts.front().Line);
             throw Failed(error, FailedInBatch(error, batch.Statements));
         }
+    }
+
+    // A batch's failure that neither the error's position nor the ends told place.
+    bool Unplaced(const EDatabaseError& error) const {
+        return !connection_.TellsBatchEnds() && error.Position() == std::string::npos &&
+               connection_.Connected() && error.Kind() != TFailureKind::Cancelled;
     }
 
     // The statement that holds the error's position, or else the first one that did not end.

@@ -102,6 +102,22 @@ EDatabaseError StatementFailure(const EDatabaseError& error, int number, int lin
                     line);
 }
 
+EDatabaseError BatchFailure(const EDatabaseError& error, int first, int last, int line,
+                            TEarlierWork rest, int committed) {
+    const std::string before = first > 1 ? WhatBecameOf(first - 1, committed, rest) + "; " : "";
+    return OnLineOf(
+        EDatabaseError(error.Body() + "\nThe batch of statements " + std::to_string(first) +
+                           " to " + std::to_string(last) + ", from line " + std::to_string(line) +
+                           ", failed at a statement the engine does not name; " + before +
+                           "what became of the batch's statements before that one "
+                           "is unknown" +
+                           error.Trailer(),
+                       error.EngineCode(), error.Position())
+            .OfKind(error.Kind())
+            .OnLine(error.Line()),
+        line);
+}
+
 EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,
                                      TEarlierWork rest, int committed) {
     return OnLineOf(number <= 1 ? error

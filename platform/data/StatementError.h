@@ -39,6 +39,12 @@ TEarlierWork EarlierWork(TTransactionState before, TTransactionState after);
 EDatabaseError StatementFailure(const EDatabaseError& error, int number, int line,
                                 TEarlierWork rest, int committed = 0);
 
+// The failure of a batch of the text, its statements `first` to `last`, starting on `line`,
+// where the engine does not tell which of them failed: as StatementFailure, naming the batch,
+// of whose statements before the failed one nothing is known.
+EDatabaseError BatchFailure(const EDatabaseError& error, int first, int last, int line,
+                            TEarlierWork rest, int committed);
+
 // The same when the connection was lost while statement `number` ran: the message also says so,
 // and that what became of the failed one is unknown.
 EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,

@@ -18,6 +18,7 @@ public:
     long long RunStatement(const TStatementText& statement) override;
     std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) override;
     bool TakesBatches() const override { return engine_.Batches; }
+    bool TellsBatchEnds() const override { return false; }
     long long RunBatch(const TBatch& batch, TBatchFacts& facts) override;
     bool Connected() const override { return !link_.Lost(); }
     // ODBC does not tell whether the statements opened a transaction of their own.
