@@ -54,9 +54,15 @@ void TFSql::showEvent(QShowEvent* event) {
     shown_ = true;
 }
 
+// A transaction that fails to end keeps the window open, its failure shown.
 void TFSql::closeEvent(QCloseEvent* event) {
-    RunHandler([this] { FormClose(); });
-    event->accept();
+    bool closes = false;
+    RunHandler([&] {
+        closes = EndOpenTransaction();
+        if (closes)
+            FormClose();
+    });
+    event->setAccepted(closes);
 }
 
 void TFSql::FormShow() {
@@ -98,6 +104,9 @@ void TFSql::OfferRunInstead(const std::filesystem::path& file, const EOverlongLi
 void TFSql::BitBtn2Click() {
     MSql->setFocus();
     TakeEditorText();
+    if (D->DB.Production() &&
+        !ConfirmProductionRun("stavke", RiskyStatements(Iq.SQL.Text(), D->DB.Dialect())))
+        return;
     RunIntoHistory([this] { Iq.LoggedExecSQL(); });
     ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
 }
@@ -116,8 +125,11 @@ void TFSql::RunFileClick() {
         RunFile(ODZazeni.FileName.toStdString());
 }
 
+// A file is not read for the question: a dump may be larger than memory.
 void TFSql::RunFile(const std::filesystem::path& file) {
     ConnectIfClosed();
+    if (D->DB.Production() && !ConfirmProductionRun("datoteko " + file.string(), {}))
+        return;
     TFileRun run;
     try {
         run = Iq.LoggedExecFile(file);
@@ -148,6 +160,8 @@ void TFSql::OfferFailedPlace(const EScriptFileError& error) {
 }
 
 void TFSql::ChangeDatabase() {
+    if (!EndOpenTransaction())
+        return;
     Iq.Close();
     D->ConnectToAlias();
 }

@@ -3,6 +3,7 @@
 #include "LangQuery.h"
 #include "MemoFile.h"
 #include "OpenDialog.h"
+#include "RiskyStatements.h"
 #include "ServerMessages.h"
 
 #include <QWidget>
@@ -69,14 +70,23 @@ public:
     // "Zamenjaj bazo" (a click on LBaza, Ctrl+Shift+B): the open result closes, then the
     // connection module asks for another alias.
     void ChangeDatabase();
+    // Before the window closes or the alias changes: with the session inside a transaction,
+    // asks whether to commit it, roll it back, or stay (false).
+    bool EndOpenTransaction();
+    // Before "Start" or "Zaženi datoteko ..." logs anything on a PRODUCTION alias: asks once,
+    // naming what runs (`what`: "stavke", "datoteko …"), the alias, its place and the risky
+    // statements found in the text.
+    bool ConfirmProductionRun(const std::string& what, const std::vector<TRiskyStatement>& risky);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateButtonBar();
     void CreateFileMenu();
+    void FitButtonBar();
     void CreatePages();
     void SetTabOrder();
     // The editor colours SQL by the engine of the connection's alias, and the bar shows where

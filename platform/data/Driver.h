@@ -110,6 +110,13 @@ public:
     // False once the engine has lost the connection.
     virtual bool Connected() const = 0;
     virtual TTransactionState Transaction() const = 0;
+    // Whether Commit and Rollback can end the session's transaction.
+    virtual bool EndsTransactions() const { return false; }
+    // End the session's open transaction, keeping its work or undoing it; nothing where none is
+    // open. A commit of one the engine has aborted undoes it and raises, saying so. Raise where
+    // !EndsTransactions.
+    virtual void Commit();
+    virtual void Rollback();
     // Before any statement of a text runs: raises for one the driver would run wrongly, naming
     // it; `opens` for the one whose result set is opened.
     virtual void Refuse(const TStatementText& statement, bool opens) const;
@@ -155,6 +162,9 @@ struct TAliasDef {
     // Raises, naming the alias and the key, for any other value.
     std::size_t Number(const std::string& name, const std::string& unit,
                        std::size_t fallback) const;
+    // The key as YES (true) or NO, ignoring case; false where the alias has none. Raises, naming
+    // the alias and the key, for any other value.
+    bool Flag(const std::string& name) const;
     // The seconds a connect may take before it is given up: CONNECT TIMEOUT, 15 by default.
     int ConnectTimeout() const;
 };

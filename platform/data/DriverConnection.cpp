@@ -8,6 +8,15 @@ long long TDriverConnection::RunBatch(const TBatch& batch, TBatchFacts&) {
 
 void TDriverConnection::Refuse(const TStatementText&, bool) const {}
 
+void TDriverConnection::Commit() {
+    throw EDatabaseError("This connection's driver cannot commit its transaction; run COMMIT");
+}
+
+void TDriverConnection::Rollback() {
+    throw EDatabaseError("This connection's driver cannot roll back its transaction; run "
+                         "ROLLBACK");
+}
+
 bool TDriverConnection::Reconnect(const TCancelSignal&) {
     return false;
 }

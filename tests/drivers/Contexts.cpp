@@ -4,7 +4,6 @@
 #include "ServerTools.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -64,7 +63,7 @@ std::vector<TDriverContext> Made() {
              [=](const TTempHome& home, const std::string& sql) {
                  return SqliteClient(sqliteFile(home), home, sql);
              },
-         .Expected = {.MissingTableCode = "1"}},
+         .Expected = {.MissingTableCode = "1", .TellsTransaction = true}},
         {.Name = "PGTEST",
          .Engine = TEngine::Postgres,
          .Keys = [](const TTempHome&) { return PostgresAt(Cluster().Port(), ""); },
@@ -74,6 +73,7 @@ std::vector<TDriverContext> Made() {
          .Expected = {.MissingTableCode = "42P01",
                       .TextIsOneTransaction = true,
                       .TakesCopyData = true,
+                      .TellsTransaction = true,
                       .UnmarkedQuestion = "syntax error at end of input\nLINE 1: SELECT 1 WHERE 2 "
                                           "= ?\n                            ^"}},
         {.Name = "MARIADB",
@@ -143,9 +143,4 @@ std::vector<TDriverContext> Made() {
 const std::vector<TDriverContext>& DriverContexts() {
     static const std::vector<TDriverContext> contexts = Made();
     return contexts;
-}
-
-std::chrono::milliseconds Bound(std::chrono::milliseconds base) {
-    const char* scale = std::getenv("VEDRUN_TEST_TIME_SCALE");
-    return base * (scale && std::atoi(scale) > 0 ? std::atoi(scale) : 1);
 }

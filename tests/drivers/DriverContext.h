@@ -17,6 +17,7 @@
 // test program's (Cluster(), MariaDb()), started before the first case.
 
 #include "TempHome.h"
+#include "TestTime.h"
 
 #include <chrono>
 #include <functional>
@@ -35,6 +36,8 @@ struct TDriverExpected {
     bool TakesCopyData = false;
     // Whether the way can write: a desktop file through MDB Tools is read only.
     bool Writes = true;
+    // The driver tells the session's transaction (Transaction() is never Unknown).
+    bool TellsTransaction = false;
     // The failure of "SELECT 1 WHERE 2 = ?", where ? is no marker of the engine's own.
     std::string UnmarkedQuestion = "No value for parameter '?'";
 };
@@ -51,7 +54,3 @@ struct TDriverContext {
 
 // Every way, in the order the suite runs them.
 const std::vector<TDriverContext>& DriverContexts();
-
-// The bound of every wait in the suite: `base`, as a plain build needs it, times the scale in
-// VEDRUN_TEST_TIME_SCALE (1 when unset; more for a sanitizer's build).
-std::chrono::milliseconds Bound(std::chrono::milliseconds base);

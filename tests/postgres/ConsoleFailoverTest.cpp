@@ -1,5 +1,6 @@
 #include "ConsoleFixture.h"
 #include "PgStandbyPair.h"
+#include "TestTime.h"
 
 #include "ClickLabel.h"
 #include <QLabel>
@@ -50,7 +51,7 @@ protected:
                                   shown = activity->text();
                                   return again.match(shown).hasMatch();
                               },
-                              5000))
+                              BoundMs(5000)))
                           act(window);
                   })
             .Then("VEDRUN", ReadAndClose(error));
@@ -96,4 +97,29 @@ TEST_F(ConsoleFailover, PrekliciDuringTheRetriesEndsTheCommandAndLeavesTheConsol
     EXPECT_TRUE(error.endsWith("\nNaslednji ukaz vpraša za bazo.")) << error.toStdString();
     EXPECT_FALSE(module->DB.Connected());
     EXPECT_EQ(form->LBaza->text(), "") << "a lost connection leads nowhere";
+}
+
+// A standby promoted under the session takes writes from then on: the bar follows the next
+// command, as the server's own client confirms the promotion.
+TEST_F(ConsoleFailover, AStandbyPromotedUnderTheSessionIsNoLongerSamoZaBranje) {
+    home.Write(".config/vedrun/aliases.ini",
+               "[STANDBY]\nDRIVER = POSTGRES\nCONNECT = host=127.0.0.1 port=" +
+                   std::to_string(pair.Standby().Port()) + " dbname=vedrun\n");
+    const QString place =
+        "STANDBY  " + QString::fromStdString(TPgStandbyPair::Place(pair.Standby()));
+    Type("select 1");
+    TModalScript first;
+    first.Then("Database connection", Answer("STANDBY"))
+        .Then("Database Login", Answer(QString::fromStdString(pair.Password())))
+        .Then("Informacija", Answer(""));
+    Click(form->BitBtn2, first);
+    EXPECT_EQ(pair.Standby().Query("vedrun", "select pg_is_in_recovery()"), "t\n");
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place + ", samo za branje");
+
+    pair.Standby().Promote();
+    EXPECT_EQ(pair.Standby().Query("vedrun", "select pg_is_in_recovery()"), "f\n");
+    TModalScript again;
+    again.Then("Informacija", Answer(""));
+    Click(form->BitBtn2, again);
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place);
 }

@@ -126,6 +126,22 @@ void TPostgresConnection::StoppedEarly(const TPostgresStream& stream, TBatchFact
     facts->Starts(stream.Done() + 1); // raises: the command was cancelled
 }
 
+// The server answers a COMMIT of a transaction it has aborted with ROLLBACK.
+void TPostgresConnection::Commit() {
+    const TTransactionState state = Transaction();
+    if (state == TTransactionState::Idle)
+        return;
+    RunStatement({"COMMIT", 1, false});
+    if (state == TTransactionState::Aborted)
+        throw EDatabaseError("The transaction had failed, so COMMIT rolled it back: none of its "
+                             "work was kept");
+}
+
+void TPostgresConnection::Rollback() {
+    if (Transaction() != TTransactionState::Idle)
+        RunStatement({"ROLLBACK", 1, false});
+}
+
 // The server reports both settings whenever they change: a standby is in hot standby, and a
 // role or database may default its transactions to read only.
 TConnectionPlace TPostgresConnection::Place() {

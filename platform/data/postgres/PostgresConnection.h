@@ -30,6 +30,9 @@ public:
     long long RunBatch(const TBatch& batch, TBatchFacts& facts) override;
     bool Connected() const override { return PQstatus(conn_.get()) == CONNECTION_OK; }
     TTransactionState Transaction() const override;
+    bool EndsTransactions() const override { return true; }
+    void Commit() override;
+    void Rollback() override;
     const TSqlDialect& Dialect() const override { return PostgresDialect(); }
     TConnectionPlace Place() override;
     bool Reconnect(const TCancelSignal& cancel) override;
