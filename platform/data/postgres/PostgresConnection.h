@@ -44,7 +44,7 @@ public:
 private:
     // Notices and warnings go to the messages, not to the process's standard error.
     static void ReceiveNotice(void* connection, const PGresult* notice);
-    long long Take(TPostgresStream& stream, int count, TBatchFacts* facts);
+    long long Take(TPostgresStream& stream, const TBatch* batch, TBatchFacts* facts);
     void CancelAgain(TPostgresStream& stream, int& cancelledAt);
     void StoppedEarly(const TPostgresStream& stream, TBatchFacts* facts);
 
