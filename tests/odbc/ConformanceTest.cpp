@@ -1,6 +1,7 @@
-// What every driver must do, written once and run on every way VEDRUN reaches an engine: SQLite
-// and PostgreSQL through their own libraries, and through ODBC MariaDB (with its multi-statement
-// option and without), PostgreSQL and SQLite. What the engine kept comes from its own client.
+// What every driver must do, written once and run on every way VEDRUN reaches an engine: SQLite,
+// PostgreSQL and MariaDB through their own libraries, and through ODBC MariaDB (with its
+// multi-statement option and without), PostgreSQL and SQLite. What the engine kept comes from its
+// own client.
 
 #include "DatabaseError.h"
 #include "OdbcQueryFixture.h"
@@ -30,9 +31,10 @@ struct TWay {
 };
 
 const TWay kWays[] = {
-    {"SQLITE", TEngine::Sqlite, false, true},   {"PGTEST", TEngine::Postgres, true, false},
-    {"MARIADB", TEngine::MariaDb, false, true}, {"MARIADB1", TEngine::MariaDb, false, true},
-    {"PGODBC", TEngine::Postgres, false, true}, {"SQLITEODBC", TEngine::Sqlite, false, true},
+    {"SQLITE", TEngine::Sqlite, false, true},     {"PGTEST", TEngine::Postgres, true, false},
+    {"MARIADB", TEngine::MariaDb, false, true},   {"MARIADB1", TEngine::MariaDb, false, true},
+    {"PGODBC", TEngine::Postgres, false, true},   {"SQLITEODBC", TEngine::Sqlite, false, true},
+    {"MARIADBC", TEngine::MariaDb, false, false},
 };
 
 std::string Trimmed(std::string text) {
@@ -59,12 +61,16 @@ protected:
         const std::string at = std::to_string(port);
         const std::string odbc =
             GetParam().Engine == TEngine::MariaDb ? "MariaDB Unicode" : "PostgreSQL Unicode";
-        WriteAliases(
-            NativeAliases() + "[ELSEWHERE]\n" + keys +
-            (GetParam().Alias == "PGTEST"s
-                 ? "DRIVER = POSTGRES\nCONNECT = host=127.0.0.1 port=" + at + " dbname=vedrun\n"
-                 : "DRIVER = ODBC\nUSER NAME = drovik\nCONNECT = DRIVER={" + odbc +
-                       "};SERVER=127.0.0.1;PORT=" + at + ";DATABASE=vedrun\n"));
+        const std::string native =
+            GetParam().Alias == "PGTEST"s
+                ? "DRIVER = POSTGRES\nCONNECT = host=127.0.0.1 port=" + at + " dbname=vedrun\n"
+                : "DRIVER = MARIADB\nUSER NAME = drovik\nSERVER = 127.0.0.1:" + at +
+                      "\nDATABASE = vedrun\n";
+        WriteAliases(NativeAliases() + "[ELSEWHERE]\n" + keys +
+                     (GetParam().Alias == "PGTEST"s || GetParam().Alias == "MARIADBC"s
+                          ? native
+                          : "DRIVER = ODBC\nUSER NAME = drovik\nCONNECT = DRIVER={" + odbc +
+                                "};SERVER=127.0.0.1;PORT=" + at + ";DATABASE=vedrun\n"));
         Use("ELSEWHERE");
     }
 
@@ -197,11 +203,17 @@ TEST_P(Conformance, TheParameterCheckFollowsTheEnginesQuoting) {
                   expected)
             << c.sql;
     }
-    EXPECT_EQ(ErrorOf([&] { Open("SELECT 1 WHERE 2 = ?"); }).Message(),
-              GetParam().QuestionMarkers
-                  ? "No value for parameter '?'"
-                  : "syntax error at end of input\nLINE 1: SELECT 1 WHERE 2 = ?\n"
-                    "                            ^");
+    // Else the engine's own syntax error, placed.
+    EXPECT_EQ(
+        ErrorOf([&] { Open("SELECT 1 WHERE 2 = ?"); }).Message(),
+        GetParam().QuestionMarkers
+            ? "No value for parameter '?'"
+            : Dialect("", "syntax error at end of input",
+                      "You have an error in your SQL syntax; check the manual that "
+                      "corresponds to your MariaDB server version for the right syntax to "
+                      "use near '?' at line 1") +
+                  "\nLINE 1: SELECT 1 WHERE 2 = ?\n" +
+                  Dialect("", "                            ^", "                           ^"));
 }
 
 TEST_P(Conformance, OpenShowsTheLastStatementsResult) {

@@ -1,0 +1,151 @@
+#include "MariaDbConnection.h"
+
+#include "ConnectRetry.h"
+#include "MariaDbCursor.h"
+#include "MariaDbErrors.h"
+#include "MariaDbResults.h"
+#include "NearAtLine.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+// What goes to the server: the statement as the user wrote it, comments included, without the
+// semicolon that ends it, which the server would take for the start of another.
+std::string_view Sent(const TStatementText& statement) {
+    return statement.Text.substr(0, statement.Text.size() - (statement.Closed ? 1 : 0));
+}
+
+// The statement went as written, so the engine's place in it is one in the user's statement.
+EDatabaseError Placed(const EDatabaseError& error, const TStatementText& statement) {
+    return PlacedNearAtLine(error, statement);
+}
+} // namespace
+
+TMariaDbConnection::TMariaDbConnection(TMysqlHandle mysql, TMariaDbTarget target,
+                                       TMariaDbLogin login)
+    : target_(std::move(target)), login_(std::move(login)), database_(target_.Database) {
+    Attach(std::move(mysql));
+}
+
+// The kill and the drop follow the session to the node it is now on.
+void TMariaDbConnection::Attach(TMysqlHandle mysql) {
+    link_.Mysql = std::move(mysql);
+    link_.Lost = false;
+    link_.Streaming = false;
+    const char* host = nullptr;
+    unsigned int port = 0;
+    mariadb_get_infov(link_.Get(), MARIADB_CONNECTION_HOST, &host);
+    mariadb_get_infov(link_.Get(), MARIADB_CONNECTION_PORT, &port);
+    node_ = {host ? host : "", port};
+    link_.Killer.Aim(target_, node_, login_, mysql_thread_id(link_.Get()));
+    socket_ = TSocketHold(static_cast<int>(mysql_get_socket(link_.Get())));
+    Settle();
+}
+
+void TMariaDbConnection::Send(const TStatementText& statement) {
+    link_.Killer.AwaitLast(kKillAnswer);
+    const std::string_view sent = Sent(statement);
+    if (mysql_real_query(link_.Get(), sent.data(), sent.size()) != 0) {
+        const EDatabaseError failure = link_.Failure();
+        Settle();
+        throw Placed(failure, statement);
+    }
+}
+
+// The server's status after each command: whether a transaction is open.
+void TMariaDbConnection::Settle() {
+    unsigned int status = 0;
+    mariadb_get_infov(link_.Get(), MARIADB_CONNECTION_SERVER_STATUS, &status);
+    serverStatus_ = status;
+}
+
+long long TMariaDbConnection::RunStatement(const TStatementText& statement) {
+    Send(statement);
+    long long changed = -1;
+    try {
+        TakeResult(link_, changed);
+        TakeFurtherResults(link_, changed);
+    } catch (const EDatabaseError& error) {
+        Settle();
+        throw Placed(error, statement);
+    }
+    ReportWarnings();
+    Settle();
+    return changed;
+}
+
+// A statement without a result set has been carried out: what follows it is read off.
+std::unique_ptr<TCursor> TMariaDbConnection::OpenStatement(const TStatementText& statement) {
+    Send(statement);
+    try {
+        if (mysql_field_count(link_.Get()) > 0) {
+            auto cursor = std::make_unique<TMariaDbCursor>(link_);
+            Settle();
+            return cursor;
+        }
+        long long changed = -1;
+        TakeResult(link_, changed);
+        TakeFurtherResults(link_, changed);
+    } catch (const EDatabaseError& error) {
+        Settle();
+        throw Placed(error, statement);
+    }
+    ReportWarnings();
+    Settle();
+    throw ENoResultSet();
+}
+
+// As the mariadb client shows them: "Note (Code 1051): Unknown table 'vedrun.t'".
+void TMariaDbConnection::ReportWarnings() {
+    if (mysql_warning_count(link_.Get()) == 0)
+        return;
+    if (mysql_query(link_.Get(), "SHOW WARNINGS") != 0)
+        throw link_.Failure();
+    const TMysqlResult result(mysql_store_result(link_.Get()));
+    if (!result)
+        throw link_.Failure();
+    const int statement = Progress().Statement;
+    while (const MYSQL_ROW row = mysql_fetch_row(result.get()))
+        ReportMessage(statement, std::string(row[0] ? row[0] : "") + " (Code " +
+                                     (row[1] ? row[1] : "") + "): " + (row[2] ? row[2] : ""));
+}
+
+TTransactionState TMariaDbConnection::Transaction() const {
+    if (link_.Lost)
+        return TTransactionState::Unknown;
+    return serverStatus_ & SERVER_STATUS_IN_TRANS ? TTransactionState::Open
+                                                  : TTransactionState::Idle;
+}
+
+// The database the session is in now (USE follows) and whether it may write: a read-only
+// server or session. While a result streams, the session can ask nothing: the last answer
+// stands.
+TConnectionPlace TMariaDbConnection::Place() {
+    if (!link_.Streaming) {
+        if (mysql_query(link_.Get(),
+                        "SELECT DATABASE(), @@global.read_only OR @@session.tx_read_only") != 0)
+            throw link_.Failure();
+        const TMysqlResult result(mysql_store_result(link_.Get()));
+        if (!result)
+            throw link_.Failure();
+        if (const MYSQL_ROW row = mysql_fetch_row(result.get())) {
+            database_ = row[0] ? row[0] : "";
+            readOnly_ = row[1] && std::string_view(row[1]) != "0";
+        }
+    }
+    return {node_.Name() + "/" + database_, readOnly_};
+}
+
+// Each attempt tries the nodes in turn, so a Galera alias lands on one that is up.
+bool TMariaDbConnection::Reconnect(const TCancelSignal& cancel) {
+    const TConnectDeadline deadline(target_.TimeoutSeconds);
+    RetryConnect(
+        cancel, deadline,
+        [&](int number) {
+            ReportReconnectAttempt(number);
+            Attach(ConnectMariaDb(target_, login_, cancel, deadline));
+        },
+        RefusesTheMariaDbLogin);
+    return true;
+}
