@@ -347,8 +347,9 @@ void TSuite::PostgresFigures() {
     ::unsetenv("PGPASSWORD");
 }
 
-// MariaDB's driver reads a whole result before the first row is handed over, so the first-row
-// figures stop at the scrolled size.
+// MariaDB's ODBC driver reads a whole result before the first row is handed over, so the
+// first-row figures stop at the scrolled size; the native driver streams, beside the same loop
+// over Connector/C.
 void TSuite::MariaDbFigures() {
     std::cout << "Starting a MariaDB server and filling its tables…" << std::endl;
     const double start = Now();
@@ -366,6 +367,9 @@ void TSuite::MariaDbFigures() {
                    Database(power) + ".* TO 'bench'@'127.0.0.1';");
         server.Sql("USE " + Database(power) + ";\n" + MariaDbTableSql("bench", Rows(power)));
         aliases << "[M" << power << "]\nDRIVER = ODBC\nCONNECT = " << connect(power) << "\n";
+        aliases << "[N" << power
+                << "]\nDRIVER = MARIADB\nUSER NAME = bench\nSERVER = 127.0.0.1:" << server.Port()
+                << "\nDATABASE = " << Database(power) << "\n";
     }
     server.Sql("CREATE DATABASE restored;\nGRANT ALL ON restored.* TO 'bench'@'127.0.0.1';");
     aliases << "[MDUMP]\nDRIVER = ODBC\nCONNECT = "
@@ -376,6 +380,9 @@ void TSuite::MariaDbFigures() {
     EngineFigures({"MariaDB over ODBC", "M", "odbc-first", "odbc-scroll", "ODBC block fetch",
                    connect, powers});
     ::setenv("MYSQL_PWD", password.c_str(), 1); // the client's own way, off its command line
+    EngineFigures(
+        {"MariaDB through Connector/C", "N", "mariadb-first", "mariadb-scroll", "mysql_use_result",
+         [&](int power) { return std::to_string(server.Port()) + " " + Database(power); }, powers});
     DumpFigure("mariadb-dump of " + Power(5) + " rows",
                server.Dump(Database(kScrollPower), {"--where=id <= 100000"}), "MDUMP",
                {"mariadb", "--no-defaults", "-ubench", "-h127.0.0.1",

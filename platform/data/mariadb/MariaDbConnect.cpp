@@ -52,6 +52,11 @@ int AwaitStep(MYSQL* mysql, int status, const TCancelSignal& cancel,
            (came & POLLPRI ? MYSQL_WAIT_EXCEPT : 0);
 }
 
+// An empty user or password leaves it to the library: the system user's name, MYSQL_PWD.
+const char* Given(const std::string& value) {
+    return value.empty() ? nullptr : value.c_str();
+}
+
 // Whether a Galera node has quorum and takes statements; any other server does.
 bool TakesStatements(MYSQL* mysql) {
     if (mysql_query(mysql, "SHOW STATUS LIKE 'wsrep_ready'") != 0)
@@ -83,7 +88,7 @@ TMysqlHandle ConnectMariaDbNode(const TMariaDbTarget& target, const TMariaDbNode
     MYSQL* connected = nullptr;
     // Several results come back from a CALL; several statements in one text never go.
     int status = mysql_real_connect_start(
-        &connected, mysql.get(), node.Host.c_str(), login.User.c_str(), login.Password.c_str(),
+        &connected, mysql.get(), node.Host.c_str(), Given(login.User), Given(login.Password),
         target.Database.empty() ? nullptr : target.Database.c_str(), node.Port, nullptr,
         CLIENT_MULTI_RESULTS);
     while (status != 0)
@@ -91,6 +96,11 @@ TMysqlHandle ConnectMariaDbNode(const TMariaDbTarget& target, const TMariaDbNode
                                          AwaitStep(mysql.get(), status, cancel, deadline));
     if (!connected)
         throw MariaDbError(mysql.get());
+    // The library may settle for a session without TLS where it is only asked to encrypt.
+    if (target.RequireTls && !mysql_get_ssl_cipher(mysql.get()))
+        throw EDatabaseError("SSL MODE of alias '" + target.Alias + "' requires TLS, but " +
+                                 node.Name() + " took the connection without it",
+                             "08004");
     return mysql;
 }
 

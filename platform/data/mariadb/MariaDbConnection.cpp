@@ -24,7 +24,7 @@ EDatabaseError Placed(const EDatabaseError& error, const TStatementText& stateme
 
 TMariaDbConnection::TMariaDbConnection(TMysqlHandle mysql, TMariaDbTarget target,
                                        TMariaDbLogin login)
-    : target_(std::move(target)), login_(std::move(login)), database_(target_.Database) {
+    : target_(std::move(target)), login_(std::move(login)) {
     Attach(std::move(mysql));
 }
 
@@ -118,33 +118,39 @@ TTransactionState TMariaDbConnection::Transaction() const {
                                                   : TTransactionState::Idle;
 }
 
-// The database the session is in now (USE follows) and whether it may write: a read-only
-// server or session. While a result streams, the session can ask nothing: the last answer
-// stands.
+// The database the session is in now, as the server tracks it (USE follows), and whether it may
+// write: a read-only server or session. While a result streams, the session can ask nothing,
+// and the last answer stands.
 TConnectionPlace TMariaDbConnection::Place() {
     if (!link_.Streaming) {
-        if (mysql_query(link_.Get(),
-                        "SELECT DATABASE(), @@global.read_only OR @@session.tx_read_only") != 0)
+        if (mysql_query(link_.Get(), "SELECT @@global.read_only OR @@session.tx_read_only") != 0)
             throw link_.Failure();
         const TMysqlResult result(mysql_store_result(link_.Get()));
         if (!result)
             throw link_.Failure();
-        if (const MYSQL_ROW row = mysql_fetch_row(result.get())) {
-            database_ = row[0] ? row[0] : "";
-            readOnly_ = row[1] && std::string_view(row[1]) != "0";
-        }
+        const MYSQL_ROW row = mysql_fetch_row(result.get());
+        readOnly_ = row && row[0] && std::string_view(row[0]) != "0";
     }
-    return {node_.Name() + "/" + database_, readOnly_};
+    return {node_.Name() + "/" + Schema(), readOnly_};
 }
 
-// Each attempt tries the nodes in turn, so a Galera alias lands on one that is up.
+std::string TMariaDbConnection::Schema() const {
+    const char* schema = nullptr;
+    mariadb_get_infov(link_.Get(), MARIADB_CONNECTION_SCHEMA, &schema);
+    return schema ? schema : "";
+}
+
+// Each attempt tries the nodes in turn, so a Galera alias lands on one that is up; the session
+// starts again in the database it was in, as the mariadb client's does.
 bool TMariaDbConnection::Reconnect(const TCancelSignal& cancel) {
+    TMariaDbTarget again = target_;
+    again.Database = Schema();
     const TConnectDeadline deadline(target_.TimeoutSeconds);
     RetryConnect(
         cancel, deadline,
         [&](int number) {
             ReportReconnectAttempt(number);
-            Attach(ConnectMariaDb(target_, login_, cancel, deadline));
+            Attach(ConnectMariaDb(again, login_, cancel, deadline));
         },
         RefusesTheMariaDbLogin);
     return true;

@@ -28,6 +28,7 @@ private:
     void Send(const TStatementText& statement);
     void Settle();
     void ReportWarnings();
+    std::string Schema() const;
 
     TMariaDbTarget target_;
     TMariaDbLogin login_;
@@ -35,6 +36,5 @@ private:
     TMariaDbNode node_;
     TSocketHold socket_{-1};
     std::atomic<unsigned int> serverStatus_{0};
-    std::string database_;
     bool readOnly_ = false;
 };

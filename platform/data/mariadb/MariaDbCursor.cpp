@@ -2,6 +2,8 @@
 
 #include "MariaDbResults.h"
 
+#include <utility>
+
 TMariaDbCursor::TMariaDbCursor(TMariaDbLink& link)
     : link_(link), result_(mysql_use_result(link.Get())) {
     if (!result_)
@@ -13,6 +15,11 @@ TMariaDbCursor::TMariaDbCursor(TMariaDbLink& link)
         fields_.push_back(TFieldDef{fields[column].name});
         columns_.push_back(ColumnOf(fields[column]));
     }
+    // The server sends the columns before it has a row: a statement fails or is killed while
+    // it makes its first, which the opening then waits for, as it does on the other engines.
+    pending_ = mysql_fetch_row(result_.get());
+    if (!pending_)
+        Ended();
 }
 
 // A kill that got no answer leaves the rest to be read off: the session is then free all the
@@ -31,15 +38,10 @@ TMariaDbCursor::~TMariaDbCursor() {
 int TMariaDbCursor::Fetch(int maxRows, TResultStore& store) {
     int fetched = 0;
     while (result_ && fetched < maxRows) {
-        const MYSQL_ROW row = mysql_fetch_row(result_.get());
+        const MYSQL_ROW row =
+            pending_ ? std::exchange(pending_, nullptr) : mysql_fetch_row(result_.get());
         if (!row) {
-            if (mysql_errno(link_.Get()) != 0) {
-                const EDatabaseError failure = link_.Failure();
-                result_.reset();
-                link_.Streaming = false;
-                throw failure;
-            }
-            Finish();
+            Ended();
             break;
         }
         const unsigned long* lengths = mysql_fetch_lengths(result_.get());
@@ -48,6 +50,18 @@ int TMariaDbCursor::Fetch(int maxRows, TResultStore& store) {
         ++fetched;
     }
     return fetched;
+}
+
+// No further row: the result was read through, or the session failed.
+void TMariaDbCursor::Ended() {
+    if (mysql_errno(link_.Get()) == 0) {
+        Finish();
+        return;
+    }
+    const EDatabaseError failure = link_.Failure();
+    result_.reset();
+    link_.Streaming = false;
+    throw failure;
 }
 
 // mysql_free_result reads off the rows not yet read.

@@ -21,10 +21,12 @@ public:
     int Fetch(int maxRows, TResultStore& store) override;
 
 private:
+    void Ended();
     void Finish();
 
     TMariaDbLink& link_;
     TMysqlResult result_;
+    MYSQL_ROW pending_ = nullptr; // the first row, read on opening
     std::vector<TFieldDef> fields_;
     std::vector<TMariaDbColumn> columns_;
 };

@@ -44,6 +44,8 @@ TMariaDbNode NodeOf(const TAliasDef& alias, std::string_view text) {
 
 std::vector<TMariaDbNode> NodesOf(const TAliasDef& alias) {
     const std::string servers = alias.Key("SERVER");
+    if (Trimmed(servers).empty())
+        Refuse(alias, "SERVER", "is missing: it names the server as host:port");
     std::vector<TMariaDbNode> nodes;
     for (std::size_t begin = 0; begin <= servers.size();) {
         const std::size_t end = std::min(servers.find(',', begin), servers.size());
@@ -51,8 +53,6 @@ std::vector<TMariaDbNode> NodesOf(const TAliasDef& alias) {
             NodeOf(alias, Trimmed(std::string_view(servers).substr(begin, end - begin))));
         begin = end + 1;
     }
-    if (Trimmed(servers).empty())
-        Refuse(alias, "SERVER", "is missing: it names the server as host:port");
     return nodes;
 }
 
@@ -85,8 +85,7 @@ TMariaDbTarget MariaDbTarget(const TAliasDef& alias) {
     for (const auto& [key, option] : files)
         if (const std::string value = alias.Key(key); !value.empty())
             target.TlsFiles.emplace_back(option, value);
-    if (!alias.Key("SSL MODE").empty() && SameText(alias.Key("SSL MODE"), "DISABLED") &&
-        !target.TlsFiles.empty())
+    if (SameText(alias.Key("SSL MODE"), "DISABLED") && !target.TlsFiles.empty())
         Refuse(alias, "SSL MODE", "is DISABLED, yet the alias names TLS files");
     return target;
 }

@@ -30,9 +30,8 @@ TMariaDbColumn ColumnOf(const MYSQL_FIELD& field) {
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL:
     case MYSQL_TYPE_FLOAT:
-        return TMariaDbColumn::Exact;
     case MYSQL_TYPE_DOUBLE:
-        return TMariaDbColumn::Double;
+        return TMariaDbColumn::Number;
     case MYSQL_TYPE_BIT:
         return TMariaDbColumn::Bit;
     case MYSQL_TYPE_TINY_BLOB:
@@ -59,18 +58,9 @@ void AddValue(TMariaDbColumn column, const char* value, unsigned long length, TR
     case TMariaDbColumn::Integer:
         store.Add(TCellKind::Integer, bytes);
         return;
-    case TMariaDbColumn::Exact:
+    case TMariaDbColumn::Number:
         store.Add(TCellKind::Real, bytes);
         return;
-    case TMariaDbColumn::Double: {
-        double real = 0;
-        const auto [end, failed] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), real);
-        if (failed == std::errc() && end == bytes.data() + bytes.size())
-            store.AddReal(real);
-        else
-            store.Add(TCellKind::Real, bytes);
-        return;
-    }
     case TMariaDbColumn::Bit:
         AddBit(bytes, store);
         return;
