@@ -1,11 +1,14 @@
-// vedrun_bench [--data DIR]: every figure beside its baseline (see README.md).
+// vedrun_bench [--data DIR] [--short]: every figure beside its baseline (see README.md); short,
+// on small data and once each, to see that the whole suite runs through.
 // vedrun_bench --case NAME ARGS…: one case, as the suite starts it in a process of its own.
 
 #include "Cases.h"
+#include "Sizes.h"
 #include "Suite.h"
 
 #include <iostream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     try {
@@ -15,9 +18,12 @@ int main(int argc, char** argv) {
             FindCase(argv[2])(args);
             return 0;
         }
-        if (argc == 1 || (first == "--data" && argc == 3))
-            return RunSuite(argc == 3 ? argv[2] : "data");
-        std::cerr << "usage: vedrun_bench [--data DIR]\n";
+        const std::vector<std::string> words(argv + 1, argv + argc);
+        const bool brief = !words.empty() && words.back() == "--short";
+        const std::size_t options = words.size() - (brief ? 1 : 0);
+        if (options == 0 || (options == 2 && first == "--data"))
+            return RunSuite(options == 2 ? words[1] : "data", brief ? kShortSizes : kFullSizes);
+        std::cerr << "usage: vedrun_bench [--data DIR] [--short]\n";
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "vedrun_bench: " << error.what() << "\n";

@@ -37,8 +37,8 @@ void LoadSql(TCaseArgs& args);     // file runs [plain]
 void TypeAtEnd(TCaseArgs& args);   // file runs [plain]
 void LoadSqlQt(TCaseArgs& args);   // file runs
 void History(TCaseArgs& args);     // lines runs
-void GridCopy(TCaseArgs& args);    // alias runs: also "chars"
-void SqliteCopy(TCaseArgs& args);  // file runs: also "chars"
+void GridCopy(TCaseArgs& args);    // alias runs: also "cells", "values" (TCopiedValues)
+void SqliteCopy(TCaseArgs& args);  // file runs: also "cells", "values"
 void GridCsv(TCaseArgs& args);     // alias csv-path runs: also "rss_before"
 void Sqlite3Csv(TCaseArgs& args);  // file csv-path runs: also "child_rss"
 void ScriptStart(TCaseArgs& args); // alias script runs

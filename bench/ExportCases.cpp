@@ -2,6 +2,7 @@
 // made by a plain loop over the engine, and the sqlite3 shell's own CSV.
 
 #include "Cases.h"
+#include "CopiedValues.h"
 #include "Harness.h"
 #include "RawSqlite.h"
 #include "Tables.h"
@@ -45,6 +46,34 @@ struct TGrid {
     TDataSource source;
     TDBGrid grid;
 };
+
+void ReportValues(const TCopiedValues& values) {
+    Report("cells", static_cast<double>(values.Cells()));
+    Report("values", values.Print());
+}
+
+// The result's values as the engine holds them, read apart from the timed runs.
+TCopiedValues SqliteValues(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, kSelectAll.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    const TStatementHandle owned(statement);
+    const int columns = sqlite3_column_count(statement);
+    TCopiedValues values;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        for (int column = 0; column < columns; ++column) {
+            const int type = sqlite3_column_type(statement, column);
+            if (type == SQLITE_INTEGER)
+                values.AddNumber(static_cast<double>(sqlite3_column_int64(statement, column)));
+            else if (type == SQLITE_FLOAT)
+                values.AddNumber(sqlite3_column_double(statement, column));
+            else
+                values.AddText(
+                    {reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                     static_cast<std::size_t>(sqlite3_column_bytes(statement, column))});
+        }
+    return values;
+}
 } // namespace
 
 // From "Open" until the clipboard holds every row: select all, copy.
@@ -59,7 +88,11 @@ void GridCopy(TCaseArgs& args) {
         grid.grid.selectAll();
         grid.grid.CopySelection(false);
         samples.Add(Now() - start);
-        Report("chars", static_cast<double>(QApplication::clipboard()->text().size()));
+        if (run == 0) {
+            TCopiedValues values;
+            values.AddCopiedText(QApplication::clipboard()->text().toStdString());
+            ReportValues(values);
+        }
         grid.query.Close();
         QApplication::clipboard()->clear();
     }
@@ -67,7 +100,8 @@ void GridCopy(TCaseArgs& args) {
 }
 
 // The same text by a plain loop: step, every value's text as the engine gives it, tabs and line
-// breaks, onto the clipboard.
+// breaks, onto the clipboard. Its reals have 15 digits where the grid's read back exactly, so
+// the values are read once more, apart, for the suite to compare with the grid's.
 void SqliteCopy(TCaseArgs& args) {
     QApplication application(args.argc, args.argv);
     const TSqliteHandle db = OpenRawSqlite(args.Param(0), SQLITE_OPEN_READONLY);
@@ -93,9 +127,9 @@ void SqliteCopy(TCaseArgs& args) {
         QApplication::clipboard()->setText(
             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         samples.Add(Now() - start);
-        Report("chars", static_cast<double>(QApplication::clipboard()->text().size()));
         QApplication::clipboard()->clear();
     }
+    ReportValues(SqliteValues(db.get()));
     Report("seconds", samples.Median());
 }
 

@@ -1,5 +1,6 @@
 #include "Format.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -20,6 +21,17 @@ std::string Duration(double seconds) {
 
 std::string Mebibytes(double bytes) {
     return Printed("%.1f MiB", bytes / (1024 * 1024));
+}
+
+std::string Megabytes(long long bytes) {
+    return Printed("%g MB", static_cast<double>(bytes) / 1e6);
+}
+
+std::string Count(long long number) {
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
 }
 
 std::string Ratio(double ratio) {

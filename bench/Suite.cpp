@@ -4,6 +4,7 @@
 #include "Harness.h"
 #include "MariaDbServer.h"
 #include "PgCluster.h"
+#include "Sizes.h"
 #include "Tables.h"
 
 #include "DataSetModel.h"
@@ -23,23 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kQuickRuns = 21;    // runs in a case of a fraction of a second
-constexpr int kLongRuns = 5;      // runs in a case that scrolls to the end or loads the file
-constexpr int kRounds = 5;        // processes of a figure, each in turn with its baseline's
-constexpr int kStartUpRounds = 7; // start-up: processes of one run each
-constexpr int kScrollPower = 6;   // 10^6 rows
-constexpr long long kSqlFileBytes = 10 * 1000 * 1000;
-constexpr long long kHistoryLines = 100000;
-constexpr long long kBigSqlFileBytes = 100 * 1000 * 1000;
-constexpr long long kScriptStatements = 200000; // a dump's shape: INSERTs in one transaction
-constexpr long long kSmallScriptStatements = 20000;
-constexpr long long kOpenScriptStatements = 10000;
-constexpr long long kFileScriptStatements = 2670000; // 205 MiB, run from the disk
-constexpr long long kFileDumpRows = 9000000;         // a pg_dump of 1.1 GiB
-constexpr int kScriptRuns = 2;   // runs of "Start" on a dump in each process, after its warm-up
-constexpr int kScriptRounds = 3; // processes of a "Start" figure, each in turn with its baseline's
-const int kPowers[] = {4, 5, 6, 7};
-
 long long Rows(int power) {
     long long rows = 1;
     for (int i = 0; i < power; ++i)
@@ -93,12 +77,12 @@ struct TEngine {
     std::string RawScrollCase;
     std::string RawName;
     std::function<std::string(int power)> RawSource; // file or connect string of 10^p rows
-    std::vector<int> Powers = {std::begin(kPowers), std::end(kPowers)}; // of the first-row figures
+    std::vector<int> Powers;                         // of the first-row figures
 };
 
 class TSuite {
 public:
-    explicit TSuite(fs::path data);
+    TSuite(fs::path data, const TSizes& sizes);
     ~TSuite();
     TSuite(const TSuite&) = delete;
     TSuite& operator=(const TSuite&) = delete;
@@ -112,8 +96,11 @@ private:
     // A figure's case and its baseline's, in turn, so a change in the machine's load between
     // them weighs on both alike; each figure is the median over the rounds.
     std::pair<TCaseRun, TCaseRun> Pair(const std::vector<std::string>& ours,
-                                       const std::vector<std::string>& baseline,
-                                       int rounds = kRounds);
+                                       const std::vector<std::string>& baseline, int rounds);
+    std::pair<TCaseRun, TCaseRun> Pair(const std::vector<std::string>& ours,
+                                       const std::vector<std::string>& baseline) {
+        return Pair(ours, baseline, sizes_.Rounds);
+    }
     void Add(const TRow& row);
     void WriteAliases(const std::string& more);
     void Machine();
@@ -139,17 +126,19 @@ private:
     void FileFigure(const std::string& name, const std::string& file, const std::string& alias,
                     const std::vector<std::string>& shell, const std::string& target);
     std::string Script(long long statements, bool select = false) const;
+    std::string SqlFile(long long bytes) const;
     void ConsoleFigures();
     void ExportFigures();
     void PrintTable() const;
 
     fs::path data_;
+    const TSizes& sizes_;
     fs::path run_;
     double consoleFloor_ = 0; // peak memory of an idle process with a QApplication
     std::vector<TRow> rows_;
 };
 
-TSuite::TSuite(fs::path data) : data_(fs::absolute(data)) {
+TSuite::TSuite(fs::path data, const TSizes& sizes) : data_(fs::absolute(data)), sizes_(sizes) {
     std::string pattern = (fs::temp_directory_path() / "vedrun-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary directory");
@@ -174,7 +163,7 @@ TSuite::~TSuite() {
 
 void TSuite::WriteAliases(const std::string& more) {
     std::ostringstream text;
-    for (int power : kPowers)
+    for (int power : sizes_.Powers)
         text << "[S" << power
              << "]\nDRIVER = SQLITE\nPATH = " << (data_ / TableFile(power)).string() << "\n";
     text << "[LOG]\nDRIVER = SQLITE\nPATH = ~/log.sqlite\nCREATE = YES\n"
@@ -224,26 +213,32 @@ void TSuite::Machine() {
               << ProcValue("/proc/meminfo", "MemTotal") << "\n"
               << "SQLite " << sqlite3_libversion() << ", libpq " << PQlibVersion() << ", Qt "
               << qVersion() << "\n"
-              << "Each figure: the median of " << kRounds << " processes, run in turn with its "
-              << "baseline's, of the median of " << kQuickRuns << " runs in each (" << kLongRuns
-              << " for scrolling and loading; " << kStartUpRounds
+              << "Each figure: the median of " << sizes_.Rounds
+              << " processes, run in turn with its baseline's, of the median of "
+              << sizes_.QuickRuns << " runs in each (" << sizes_.LongRuns
+              << " for scrolling and loading; " << sizes_.StartUpRounds
               << " processes of one run for start-up).\n"
               << std::endl;
 }
 
 void TSuite::MakeData() {
-    for (int power : kPowers) {
+    for (int power : sizes_.Powers) {
         const fs::path path = data_ / TableFile(power);
         if (!fs::exists(path))
             std::cout << "Making " << path.string() << " (once)…" << std::endl;
         Case({"make-table", path.string(), std::to_string(Rows(power))});
     }
-    Case({"make-sql-file", (data_ / "bench-10MB.sql").string(), std::to_string(kSqlFileBytes)});
-    Case({"make-sql-file", (data_ / "bench-100MB.sql").string(), std::to_string(kBigSqlFileBytes)});
-    for (long long statements : {kScriptStatements, kSmallScriptStatements, kFileScriptStatements})
+    for (long long bytes : {sizes_.SqlFileBytes, sizes_.BigSqlFileBytes})
+        Case({"make-sql-file", SqlFile(bytes), std::to_string(bytes)});
+    for (long long statements :
+         {sizes_.ScriptStatements, sizes_.SmallScriptStatements, sizes_.FileScriptStatements})
         Case({"make-script", Script(statements), std::to_string(statements)});
-    Case({"make-script", Script(kOpenScriptStatements, true), std::to_string(kOpenScriptStatements),
-          "select"});
+    Case({"make-script", Script(sizes_.OpenScriptStatements, true),
+          std::to_string(sizes_.OpenScriptStatements), "select"});
+}
+
+std::string TSuite::SqlFile(long long bytes) const {
+    return (data_ / ("bench-" + std::to_string(bytes) + "B.sql")).string();
 }
 
 std::string TSuite::Script(long long statements, bool select) const {
@@ -261,7 +256,7 @@ void TSuite::Floors() {
 }
 
 void TSuite::EngineFigures(const TEngine& engine) {
-    const std::string runs = std::to_string(kQuickRuns);
+    const std::string runs = std::to_string(sizes_.QuickRuns);
     const std::string block = std::to_string(TQuery::RowsReadOnOpen);
     std::map<int, TCaseRun> ours;
     for (int power : engine.Powers) {
@@ -290,15 +285,15 @@ void TSuite::EngineFigures(const TEngine& engine) {
          Duration(large.Figure("drawn_seconds")), Duration(small.Figure("drawn_seconds")),
          Ratio(drawn), "", "", "", ""});
 
-    const std::string alias = engine.AliasPrefix + std::to_string(kScrollPower);
-    const auto [scroll, raw] =
-        Pair({"grid-scroll", alias, std::to_string(kLongRuns)},
-             {engine.RawScrollCase, engine.RawSource(kScrollPower), std::to_string(kLongRuns)});
+    const std::string alias = engine.AliasPrefix + std::to_string(sizes_.ScrollPower);
+    const auto [scroll, raw] = Pair({"grid-scroll", alias, std::to_string(sizes_.LongRuns)},
+                                    {engine.RawScrollCase, engine.RawSource(sizes_.ScrollPower),
+                                     std::to_string(sizes_.LongRuns)});
     if (scroll.Figure("rows") != raw.Figure("rows"))
         throw std::runtime_error("the grid and the raw loop read different numbers of rows");
     const double ratio = scroll.Figure("seconds") / raw.Figure("seconds");
-    Add({"Scroll to the end through the grid's model, " + engine.Name + ", " + Power(kScrollPower) +
-             " rows × 8",
+    Add({"Scroll to the end through the grid's model, " + engine.Name + ", " +
+             Power(sizes_.ScrollPower) + " rows × 8",
          Duration(scroll.Figure("seconds")), Duration(raw.Figure("seconds")), Ratio(ratio),
          "≤ 1.5× " + engine.RawName, Within(ratio, 1.5), Mebibytes(scroll.PeakRss),
          Mebibytes(raw.PeakRss)});
@@ -312,12 +307,14 @@ void TSuite::EngineFigures(const TEngine& engine) {
 
 void TSuite::SqliteFigures() {
     EngineFigures({"SQLite", "S", "sqlite-first", "sqlite-scroll", "step + read",
-                   [this](int power) { return (data_ / TableFile(power)).string(); }});
-    const std::string file = (data_ / TableFile(kScrollPower)).string();
-    const auto [text, native] = Pair({"sqlite-scroll", file, std::to_string(kLongRuns), "text"},
-                                     {"sqlite-scroll", file, std::to_string(kLongRuns)});
+                   [this](int power) { return (data_ / TableFile(power)).string(); },
+                   sizes_.Powers});
+    const std::string file = (data_ / TableFile(sizes_.ScrollPower)).string();
+    const auto [text, native] =
+        Pair({"sqlite-scroll", file, std::to_string(sizes_.LongRuns), "text"},
+             {"sqlite-scroll", file, std::to_string(sizes_.LongRuns)});
     Add({"(for reference) raw loop reading every value as text vs in binary, " +
-             Power(kScrollPower) + " rows",
+             Power(sizes_.ScrollPower) + " rows",
          Duration(text.Figure("seconds")), Duration(native.Figure("seconds")),
          Ratio(text.Figure("seconds") / native.Figure("seconds")), "", "", "", ""});
 }
@@ -330,7 +327,7 @@ void TSuite::PostgresFigures() {
     cluster.CreateLoginRole("bench", password);
     ::setenv("PGPASSWORD", password.c_str(), 1); // libpq's own way, read by both sides alike
     std::ostringstream aliases;
-    for (int power : kPowers) {
+    for (int power : sizes_.Powers) {
         const std::string database = Database(power);
         cluster.Sql("CREATE DATABASE " + database + " OWNER bench;\n\\connect " + database +
                     "\nSET ROLE bench;\n" + PostgresTableSql("bench", Rows(power)));
@@ -342,7 +339,8 @@ void TSuite::PostgresFigures() {
     std::cout << "(" << Duration(Now() - start) << ")" << std::endl;
     EngineFigures(
         {"PostgreSQL", "P", "pg-first", "pg-scroll", "single-row mode",
-         [&cluster](int power) { return cluster.ConnectString(Database(power)) + " user=bench"; }});
+         [&cluster](int power) { return cluster.ConnectString(Database(power)) + " user=bench"; },
+         sizes_.Powers});
     PostgresScriptFigures(cluster);
     ::unsetenv("PGPASSWORD");
 }
@@ -355,7 +353,7 @@ void TSuite::MariaDbFigures() {
     const double start = Now();
     TMariaDbServer server;
     const std::string password = RandomPassword();
-    const std::vector<int> powers = {4, kScrollPower};
+    const std::vector<int> powers = {sizes_.Powers.front(), sizes_.ScrollPower};
     auto connect = [&](int power) {
         return "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" + std::to_string(server.Port()) +
                ";DATABASE=" + Database(power) + ";UID=bench;PWD=" + password;
@@ -375,6 +373,8 @@ void TSuite::MariaDbFigures() {
     aliases << "[MDUMP]\nDRIVER = ODBC\nCONNECT = "
             << "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" << server.Port()
             << ";DATABASE=restored;UID=bench;PWD=" << password << "\n";
+    aliases << "[NDUMP]\nDRIVER = MARIADB\nUSER NAME = bench\nSERVER = 127.0.0.1:" << server.Port()
+            << "\nDATABASE = restored\n";
     WriteAliases(aliases.str());
     std::cout << "(" << Duration(Now() - start) << ")" << std::endl;
     EngineFigures({"MariaDB over ODBC", "M", "odbc-first", "odbc-scroll", "ODBC block fetch",
@@ -383,16 +383,20 @@ void TSuite::MariaDbFigures() {
     EngineFigures(
         {"MariaDB through Connector/C", "N", "mariadb-first", "mariadb-scroll", "mysql_use_result",
          [&](int power) { return std::to_string(server.Port()) + " " + Database(power); }, powers});
-    DumpFigure("mariadb-dump of " + Power(5) + " rows",
-               server.Dump(Database(kScrollPower), {"--where=id <= 100000"}), "MDUMP",
-               {"mariadb", "--no-defaults", "-ubench", "-h127.0.0.1",
-                "-P" + std::to_string(server.Port()), "restored"},
+    const std::string dump = server.Dump(
+        Database(sizes_.ScrollPower), {"--where=id <= " + std::to_string(Rows(sizes_.DumpPower))});
+    const std::vector<std::string> client = {
+        "mariadb", "--no-defaults", "-ubench", "-h127.0.0.1", "-P" + std::to_string(server.Port()),
+        "restored"};
+    DumpFigure("mariadb-dump of " + Power(sizes_.DumpPower) + " rows", dump, "MDUMP", client,
                "≤ 1.2×", 1.2);
+    DumpFigure("mariadb-dump of " + Power(sizes_.DumpPower) + " rows, through Connector/C", dump,
+               "NDUMP", client, "≤ 1.1×", 1.1);
     ::unsetenv("MYSQL_PWD");
 }
 
 void TSuite::StartFigures() {
-    const TCaseRun run = Case({"start-log", "LOG", std::to_string(kQuickRuns)});
+    const TCaseRun run = Case({"start-log", "LOG", std::to_string(sizes_.QuickRuns)});
     const double raw = run.Figure("raw_seconds");
     const double exec = run.Figure("exec_seconds");
     const double logged = run.Figure("logged_seconds");
@@ -405,35 +409,41 @@ void TSuite::StartFigures() {
 }
 
 void TSuite::ScriptFigures() {
-    const std::string runs = std::to_string(kScriptRuns);
-    const std::string script = Script(kScriptStatements);
+    const std::string runs = std::to_string(sizes_.ScriptRuns);
+    const std::string script = Script(sizes_.ScriptStatements);
     const auto [start, shell] =
         Pair({"script-start", "SCRIPT", script, runs},
              {"shell-script", script, runs, "sqlite3", (run_ / "home/shell.sqlite").string()},
-             kScriptRounds);
+             sizes_.ScriptRounds);
     const double ratio = start.Figure("seconds") / shell.Figure("seconds");
-    Add({"Start on 200,000 INSERTs in one transaction (15 MB), SQLite, vs sqlite3 db < script",
+    Add({"Start on " + Count(sizes_.ScriptStatements) + " INSERTs in one transaction (" +
+             Mebibytes(static_cast<double>(fs::file_size(script))) +
+             "), SQLite, vs sqlite3 db < script",
          Duration(start.Figure("seconds")), Duration(shell.Figure("seconds")), Ratio(ratio),
          "≤ 1.2×", Within(ratio, 1.2), Mebibytes(start.PeakRss), Mebibytes(shell.PeakRss)});
 
     const auto [small, large] =
-        Pair({"script-start", "SCRIPT", Script(kSmallScriptStatements), runs},
-             {"script-start", "SCRIPT", script, runs}, kScriptRounds);
+        Pair({"script-start", "SCRIPT", Script(sizes_.SmallScriptStatements), runs},
+             {"script-start", "SCRIPT", script, runs}, sizes_.ScriptRounds);
     const double growth = large.Figure("seconds") / small.Figure("seconds");
-    Add({"Start, SQLite, 200,000 vs 20,000 statements", Duration(large.Figure("seconds")),
-         Duration(small.Figure("seconds")), Ratio(growth), "≤ 11×", Within(growth, 11),
-         Mebibytes(large.PeakRss), Mebibytes(small.PeakRss)});
+    Add({"Start, SQLite, " + Count(sizes_.ScriptStatements) + " vs " +
+             Count(sizes_.SmallScriptStatements) + " statements",
+         Duration(large.Figure("seconds")), Duration(small.Figure("seconds")), Ratio(growth),
+         "≤ 11×", Within(growth, 11), Mebibytes(large.PeakRss), Mebibytes(small.PeakRss)});
 
-    FileFigure("2,670,000 INSERTs in one transaction, SQLite", Script(kFileScriptStatements),
-               "SCRIPT", {"sqlite3", (run_ / "home/shell.sqlite").string()}, "≤ 1.1×");
+    FileFigure(Count(sizes_.FileScriptStatements) + " INSERTs in one transaction, SQLite",
+               Script(sizes_.FileScriptStatements), "SCRIPT",
+               {"sqlite3", (run_ / "home/shell.sqlite").string()}, "≤ 1.1×");
 
-    const std::string open = Script(kOpenScriptStatements, true);
-    const std::string quick = std::to_string(kQuickRuns); // an "Open" takes a fraction of a second
+    const std::string open = Script(sizes_.OpenScriptStatements, true);
+    const std::string quick =
+        std::to_string(sizes_.QuickRuns); // an "Open" takes a fraction of a second
     const auto [ours, raw] =
         Pair({"script-open", "SCRIPT", open, quick},
              {"raw-sqlite-script", (run_ / "home/raw.sqlite").string(), open, quick});
     const double openRatio = ours.Figure("seconds") / raw.Figure("seconds");
-    Add({"Open on 10,000 INSERTs ending in a SELECT, SQLite, vs the raw prepare + step loop",
+    Add({"Open on " + Count(sizes_.OpenScriptStatements) +
+             " INSERTs ending in a SELECT, SQLite, vs the raw prepare + step loop",
          Duration(ours.Figure("seconds")), Duration(raw.Figure("seconds")), Ratio(openRatio),
          "≤ 1.5×", Within(openRatio, 1.5), Mebibytes(ours.PeakRss), Mebibytes(raw.PeakRss)});
 }
@@ -442,35 +452,36 @@ void TSuite::PostgresScriptFigures(const TPgCluster& cluster) {
     cluster.Sql("CREATE DATABASE script OWNER bench;");
     const std::string connect = cluster.ConnectString("script") + " user=bench";
     WriteAliases("[SCRIPTPG]\nDRIVER = POSTGRES\nCONNECT = " + connect + "\n");
-    const std::string runs = std::to_string(kScriptRuns);
-    const std::string script = Script(kScriptStatements);
+    const std::string runs = std::to_string(sizes_.ScriptRuns);
+    const std::string script = Script(sizes_.ScriptStatements);
     const auto [start, psql] =
         Pair({"script-start", "SCRIPTPG", script, runs},
              {"shell-script", script, runs, "psql", "-X", "-q", "-f", script, "-d", connect},
-             kScriptRounds);
+             sizes_.ScriptRounds);
     const double ratio = start.Figure("seconds") / psql.Figure("seconds");
-    Add({"Start on 200,000 INSERTs in one transaction, PostgreSQL, vs psql -X -q -f script",
+    Add({"Start on " + Count(sizes_.ScriptStatements) +
+             " INSERTs in one transaction, PostgreSQL, vs psql -X -q -f script",
          Duration(start.Figure("seconds")), Duration(psql.Figure("seconds")), Ratio(ratio),
          "≤ 0.5×", Within(ratio, 0.5), Mebibytes(start.PeakRss), Mebibytes(psql.PeakRss)});
 
     // pg_dump's own output, made to replay again and again: its objects dropped first.
     const std::vector<std::string> psqlFile = {"psql", "-X",    "-q", "-v",      "ON_ERROR_STOP=1",
                                                "-d",   connect, "-f", DumpFile()};
-    DumpFigure("pg_dump (COPY) of " + Power(kScrollPower) + " rows",
-               cluster.Dump(Database(kScrollPower), {"--clean", "--if-exists"}), "SCRIPTPG",
+    DumpFigure("pg_dump (COPY) of " + Power(sizes_.ScrollPower) + " rows",
+               cluster.Dump(Database(sizes_.ScrollPower), {"--clean", "--if-exists"}), "SCRIPTPG",
                psqlFile, "≤ 1.1×", 1.1);
-    DumpFigure("pg_dump --inserts of " + Power(5) + " rows",
-               cluster.Dump(Database(5), {"--clean", "--if-exists", "--inserts"}), "SCRIPTPG",
-               psqlFile, "≤ 0.5×", 0.5);
+    DumpFigure("pg_dump --inserts of " + Power(sizes_.DumpPower) + " rows",
+               cluster.Dump(Database(sizes_.DumpPower), {"--clean", "--if-exists", "--inserts"}),
+               "SCRIPTPG", psqlFile, "≤ 0.5×", 0.5);
 
     cluster.Sql("CREATE DATABASE gigabyte OWNER bench;\n\\connect gigabyte\nSET ROLE bench;\n"
                 "CREATE TABLE big AS SELECT i, md5(i::text) || md5((i + 1)::text) || "
                 "md5((i + 2)::text) AS t, now() AS at FROM generate_series(1, " +
-                std::to_string(kFileDumpRows) + ") i;");
+                std::to_string(sizes_.FileDumpRows) + ") i;");
     std::ofstream(DumpFile(), std::ios::binary)
         << cluster.Dump("gigabyte", {"--clean", "--if-exists"});
     cluster.Sql("DROP DATABASE gigabyte;");
-    FileFigure("a pg_dump (COPY) of " + std::to_string(kFileDumpRows) + " rows", DumpFile(),
+    FileFigure("a pg_dump (COPY) of " + Count(sizes_.FileDumpRows) + " rows", DumpFile(),
                "SCRIPTPG", psqlFile, "≤ 1.1×");
 }
 
@@ -485,16 +496,16 @@ void TSuite::DumpFigure(const std::string& name, const std::string& dump, const 
     const std::string file = DumpFile();
     std::ofstream(file, std::ios::binary) << dump;
     ClientFigure("Start on a " + name + " (" + Mebibytes(static_cast<double>(dump.size())) + ")",
-                 {"script-start", alias, file, std::to_string(kScriptRuns)}, file, shell, target,
-                 limit);
+                 {"script-start", alias, file, std::to_string(sizes_.ScriptRuns)}, file, shell,
+                 target, limit);
 }
 
 TCaseRun TSuite::ClientFigure(const std::string& figure, const std::vector<std::string>& ours,
                               const std::string& file, const std::vector<std::string>& shell,
                               const std::string& target, double limit) {
-    std::vector<std::string> baseline = {"shell-script", file, std::to_string(kScriptRuns)};
+    std::vector<std::string> baseline = {"shell-script", file, std::to_string(sizes_.ScriptRuns)};
     baseline.insert(baseline.end(), shell.begin(), shell.end());
-    const auto [run, client] = Pair(ours, baseline, kScriptRounds);
+    const auto [run, client] = Pair(ours, baseline, sizes_.ScriptRounds);
     const double ratio = run.Figure("seconds") / client.Figure("seconds");
     Add({figure + ", vs " + shell.front(), Duration(run.Figure("seconds")),
          Duration(client.Figure("seconds")), Ratio(ratio), target, Within(ratio, limit),
@@ -507,7 +518,7 @@ void TSuite::FileFigure(const std::string& name, const std::string& file, const 
     const double size = static_cast<double>(fs::file_size(file));
     const TCaseRun run = ClientFigure(
         "Zaženi datoteko ... on " + name + " (" + Mebibytes(size) + ")",
-        {"file-start", alias, file, std::to_string(kScriptRuns)}, file, shell, target, 1.1);
+        {"file-start", alias, file, std::to_string(sizes_.ScriptRuns)}, file, shell, target, 1.1);
     const double above = run.PeakRss - consoleFloor_;
     Add({"  its peak memory above an idle console process", Mebibytes(above), Mebibytes(size),
          Ratio(above / size), "≤ 100 MiB", Within(above, 100.0 * 1024 * 1024), "", ""});
@@ -515,70 +526,75 @@ void TSuite::FileFigure(const std::string& name, const std::string& file, const 
 
 void TSuite::ConsoleFigures() {
     // Start-up is timed by the parent, from before the process starts to its first paint.
-    const auto [ours, qt] = Pair({"start-up"}, {"start-up-qt"}, kStartUpRounds);
+    const auto [ours, qt] = Pair({"start-up"}, {"start-up-qt"}, sizes_.StartUpRounds);
     Add({"Start-up to the first shown window vs an empty Qt window",
          Duration(ours.Figure("shown_at")), Duration(qt.Figure("shown_at")),
          Ratio(ours.Figure("shown_at") / qt.Figure("shown_at")), "", "", Mebibytes(ours.PeakRss),
          Mebibytes(qt.PeakRss)});
 
-    const std::string file = (data_ / "bench-10MB.sql").string();
-    const auto [load, loadQt] = Pair({"load-sql", file, std::to_string(kLongRuns)},
-                                     {"load-sql-qt", file, std::to_string(kLongRuns)});
-    Add({"Load a 10 MB .sql file into the editor vs QFile + setPlainText",
+    const std::string file = SqlFile(sizes_.SqlFileBytes);
+    const std::string size = Megabytes(sizes_.SqlFileBytes);
+    const auto [load, loadQt] = Pair({"load-sql", file, std::to_string(sizes_.LongRuns)},
+                                     {"load-sql-qt", file, std::to_string(sizes_.LongRuns)});
+    Add({"Load a " + size + " .sql file into the editor vs QFile + setPlainText",
          Duration(load.Figure("seconds")), Duration(loadQt.Figure("seconds")),
          Ratio(load.Figure("seconds") / loadQt.Figure("seconds")), "", "", Mebibytes(load.PeakRss),
          Mebibytes(loadQt.PeakRss)});
-    const auto [plain, highlighted] = Pair({"load-sql", file, std::to_string(kLongRuns), "plain"},
-                                           {"load-sql", file, std::to_string(kLongRuns)});
+    const auto [plain, highlighted] =
+        Pair({"load-sql", file, std::to_string(sizes_.LongRuns), "plain"},
+             {"load-sql", file, std::to_string(sizes_.LongRuns)});
     const double loadRatio = highlighted.Figure("seconds") / plain.Figure("seconds");
-    Add({"Load a 10 MB .sql file: the editor highlighting vs not",
+    Add({"Load a " + size + " .sql file: the editor highlighting vs not",
          Duration(highlighted.Figure("seconds")), Duration(plain.Figure("seconds")),
          Ratio(loadRatio), "≤ 1.3×", Within(loadRatio, 1.3), Mebibytes(highlighted.PeakRss),
          Mebibytes(plain.PeakRss)});
     const auto [typedPlain, typed] =
-        Pair({"type-at-end", file, std::to_string(kQuickRuns), "plain"},
-             {"type-at-end", file, std::to_string(kQuickRuns)});
+        Pair({"type-at-end", file, std::to_string(sizes_.QuickRuns), "plain"},
+             {"type-at-end", file, std::to_string(sizes_.QuickRuns)});
     const double typeRatio = typed.Figure("seconds") / typedPlain.Figure("seconds");
-    Add({"A key typed at the end of a 10 MB text, until drawn: highlighting vs not",
+    Add({"A key typed at the end of a " + size + " text, until drawn: highlighting vs not",
          Duration(typed.Figure("seconds")), Duration(typedPlain.Figure("seconds")),
          Ratio(typeRatio), "≤ 1 ms (no delay)", Within(typed.Figure("seconds"), 0.001), "", ""});
 
-    const std::string big = (data_ / "bench-100MB.sql").string();
+    const std::string big = SqlFile(sizes_.BigSqlFileBytes);
     // One process each: a load of 100 MB takes seconds, and a process holds one at a time.
     const auto [loadBig, loadBigQt] = Pair({"load-sql", big, "1"}, {"load-sql-qt", big, "1"}, 1);
-    Add({"Load a 100 MB .sql file into the editor vs QFile + setPlainText",
+    Add({"Load a " + Megabytes(sizes_.BigSqlFileBytes) +
+             " .sql file into the editor vs QFile + setPlainText",
          Duration(loadBig.Figure("seconds")), Duration(loadBigQt.Figure("seconds")),
          Ratio(loadBig.Figure("seconds") / loadBigQt.Figure("seconds")), "≤ 1.2×",
          Within(loadBig.Figure("seconds") / loadBigQt.Figure("seconds"), 1.2),
          Mebibytes(loadBig.PeakRss), Mebibytes(loadBigQt.PeakRss)});
 
     const TCaseRun full =
-        Case({"history", std::to_string(kHistoryLines), std::to_string(kQuickRuns)});
-    const TCaseRun empty = Case({"history", "0", std::to_string(kQuickRuns)});
+        Case({"history", std::to_string(sizes_.HistoryLines), std::to_string(sizes_.QuickRuns)});
+    const TCaseRun empty = Case({"history", "0", std::to_string(sizes_.QuickRuns)});
     const double ratio = full.Figure("seconds") / empty.Figure("seconds");
-    Add({"Open + history block at 100,000 history lines vs at a few lines",
+    Add({"Open + history block at " + Count(sizes_.HistoryLines) +
+             " history lines vs at a few lines",
          Duration(full.Figure("seconds")), Duration(empty.Figure("seconds")), Ratio(ratio),
          "≤ 1.5× (no growth)", Within(ratio, 1.5), Mebibytes(full.PeakRss),
          Mebibytes(empty.PeakRss)});
 }
 
 void TSuite::ExportFigures() {
-    const std::string alias = std::string("S").append(std::to_string(kScrollPower));
-    const std::string file = (data_ / TableFile(kScrollPower)).string();
-    const std::string runs = std::to_string(kLongRuns);
+    const std::string alias = std::string("S").append(std::to_string(sizes_.ScrollPower));
+    const std::string file = (data_ / TableFile(sizes_.ScrollPower)).string();
+    const std::string runs = std::to_string(sizes_.LongRuns);
     const auto [copy, raw] = Pair({"grid-copy", alias, runs}, {"sqlite-copy", file, runs});
-    if (copy.Figure("chars") != raw.Figure("chars"))
-        throw std::runtime_error("the grid and the raw loop copied texts of different lengths");
+    if (copy.Figure("cells") != raw.Figure("cells") ||
+        copy.Figure("values") != raw.Figure("values"))
+        throw std::runtime_error("the grid copied other values than the engine holds");
     const double copyRatio = copy.Figure("seconds") / raw.Figure("seconds");
-    Add({"Copy all rows to the clipboard (Open, select all, copy), SQLite, " + Power(kScrollPower) +
-             " rows × 8, vs a loop writing the same text",
+    Add({"Copy all rows to the clipboard (Open, select all, copy), SQLite, " +
+             Power(sizes_.ScrollPower) + " rows × 8, vs a loop writing the same text",
          Duration(copy.Figure("seconds")), Duration(raw.Figure("seconds")), Ratio(copyRatio), "",
          "", Mebibytes(copy.PeakRss), Mebibytes(raw.PeakRss)});
 
     const auto [csv, shell] = Pair({"grid-csv", alias, (run_ / "grid.csv").string(), runs},
                                    {"sqlite3-csv", file, (run_ / "shell.csv").string(), runs});
     const double csvRatio = csv.Figure("seconds") / shell.Figure("seconds");
-    Add({"Save as CSV (Open, read to the end, write), SQLite, " + Power(kScrollPower) +
+    Add({"Save as CSV (Open, read to the end, write), SQLite, " + Power(sizes_.ScrollPower) +
              " rows × 8, vs sqlite3 -csv",
          Duration(csv.Figure("seconds")), Duration(shell.Figure("seconds")), Ratio(csvRatio),
          "≤ 1.5×", Within(csvRatio, 1.5), Mebibytes(csv.PeakRss),
@@ -620,8 +636,8 @@ void TSuite::Run() {
 }
 } // namespace
 
-int RunSuite(const fs::path& data) {
-    TSuite suite(data);
+int RunSuite(const fs::path& data, const TSizes& sizes) {
+    TSuite suite(data, sizes);
     suite.Run();
     return 0;
 }

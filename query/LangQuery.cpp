@@ -3,11 +3,13 @@
 #include "AppendFile.h"
 #include "AsideCall.h"
 #include "DrivePath.h"
+#include "LogBatch.h"
 #include "TextFileBlocks.h"
 
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 TLangQuery::TLangQuery(void*) : TQuery() {}
 
@@ -17,25 +19,6 @@ namespace {
 const char* const kLogFolder = "C:\\Temp\\";
 const char* const kLogFile = "C:\\Temp\\Modify.Sql";
 
-// Appends the text, whose lines end in LF alone, with each line break made CR LF.
-void WithCrLf(std::string_view text, std::string& out) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t lineFeed = std::min(text.find('\n', pos), text.size());
-        out.append(text.substr(pos, lineFeed - pos));
-        if (lineFeed < text.size())
-            out += "\r\n";
-        pos = lineFeed + 1;
-    }
-}
-constexpr std::size_t kLogPieceBytes = std::size_t{4} << 20;
-
-// The failure of a command cancelled before its batch was logged.
-std::string CancelledMessage(const std::filesystem::path& path, const char* when) {
-    return "Cannot append to file " + path.string() + ": " + when +
-           "; the command was cancelled, so nothing was logged and nothing ran";
-}
-const char* const kHeld = "another program holds its lock";
-
 // Runs work on the log off this thread, as a call that "Izvajanje" shows by the log's path;
 // `cancelled` tells the work that it was cancelled there.
 void OnTheLogAside(const std::filesystem::path& path,
@@ -43,40 +26,12 @@ void OnTheLogAside(const std::filesystem::path& path,
     CallAside(TCallKind::Log, path.string(),
               [&](const TRunningCall& call) { work([&call] { return call.Cancelled(); }); });
 }
-
-// Appends one batch: the text as `next` gives it, piece by piece (false once it has ended), its
-// line breaks made CR LF, a break after a last line that lacks one, then "Go" and an empty line.
-void AppendBatch(const std::filesystem::path& path, const std::function<bool(std::string&)>& next,
-                 const TAppendFile::TGiveUp& giveUp) {
-    TAppendFile log(path);
-    bool lineEnded = true;
-    bool ended = false;
-    std::string text;
-    const bool appended = log.Append(
-        [&](std::string& piece) {
-            if (ended)
-                return false;
-            text.clear();
-            if (next(text)) {
-                WithCrLf(text, piece);
-                lineEnded = text.empty() ? lineEnded : text.ends_with('\n');
-                return true;
-            }
-            piece = lineEnded ? "Go\r\n\r\n" : "\r\nGo\r\n\r\n";
-            ended = true;
-            return true;
-        },
-        giveUp);
-    if (!appended)
-        throw Exception(CancelledMessage(path, kHeld));
-    log.Close();
-}
 } // namespace
 
+// Logged once the text is checked: a text refused before any of it runs never reaches the log.
 void TLangQuery::LoggedExecSQL() {
     ForceDirectories(kLogFolder);
-    AppendToLog(kLogFile, SQL);
-    ExecSQL();
+    ExecSQL([this](const TSqlDialect& dialect) { AppendToLog(kLogFile, SQL, dialect); });
 }
 
 // The file's log is written on the call thread, where "Izvajanje" would show a wait for the
@@ -90,46 +45,42 @@ TFileRun TLangQuery::LoggedExecFile(const std::filesystem::path& file) {
         OnTheLogAside(path, [&path](const std::function<bool()>& cancelled) {
             TAppendFile log(path);
             if (!log.AwaitUnlocked(cancelled))
-                throw Exception(CancelledMessage(path, kHeld));
+                throw Exception(LogCancelledMessage(path, kLogHeld));
             log.Close();
         });
-    return ExecFile(file, [](TTextFileBlocks& blocks, const std::function<bool()>& cancelled) {
-        AppendFileToLog(kLogFile, blocks, cancelled);
+    return ExecFile(file, [](TTextFileBlocks& blocks, const std::function<void()>& admit,
+                             const std::function<bool()>& cancelled) {
+        AppendFileToLog(kLogFile, blocks, admit, cancelled);
     });
 }
 
-void TLangQuery::AppendToLog(const std::string& fileName, const TStrings& lines) {
+void TLangQuery::AppendToLog(const std::string& fileName, const TStrings& lines,
+                             const TSqlDialect& dialect) {
     if (lines.Count() == 0)
         return;
     const std::string_view text = lines.Text();
     const std::filesystem::path path = NativePath(fileName);
     // Off this thread: another program may hold the lock for long, or the disk take its time.
     OnTheLogAside(path, [&](const std::function<bool()>& cancelled) {
-        std::size_t done = 0;
-        bool lastEnded = false;
-        AppendBatch(
+        const TLogPieces pieces = EditorLines(text, dialect);
+        AppendLogBatch(
             path,
-            [&](std::string& piece) {
-                if (cancelled())
-                    throw Exception(CancelledMessage(path, "it was being written"));
-                if (done < text.size()) {
-                    piece = text.substr(done, kLogPieceBytes);
-                    done += piece.size();
-                    return true;
-                }
-                if (lastEnded)
-                    return false;
-                piece = "\n"; // the break of the last line, which the lines' text leaves out
-                lastEnded = true;
-                return true;
+            // The first piece is taken before the lock is awaited, where a cancel gives the
+            // wait up.
+            [&, first = true](std::string& piece) mutable {
+                if (!std::exchange(first, false) && cancelled())
+                    throw Exception(LogCancelledMessage(path, "it was being written"));
+                return pieces(piece);
             },
-            cancelled);
+            [] {}, cancelled);
     });
 }
 
 void TLangQuery::AppendFileToLog(const std::string& fileName, TTextFileBlocks& file,
+                                 const std::function<void()>& admit,
                                  const std::function<bool()>& cancelled) {
-    AppendBatch(
-        NativePath(fileName), [&file](std::string& text) { return file.Read(text); }, cancelled);
+    AppendLogBatch(
+        NativePath(fileName), [&file](std::string& text) { return file.Read(text); }, admit,
+        cancelled);
     file.Rewind();
 }

@@ -1,24 +1,20 @@
 #include "CallThread.h"
 
+#include "AbandonedThreads.h"
 #include "ConnectFailures.h"
 #include "DatabaseError.h"
 #include "ScopedFlag.h"
 #include "Spin.h"
+#include "Timing.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
-constexpr std::chrono::microseconds kLinger{1000};
-// How long a driver has to end a connect on its own, after a cancel or past its limit.
-constexpr std::chrono::milliseconds kCancelGrace{500};
-constexpr std::chrono::seconds kLimitGrace{2};
-constexpr std::chrono::milliseconds kWatchStep{50};
-
 // What a cancel means for the data: a connect that never got through can have done nothing, and
 // a statement whose connection was dropped under it may have ended either way.
 const char* CancelNote(TCallKind kind, bool dropped) {
@@ -40,23 +36,25 @@ void RaiseCancelled(const std::exception_ptr& failure, const TRunningCall& call)
     try {
         std::rethrow_exception(failure);
     } catch (const EDatabaseError& error) {
-        error.RaiseWithSuffix(CancelNote(call.Kind(), call.Dropped()));
+        error.RaiseWithSuffix(CancelNote(call.Kind(), call.Dropped()), TFailureKind::Cancelled);
     }
 }
 
 // What the call's thread and its waiter share: the waiting side's call, until it stops waiting,
 // and whether the work has ended, which settles, under the lock, whether it was given up.
 struct TCallRecord {
-    std::mutex mutex;
-    TRunningCall* call;
-    std::exception_ptr failure;
-    bool done = false;
+    explicit TCallRecord(TRunningCall& waited) : call(&waited) {}
+
+    TMutex mutex;
+    TRunningCall* call GUARDED_BY(mutex);
+    std::exception_ptr failure GUARDED_BY(mutex);
+    bool done GUARDED_BY(mutex) = false;
 };
 
 // A call whose wait was abandoned is given up unless its work ended meanwhile: then it ends as
 // any call does, with what the work made or its own failure.
 bool GivenUp(const TRunningCall& call, TCallRecord& record) {
-    const std::lock_guard lock(record.mutex);
+    const TLock lock(record.mutex);
     if (!call.Abandoned() || record.done)
         return false;
     record.call = nullptr;
@@ -93,25 +91,35 @@ private:
 } // namespace
 
 struct TCallThread::TState {
-    std::mutex mutex;
+    TMutex mutex;
     std::condition_variable wake;
-    std::function<void()> task;
-    std::function<bool()> idle;
-    std::function<void()> last;
-    unsigned idleGeneration = 0; // tells a finished piece whether its work is still the current
+    std::function<void()> task GUARDED_BY(mutex);
+    std::function<bool()> idle GUARDED_BY(mutex);
+    std::function<void()> last GUARDED_BY(mutex);
+    // Tells a finished piece whether its work is still the current.
+    unsigned idleGeneration GUARDED_BY(mutex) = 0;
     // Calls handed over and calls done: the caller waits for its own to be done.
     std::atomic<unsigned long> tasksGiven{0}; // read unlocked while the thread lingers
     std::atomic<unsigned long> tasksDone{0};
-    bool stopping = false;
+    bool stopping GUARDED_BY(mutex) = false;
     bool linger = false; // whether to await the next call awake; the thread's own
 };
 
 TCallThread::TCallThread()
-    : state_(std::make_shared<TState>()), thread_([state = state_] { Loop(*state); }) {}
+    : state_(std::make_shared<TState>()), end_(std::make_shared<TThreadEnd>()),
+      thread_(Start(state_, end_)) {}
+
+std::thread TCallThread::Start(std::shared_ptr<TState> state, std::shared_ptr<TThreadEnd> end) {
+    return std::thread([state = std::move(state), end = std::move(end)]() mutable {
+        Loop(*state);
+        state.reset();
+        end->Set();
+    });
+}
 
 TCallThread::~TCallThread() {
     {
-        const std::lock_guard lock(state_->mutex);
+        const TLock lock(state_->mutex);
         state_->stopping = true;
         state_->idle = nullptr;
     }
@@ -122,16 +130,17 @@ TCallThread::~TCallThread() {
 // The new thread first: should it fail to start, the old one still serves.
 void TCallThread::LeaveToItself(std::shared_ptr<void> made) {
     auto state = std::make_shared<TState>();
-    std::thread thread([state] { Loop(*state); });
+    auto end = std::make_shared<TThreadEnd>();
+    std::thread thread = Start(state, end);
     {
-        const std::lock_guard lock(state_->mutex);
+        const TLock lock(state_->mutex);
         state_->stopping = true;
         state_->last = [made = std::move(made)] {};
     }
     state_->wake.notify_all();
-    thread_.detach();
     state_ = std::move(state);
-    thread_ = std::move(thread);
+    std::shared_ptr<const TThreadEnd> left = std::exchange(end_, std::move(end));
+    LeaveUntilExit(std::exchange(thread_, std::move(thread)), std::move(left));
 }
 
 void TCallThread::Call(TCallKind kind, const std::function<void()>& work, TCallStops stops,
@@ -145,8 +154,7 @@ void TCallThread::Run(TCallKind kind, std::function<void()> work, TCallStops sto
     RefuseOverlap();
     const TScopedFlag calling(calling_);
     TRunningCall call(kind, std::move(stops), progress);
-    const auto record = std::make_shared<TCallRecord>();
-    record->call = &call;
+    const auto record = std::make_shared<TCallRecord>(call);
     TState& state = *state_;
     // Before the work is handed over: a watch that cannot start leaves nothing running.
     const std::optional<TConnectWatch> watch =
@@ -154,7 +162,7 @@ void TCallThread::Run(TCallKind kind, std::function<void()> work, TCallStops sto
                  : std::nullopt;
     unsigned long ticket = 0;
     {
-        const std::lock_guard lock(state.mutex);
+        const TLock lock(state.mutex);
         ticket = ++state.tasksGiven;
         state.task = [record, work = std::move(work), &state] {
             std::exception_ptr failure;
@@ -163,7 +171,7 @@ void TCallThread::Run(TCallKind kind, std::function<void()> work, TCallStops sto
             } catch (...) {
                 failure = std::current_exception();
             }
-            const std::lock_guard lock(record->mutex);
+            const TLock lock(record->mutex);
             record->done = true;
             if (!record->call)
                 return; // given up: nobody waits for it
@@ -177,23 +185,28 @@ void TCallThread::Run(TCallKind kind, std::function<void()> work, TCallStops sto
     if (GivenUp(call, *record)) {
         LeaveToItself(std::move(*made));
         if (call.Cancelled())
-            ConnectCancelled().RaiseWithSuffix(CancelNote(kind, false));
+            ConnectCancelled().RaiseWithSuffix(CancelNote(kind, false), TFailureKind::Cancelled);
         throw ConnectTimedOut(static_cast<int>(givingUp->Limit->count()));
     }
     {
         // The call is ended, but this thread may still be on its way out of it.
         SpinUntil([&state, ticket] { return state.tasksDone >= ticket; }, kLinger);
-        std::unique_lock lock(state.mutex);
-        state.wake.wait(lock, [&state, ticket] { return state.tasksDone >= ticket; });
+        TLock lock(state.mutex);
+        lock.Wait(state.wake, [&state, ticket] { return state.tasksDone >= ticket; });
     }
-    if (record->failure && call.Cancelled())
-        RaiseCancelled(record->failure, call);
-    if (record->failure)
-        std::rethrow_exception(record->failure);
+    std::exception_ptr failure;
+    {
+        const TLock lock(record->mutex);
+        failure = record->failure;
+    }
+    if (failure && call.Cancelled())
+        RaiseCancelled(failure, call);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TCallThread::AtEnd(std::function<void()> last) {
-    const std::lock_guard lock(state_->mutex);
+    const TLock lock(state_->mutex);
     state_->last = std::move(last);
 }
 
@@ -205,7 +218,7 @@ void TCallThread::RefuseOverlap() const {
 
 void TCallThread::SetIdleWork(std::function<bool()> piece) {
     {
-        const std::lock_guard lock(state_->mutex);
+        const TLock lock(state_->mutex);
         state_->idle = std::move(piece);
         ++state_->idleGeneration;
     }
@@ -213,9 +226,11 @@ void TCallThread::SetIdleWork(std::function<bool()> piece) {
 }
 
 void TCallThread::Loop(TState& state) {
-    std::unique_lock lock(state.mutex);
+    TLock lock(state.mutex);
     for (;;) {
-        state.wake.wait(lock, [&state] { return state.stopping || state.task || state.idle; });
+        lock.Wait(state.wake, [&state]() REQUIRES(state.mutex) {
+            return state.stopping || state.task || state.idle;
+        });
         if (state.stopping && !state.task) {
             if (state.last)
                 state.last();
@@ -226,10 +241,10 @@ void TCallThread::Loop(TState& state) {
         std::function<bool()> idle = isTask ? nullptr : state.idle;
         const unsigned generation = state.idleGeneration;
         state.task = nullptr;
-        lock.unlock();
+        lock.Unlock();
         const bool more = isTask ? (task(), true) : idle();
         task = nullptr; // what the call owns goes on this thread, before it is counted done
-        lock.lock();
+        lock.Relock();
         state.tasksDone += isTask;
         if (!more && generation == state.idleGeneration)
             state.idle = nullptr;
@@ -239,9 +254,9 @@ void TCallThread::Loop(TState& state) {
         // the caller is awake too: one that sleeps, or waits for a core, would have this thread
         // keep a core from it, or from the server, on a machine of few.
         if (isTask && state.linger) {
-            lock.unlock();
+            lock.Unlock();
             SpinUntil([&state] { return state.tasksGiven != state.tasksDone; }, kLinger);
-            lock.lock();
+            lock.Relock();
         }
     }
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <thread>
 
+class TThreadEnd;
+
 // The thread on which one database's calls run, one at a time, so that the thread that makes a
 // call (the window's) is free to wait in its event loop. Between calls it does idle work, a
 // piece at a time (the rest of an open result), and a call waits at most one piece. The thread
@@ -25,11 +27,12 @@ public:
     void Call(TCallKind kind, const std::function<void()>& work, TCallStops stops,
               const TDriverConnection* progress);
     // Runs a connect as Call runs work and returns what it made, but stops waiting for one that
-    // a driver does not give up: half a second after the user cancelled it, or two seconds after
+    // a driver does not give up: kCancelGrace after the user cancelled it, or kLimitGrace after
     // `limit` where there is one (the driver's own bound comes first where it keeps one). Then
     // the caller goes on at once with the failure, while the attempt finishes alone on this
     // thread, which then ends, freeing what it made, and the calls after it get a new thread. So
-    // `work` owns all it uses.
+    // `work` owns all it uses but the driver, which the program's end waits for the thread
+    // to let go of (LeaveUntilExit).
     template <typename TMade>
     TMade Connect(std::function<TMade()> work, const std::function<void()>& cancel,
                   std::optional<std::chrono::seconds> limit) {
@@ -57,6 +60,9 @@ public:
 
 private:
     struct TState;
+    // The thread, which marks its end once it let go of its state, and so of what the last call
+    // made.
+    static std::thread Start(std::shared_ptr<TState> state, std::shared_ptr<TThreadEnd> end);
     static void Loop(TState& state);
     // The thread is left to its call, and a new one takes the calls after it; `made` goes with
     // the old one, so that it is freed there, whenever the call ends.
@@ -71,5 +77,6 @@ private:
 
     std::shared_ptr<TState> state_; // shared with the thread, which may outlive this
     bool calling_ = false;          // a call is being waited for; the owner's own
+    std::shared_ptr<TThreadEnd> end_;
     std::thread thread_;
 };

@@ -3,17 +3,13 @@
 #include "CancelSignal.h"
 #include "ConnectFailures.h"
 #include "DatabaseError.h"
+#include "Timing.h"
 
 #include <cerrno>
 #include <poll.h>
 #include <system_error>
 
 namespace {
-// Long enough that a refused connect does not spin, short enough that a promoted standby is
-// found within a second of taking writes.
-constexpr std::chrono::milliseconds kFirstPause{100};
-constexpr std::chrono::milliseconds kLongestPause{1000};
-
 // Waits out the pause, or less once the cancel is raised; true when it was.
 bool CancelledWithin(const TCancelSignal& cancel, std::chrono::milliseconds pause) {
     pollfd fd{cancel.Fd(), POLLIN, 0};
@@ -32,7 +28,7 @@ bool CancelledWithin(const TCancelSignal& cancel, std::chrono::milliseconds paus
 void RetryConnect(const TCancelSignal& cancel, const TConnectDeadline& deadline,
                   const std::function<void(int number)>& attempt,
                   const std::function<bool(const EDatabaseError&)>& lasting) {
-    std::chrono::milliseconds pause = kFirstPause;
+    std::chrono::milliseconds pause = kRetryFirstPause;
     for (int number = 1;; ++number) {
         try {
             attempt(number);
@@ -48,6 +44,6 @@ void RetryConnect(const TCancelSignal& cancel, const TConnectDeadline& deadline,
             if (!room)
                 throw ReconnectGivenUp(deadline.Seconds(), number, failure);
         }
-        pause = std::min(pause * 2, kLongestPause);
+        pause = std::min(pause * 2, kRetryLongestPause);
     }
 }

@@ -149,7 +149,7 @@ const TSqlDialect& TDatabase::Dialect() const {
 void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int statements) {
     TDriverConnection& connection = Connection();
     calls_.RefuseOverlap(); // before the connection is readied, which the call in progress uses
-    connection.BeginCall(statements);
+    connection.Book().Begin(statements);
     try {
         TCallStops stops{[&connection] { connection.RequestCancel(); }, {}};
         if (connection.CanDrop())
@@ -176,6 +176,14 @@ void TDatabase::CallConnecting(const TDriverConnection& connection,
         &connection);
 }
 
+namespace {
+// A connection the user dropped was cancelled; any other was lost.
+TFailureKind LossKind(const EDatabaseError& error, bool dropped) {
+    return dropped || error.Kind() == TFailureKind::Cancelled ? TFailureKind::Cancelled
+                                                              : TFailureKind::LostConnection;
+}
+} // namespace
+
 // A result still reading on the lost connection keeps it as it is; one read through, or whose
 // reading failed, holds nothing on it and keeps the old server's rows whatever follows.
 void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
@@ -186,17 +194,16 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
                                         [](const TQuery* query) { return !query->AllFetched(); });
     // A connection the user dropped is made again only by the next command, which asks for
     // its login anew.
-    const bool dropped = connection.DropRequested();
+    const bool dropped = connection.Book().DropRequested();
     awaitsLogin_ = awaitsLogin_ || dropped;
     const std::string note = reading || dropped ? std::string() : Reconnect(connection);
     Changed();
     try {
         throw;
     } catch (const EDatabaseError& error) {
-        if (!note.empty())
-            error.RaiseWithSuffix("\n" + note);
-        throw;
+        error.RaiseWithSuffix(note.empty() ? note : "\n" + note, LossKind(error, dropped));
     }
+    throw; // not the engine's: as it came
 }
 
 // What the user learns of the attempt: where the connection now leads, or why it could not,
@@ -226,7 +233,7 @@ std::string TDatabase::Reconnect(TDriverConnection& connection) {
 void TDatabase::PassOnMessages(TDriverConnection& connection) {
     if (!OnMessages)
         return;
-    const std::vector<TServerMessage> messages = connection.TakeMessages();
+    const std::vector<TServerMessage> messages = connection.Book().TakeMessages();
     if (!messages.empty())
         OnMessages(messages);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "CallBook.h"
 #include "ResultStore.h"
 #include "RunningCall.h"
 #include "ScriptPart.h"
@@ -6,7 +7,6 @@
 #include "SqlDialect.h"
 #include "StatementError.h"
 
-#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -51,8 +51,41 @@ struct TStatementText {
     bool Closed; // the text ends in the semicolon that ends the statement
 };
 
-// A live connection to one database. The layer cuts the user's text into statements and runs
-// them (ScriptRunner.h); a driver offers what only its engine knows.
+// A part of the user's text that a driver runs as one batch: its own text, its statements as the
+// layer cut them (offsets and lines in that text), the line of the user's text on which it
+// starts, and the data of a COPY … FROM STDIN that ends it, where one does (their Offset is one
+// in the part's text too).
+struct TBatch {
+    const std::string& Text;
+    const std::vector<TSqlStatement>& Statements;
+    int Line;
+    const TCopyData* Copy;
+};
+
+// What a driver tells the layer while a batch runs: facts only. The layer alone makes of them
+// the progress shown, the failed statement's place in the whole text and what was kept.
+class TBatchFacts {
+public:
+    // Statement `number` of the batch (from 1) starts; raises once the call was cancelled, and
+    // the driver then sends nothing more.
+    virtual void Starts(int number) = 0;
+    // Statement `number` ended, leaving the transaction as `after` says: Idle after a COMMIT or
+    // ROLLBACK, Open where it runs inside one (the engine's implicit one of a batch included),
+    // Unknown where the engine does not tell.
+    virtual void Ended(int number, TTransactionState after) = 0;
+    // Whether the user asked to stop the call.
+    virtual bool Cancelled() const = 0;
+
+protected:
+    ~TBatchFacts() = default;
+};
+
+// A live connection to one database: what its engine does. The layer cuts the user's text into
+// statements and runs them (ScriptRunner.h), keeping the call's record (CallBook.h).
+// A driver reports failures as it meets them: EDatabaseError with the engine's text, its code
+// and a position in the text it was given; a statement's failure whose position lies in a
+// batch names the statement. The layer asks Connected() and Transaction() after a failure to
+// learn whether the connection was lost and what the engine kept.
 class TDriverConnection {
 public:
     virtual ~TDriverConnection() = default;
@@ -63,14 +96,13 @@ public:
     virtual std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) = 0;
     // Whether the engine takes a part of several statements as one batch, which RunBatch runs.
     virtual bool TakesBatches() const { return false; }
-    // Runs the statements of a part as the engine runs a batch, in order up to the first error,
-    // numbering them as they start (AdmitStatement); the rows they changed together, or -1. A
-    // failure is placed in the user's text (Failure, LostFailure). The data of a part whose
-    // last statement is COPY … FROM STDIN come as `copy`; a driver whose dialect reads no psql
-    // scripts never gets one, and the layer refuses such a part where the driver takes no
-    // batches.
-    virtual long long RunBatch(const std::string& text,
-                               const std::vector<TSqlStatement>& statements, const TCopyData* copy);
+    // Whether the engine takes the data of a COPY … FROM STDIN from the text; the layer refuses
+    // a text that has them, before any of it runs, where it does not.
+    virtual bool TakesCopyData() const { return false; }
+    // Runs the statements of a batch as the engine runs one, in order up to the first error,
+    // telling each start and end to `facts`; the rows they changed together, or -1. Called for
+    // a part of several statements where TakesBatches, and for one that ends in a COPY's data.
+    virtual long long RunBatch(const TBatch& batch, TBatchFacts& facts);
     // False once the engine has lost the connection.
     virtual bool Connected() const = 0;
     virtual TTransactionState Transaction() const = 0;
@@ -83,9 +115,9 @@ public:
     virtual TConnectionPlace Place() = 0;
     // Once the engine has lost the connection: connects again at once, as the connection was
     // made, with the login the engine's client library kept, trying again within the alias's
-    // connect timeout (numbered in Progress); on the call thread, giving up once the cancel is
-    // raised. False where the driver cannot (its login is gone), so the next command connects
-    // anew; raises the engine's message where no attempt got through.
+    // connect timeout (numbered in Book().ReconnectAttempt); on the call thread, giving up once
+    // the cancel is raised. False where the driver cannot (its login is gone), so the next
+    // command connects anew; raises the engine's message where no attempt got through.
     virtual bool Reconnect(const TCancelSignal& cancel);
     // Asks the engine to stop what this connection runs now; the running call then fails with
     // the engine's error and the connection stays usable. The one call made from another thread
@@ -97,77 +129,16 @@ public:
     // which then fails at once with the connection lost. Waits for nothing.
     virtual void Drop() {}
 
-    // The layer's side of a call: reset before it, with the statements of its text as the
-    // layer counted them (0 for a call without one); read and cancelled from the waiting thread.
-    void BeginCall(int statements);
-    // The part of the call's text that runs next, as a text of its own; of the statements
-    // before it, the first `committed` are known committed.
-    void BeginPart(const TScriptPart& part, int committed);
-    TStatementProgress Progress() const {
-        return {statement_, statements_, filePercent_, reconnectAttempt_};
-    }
-    // A script run from a file counts its statements once the call has started, and tells how
-    // far into the file it has read.
-    void CountStatements(int statements) { statements_ = statements; }
-    void ShowFileRead(int percent) { filePercent_ = percent; }
+    // The layer's record of the call in hand.
+    TCallBook& Book() { return book_; }
+    const TCallBook& Book() const { return book_; }
     // Cancels the running statement and refuses to start another in this call.
     void RequestCancel();
-    bool CancelRequested() const { return cancelRequested_; }
-    // Drops the connection under the call (Drop), which the user asked for: the connection is
-    // then not made again by itself.
+    // Drops the connection under the call (Drop), which the user asked for.
     void RequestDrop();
-    bool DropRequested() const { return dropRequested_; }
-    // Of the statements of the text up to the part in hand, with those a batch of it passed a
-    // COMMIT after, how many are known committed.
-    int Committed() const { return committedBefore_; }
-    // The notices and warnings the engine sent since the last taking; the window's thread.
-    std::vector<TServerMessage> TakeMessages() { return messages_.Take(); }
-    // As statement `number` of the part in hand (from 1) is about to start: records the number
-    // for the progress shown, and raises instead once the call was cancelled, so a script
-    // stops between statements too.
-    void AdmitStatement(int number);
-
-protected:
-    // The failure of statement `number` of the part in hand, which starts on `line` of it, as
-    // StatementFailure and LostConnectionFailure make it: placed in the user's whole text, the
-    // parts before this one counted.
-    EDatabaseError Failure(const EDatabaseError& error, int number, int line, TEarlierWork rest,
-                           int committed = 0) const;
-    EDatabaseError LostFailure(const EDatabaseError& error, int number, int line, TEarlierWork rest,
-                               int committed) const;
-    // A batch passed a COMMIT after the first `count` statements of the part in hand.
-    void ReportCommitted(int count);
-    // The line of the user's text on which the part in hand starts, for the engine's "LINE n".
-    int PartLine() const { return part_.Line; }
-    // A driver hands on what the engine said beside a call that went on, with the statement it
-    // came from where it knows that (0 where it does not); on the call thread.
-    void ReportMessage(int statement, std::string text) {
-        messages_.Add(statement, std::move(text));
-    }
-    // The statements of the part in hand.
-    int PartStatements() const { return part_.Statements; }
-    // A reconnect starts its attempt `number` (from 1).
-    void ReportReconnectAttempt(int number) { reconnectAttempt_ = number; }
 
 private:
-    int KnownCommitted(int committed) const;
-
-    // Where the part in hand stands in the whole text; its statements are not kept here.
-    struct TPartPlace {
-        std::size_t Begin = 0;
-        int Line = 1;
-        int StatementsBefore = 0;
-        int Statements = 0;
-    };
-    TPartPlace part_;
-    int committedBefore_ = 0;
-    std::atomic<int> statement_{0};
-    std::atomic<int> statements_{0};
-    std::atomic<int> filePercent_{-1};
-    std::atomic<int> reconnectAttempt_{0};
-    std::atomic<bool> cancelRequested_{false};
-    std::atomic<bool> dropRequested_{false};
-    TServerMessages messages_;
+    TCallBook book_;
 };
 
 // An alias of the engine: its name, driver and the driver's keys from the alias file.

@@ -23,7 +23,8 @@ void RefuseNulCharacter(const std::string& text) {
                              " of the SQL text holds a NUL character (U+0000), which no statement "
                              "may contain; remove it and run the text again",
                          {}, nul)
-        .OnLine(line);
+        .OnLine(line)
+        .OfKind(TFailureKind::Refused);
 }
 } // namespace
 
@@ -48,10 +49,12 @@ TQuery::TPrepared TQuery::Prepare() {
     const std::string& text = SQL.Text();
     TSqlScan scan = ScanSql(text, database.Connection().Dialect());
     if (scan.Statements == 0)
-        throw EDatabaseError((Name.empty() ? "" : Name + ": ") + "No SQL statement available");
+        throw EDatabaseError((Name.empty() ? "" : Name + ": ") + "No SQL statement available")
+            .OfKind(TFailureKind::Refused);
     RefuseNulCharacter(text);
     if (ParamCheck && !scan.Params.empty())
-        throw EDatabaseError("No value for parameter '" + scan.Params.front() + "'");
+        throw EDatabaseError("No value for parameter '" + scan.Params.front() + "'")
+            .OfKind(TFailureKind::Refused);
     return {database, text, scan.Statements, std::move(scan.Parts)};
 }
 
@@ -116,8 +119,13 @@ void TQuery::Close() {
 }
 
 void TQuery::ExecSQL() {
+    ExecSQL([](const TSqlDialect&) {});
+}
+
+void TQuery::ExecSQL(const std::function<void(const TSqlDialect& dialect)>& admitted) {
     Close();
     const TPrepared prepared = Prepare();
+    admitted(prepared.Database.Connection().Dialect());
     TDatabase& database = prepared.Database;
     database.Run(
         TCallKind::Execute,
@@ -134,9 +142,11 @@ TFileRun TQuery::ExecFile(const std::filesystem::path& file, const TFileLogged& 
     TTextFileBlocks blocks(file);
     TFileRun run;
     TDriverConnection& connection = database.Connection();
-    const auto cancelled = [&connection] { return connection.CancelRequested(); };
+    const auto cancelled = [&connection] { return connection.Book().CancelRequested(); };
     database.Run(TCallKind::Execute, [&] {
-        run = ExecuteScriptFile(connection, blocks, [&] { logged(blocks, cancelled); });
+        run = ExecuteScriptFile(connection, blocks, [&](const std::function<void()>& admit) {
+            logged(blocks, admit, cancelled);
+        });
     });
     rowsAffected_ = run.RowsChanged;
     database.ReleaseUnused();

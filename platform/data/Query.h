@@ -45,10 +45,15 @@ public:
     void Open();
     void Close();
     void ExecSQL();
-    // What takes a script file before it runs, on the call thread; `cancelled` tells whether
-    // the command was cancelled meanwhile, for a wait of its own.
+    // The same, with `admitted` called once the text is checked, before any of it runs, with the
+    // dialect the engine reads it in.
+    void ExecSQL(const std::function<void(const TSqlDialect& dialect)>& admitted);
+    // What takes a script file before it runs, on the call thread: `admit`, called once the file
+    // is read through, raises where the file is refused before any of it runs; `cancelled` tells
+    // whether the command was cancelled meanwhile, for a wait of its own.
     using TFileLogged =
-        std::function<void(TTextFileBlocks& file, const std::function<bool()>& cancelled)>;
+        std::function<void(TTextFileBlocks& file, const std::function<void()>& admit,
+                           const std::function<bool()>& cancelled)>;
     // Runs a script file as ExecSQL runs a text, straight from the disk (ExecuteScriptFile);
     // `logged` takes the file first. RowsAffected tells as after ExecSQL.
     TFileRun ExecFile(const std::filesystem::path& file, const TFileLogged& logged);

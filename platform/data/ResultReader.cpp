@@ -12,7 +12,7 @@ bool TResultReader::ReadPiece() {
         return false;
     // The next piece is about as big as the last: stop before it would pass the ceiling.
     if (bytesRead_ + lastPieceBytes_ > ceiling_) {
-        const std::lock_guard lock(mutex_);
+        const TLock lock(mutex_);
         stopped_ = true;
         Finish();
         return false;
@@ -32,7 +32,7 @@ bool TResultReader::ReadPiece() {
     lastBlockBytes_ = std::max(lastBlockBytes_, piece.LastBlockBytes());
     bytesRead_ += lastPieceBytes_;
     const bool failed = static_cast<bool>(failure);
-    const std::lock_guard lock(mutex_);
+    const TLock lock(mutex_);
     if (piece.RowCount() > 0)
         pieces_.push_back(std::move(piece));
     // Handed over whole under the lock, so the thread that takes the failure is the one that
@@ -56,7 +56,7 @@ void TResultReader::Take(TResultStore& rows) {
     std::deque<TResultStore> pieces;
     std::exception_ptr failure;
     {
-        const std::lock_guard lock(mutex_);
+        const TLock lock(mutex_);
         pieces.swap(pieces_);
         failure = std::exchange(failure_, nullptr);
         pending_ = false;
@@ -73,11 +73,11 @@ bool TResultReader::Ended() const {
 }
 
 bool TResultReader::Stopped() const {
-    const std::lock_guard lock(mutex_);
+    const TLock lock(mutex_);
     return stopped_;
 }
 
 std::chrono::steady_clock::time_point TResultReader::EndedAt() const {
-    const std::lock_guard lock(mutex_);
+    const TLock lock(mutex_);
     return endedAt_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "Driver.h"
+#include "Mutex.h"
 #include "ResultStore.h"
 
 #include <atomic>
@@ -8,7 +9,6 @@
 #include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 
 // Reads the rest of an open result on the database's call thread, a piece at a time, and hands
 // the rows over to the query's thread. It ends the statement once the result is read through
@@ -33,7 +33,7 @@ public:
     std::chrono::steady_clock::time_point EndedAt() const;
 
 private:
-    void Finish(); // on the call thread, with the lock held
+    void Finish() REQUIRES(mutex_); // on the call thread
 
     // The call thread's own.
     std::unique_ptr<TCursor> cursor_;
@@ -43,11 +43,11 @@ private:
     std::size_t lastPieceBytes_ = 0;
     std::size_t lastBlockBytes_ = 0; // the fullest block read yet, to size the next piece's
     // Shared, under the lock.
-    mutable std::mutex mutex_;
-    std::deque<TResultStore> pieces_;
-    std::exception_ptr failure_;
-    bool stopped_ = false;
-    std::chrono::steady_clock::time_point endedAt_;
+    mutable TMutex mutex_;
+    std::deque<TResultStore> pieces_ GUARDED_BY(mutex_);
+    std::exception_ptr failure_ GUARDED_BY(mutex_);
+    bool stopped_ GUARDED_BY(mutex_) = false;
+    std::chrono::steady_clock::time_point endedAt_ GUARDED_BY(mutex_);
     // Also read without the lock, so a thread that looks for rows often takes the lock only
     // when some came: pieces or a failure are waiting; nothing more will be read.
     std::atomic<bool> pending_{false};

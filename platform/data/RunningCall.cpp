@@ -2,11 +2,9 @@
 
 #include "Driver.h"
 #include "Spin.h"
+#include "Timing.h"
 
 namespace {
-// Most calls end within this: the waiting thread then never sleeps.
-constexpr std::chrono::microseconds kEndSpin{200};
-
 TWaitHook& Hook() {
     static TWaitHook hook;
     return hook;
@@ -14,11 +12,11 @@ TWaitHook& Hook() {
 } // namespace
 
 TStatementProgress TRunningCall::Progress() const {
-    return progress_ ? progress_->Progress() : TStatementProgress{};
+    return progress_ ? progress_->Book().Progress() : TStatementProgress{};
 }
 
 bool TRunningCall::Ended() const {
-    const std::lock_guard lock(mutex_);
+    const TLock lock(mutex_);
     return hasEnded_;
 }
 
@@ -31,22 +29,23 @@ bool TRunningCall::WaitEnded(std::chrono::milliseconds time) const {
 }
 
 bool TRunningCall::EndsWithin(std::chrono::milliseconds time) const {
-    std::unique_lock lock(mutex_);
-    return ended_.wait_for(lock, time, [this] { return hasEnded_; });
+    TLock lock(mutex_);
+    return lock.WaitFor(ended_, time, [this]() REQUIRES(mutex_) { return hasEnded_; });
 }
 
 void TRunningCall::WaitEnded() const {
-    std::unique_lock lock(mutex_);
-    ended_.wait(lock, [this] { return hasEnded_; });
+    TLock lock(mutex_);
+    lock.Wait(ended_, [this]() REQUIRES(mutex_) { return hasEnded_; });
 }
 
 void TRunningCall::OnEnd(std::function<void()> wake) {
-    std::unique_lock lock(mutex_);
-    if (!hasEnded_) {
-        wake_ = std::move(wake);
-        return;
+    {
+        const TLock lock(mutex_);
+        if (!hasEnded_) {
+            wake_ = std::move(wake);
+            return;
+        }
     }
-    lock.unlock();
     wake();
 }
 
@@ -68,7 +67,7 @@ std::chrono::milliseconds TRunningCall::SinceCancel() const {
 
 // Under the lock that ends the call: a call that has ended keeps its connection.
 void TRunningCall::Drop() {
-    const std::lock_guard lock(mutex_);
+    const TLock lock(mutex_);
     if (!CanDrop() || hasEnded_)
         return;
     dropped_ = true;
@@ -84,14 +83,14 @@ void TRunningCall::Abandon() {
 }
 
 bool TRunningCall::Abandoned() const {
-    const std::lock_guard lock(mutex_);
+    const TLock lock(mutex_);
     return abandoned_;
 }
 
 void TRunningCall::Finish(bool abandoned) {
     std::function<void()> wake;
     {
-        const std::lock_guard lock(mutex_);
+        const TLock lock(mutex_);
         if (hasEnded_)
             return;
         hasEnded_ = true;

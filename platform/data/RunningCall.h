@@ -1,9 +1,10 @@
 #pragma once
+#include "Mutex.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
 
 class TDriverConnection;
@@ -21,10 +22,6 @@ struct TStatementProgress {
     int FilePercent = -1;
     int ReconnectAttempt = 0;
 };
-
-// How long a cancel may go unanswered before the connection may be dropped under the call: a
-// server that answers takes a cancel within a moment.
-inline constexpr std::chrono::seconds kCancelAnswerTime{3};
 
 // How the waiting thread may stop a call: ask the engine (Cancel), and where the engine does not
 // answer, end the connection under the call (Drop; none where the connection cannot be dropped).
@@ -82,7 +79,7 @@ public:
     bool Abandoned() const;
 
 private:
-    void Finish(bool abandoned);
+    void Finish(bool abandoned) EXCLUDES(mutex_);
 
     using TClock = std::chrono::steady_clock;
 
@@ -95,11 +92,11 @@ private:
     std::atomic<bool> dropped_{false};
     std::atomic<bool> endedLockFree_{false}; // hasEnded_, read without the lock by the spin
     mutable std::atomic<bool> spinning_{false};
-    mutable std::mutex mutex_;
+    mutable TMutex mutex_;
     mutable std::condition_variable ended_;
-    bool hasEnded_ = false;
-    bool abandoned_ = false;
-    std::function<void()> wake_;
+    bool hasEnded_ GUARDED_BY(mutex_) = false;
+    bool abandoned_ GUARDED_BY(mutex_) = false;
+    std::function<void()> wake_ GUARDED_BY(mutex_);
 };
 
 // Waits, on the thread that made the call, until the call has ended. The layer's own wait blocks

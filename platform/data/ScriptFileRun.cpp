@@ -21,14 +21,14 @@ int Percent(const TTextFileBlocks& file) {
 constexpr const char* kNoneRun = "None of the file was run: the command was cancelled";
 
 void ThrowIfCancelled(const TDriverConnection& connection) {
-    if (connection.CancelRequested())
-        throw EDatabaseError(kNoneRun);
+    if (connection.Book().CancelRequested())
+        throw EDatabaseError(kNoneRun, TFailureKind::Cancelled);
 }
 
 void WatchExamining(TDriverConnection& connection, TTextFileBlocks& file) {
     file.OnBlock = [&connection, &file] {
         ThrowIfCancelled(connection);
-        connection.ShowFileRead(Percent(file) / 2);
+        connection.Book().ShowFileRead(Percent(file) / 2);
     };
 }
 
@@ -39,15 +39,15 @@ struct TSecondReading {
 
     void Show(TDriverConnection& connection, std::uint64_t size) const {
         const std::uint64_t done = std::min(Logged.load(), Counted.load());
-        connection.ShowFileRead(size == 0 ? 100 : 50 + static_cast<int>(done * 50 / size));
+        connection.Book().ShowFileRead(size == 0 ? 100 : 50 + static_cast<int>(done * 50 / size));
     }
 };
 
 // From here on a cancel stops the engine, as in any script, and the window shows how far the run
 // has read the file.
 void WatchRun(TDriverConnection& connection, TTextFileBlocks& file) {
-    file.OnBlock = [&connection, &file] { connection.ShowFileRead(Percent(file)); };
-    connection.ShowFileRead(0);
+    file.OnBlock = [&connection, &file] { connection.Book().ShowFileRead(Percent(file)); };
+    connection.Book().ShowFileRead(0);
 }
 
 int Characters(std::string_view utf8) {
@@ -83,9 +83,10 @@ int CountStatements(const TDriverConnection& connection, TTextFileBlocks& file) 
 }
 
 // The log's writing mostly waits on the disk, so the statements are counted meanwhile, from a
-// reader of their own; a log that fails stops the count, and its failure is the one raised.
+// reader of their own; the log is kept once the count admits the file. A log that fails stops the
+// count, and its failure is the one raised.
 int LogAndCount(TDriverConnection& connection, TTextFileBlocks& file,
-                const std::function<void()>& logged) {
+                const std::function<void(const std::function<void()>& admit)>& logged) {
     std::atomic<bool> logFailed{false};
     TSecondReading reading;
     file.OnBlock = [&] {
@@ -96,34 +97,45 @@ int LogAndCount(TDriverConnection& connection, TTextFileBlocks& file,
     TTextFileBlocks reader(file);
     reader.OnBlock = [&] {
         if (logFailed)
-            throw EDatabaseError(kNoneRun);
+            throw EDatabaseError(kNoneRun, TFailureKind::Cancelled);
         ThrowIfCancelled(connection);
         reading.Counted = reader.Done();
         reading.Show(connection, file.Size());
     };
     std::future<int> count = std::async(
         std::launch::async, [&connection, &reader] { return CountStatements(connection, reader); });
+    int statements = -1;
+    const auto admit = [&] {
+        if (statements >= 0)
+            return;
+        statements = 0; // asked once: the count's failure stays the one raised
+        statements = count.get();
+        if (statements == 0)
+            throw EDatabaseError("No SQL statement available");
+    };
     try {
-        logged();
+        logged(admit);
+        admit();
     } catch (...) {
         logFailed = true;
-        count.wait();
+        if (statements < 0)
+            count.wait();
         throw;
     }
-    return count.get();
+    return statements;
 }
 
 TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statements) {
     TScriptWindows windows(file, connection.Dialect());
     TFileRun run{-1, statements, file.Size()};
-    int committed = 0;
+    TScriptKept kept;
     for (TScriptWindow window; windows.Next(window);) {
         std::function<std::string_view()> more;
         if (window.CopyOpen)
             more = [&windows] { return windows.CopyMore(); };
         try {
-            AddRowsChanged(run.RowsChanged, ExecuteScriptPiece(connection, window.Text,
-                                                               window.Parts, committed, more));
+            AddRowsChanged(run.RowsChanged,
+                           ExecuteScriptPiece(connection, window.Text, window.Parts, kept, more));
         } catch (const EDatabaseError& error) {
             throw InFile(error, &window, file.Path());
         }
@@ -133,7 +145,7 @@ TFileRun Run(TDriverConnection& connection, TTextFileBlocks& file, int statement
 } // namespace
 
 TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
-                           const std::function<void()>& logged) {
+                           const std::function<void(const std::function<void()>& admit)>& logged) {
     int statements = 0;
     WatchExamining(connection, file);
     try {
@@ -142,9 +154,7 @@ TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
     } catch (const EDatabaseError& error) {
         throw InFile(error, nullptr, file.Path());
     }
-    if (statements == 0)
-        throw InFile(EDatabaseError("No SQL statement available"), nullptr, file.Path());
-    connection.CountStatements(statements);
+    connection.Book().CountStatements(statements);
     WatchRun(connection, file);
     return Run(connection, file, statements);
 }

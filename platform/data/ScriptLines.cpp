@@ -108,10 +108,12 @@ void TPsqlCommands::Take(const TPsqlCommand& command, int line) {
     if (command.Name == "unrestrict")
         throw EDatabaseError(where + " with a key that no \\restrict before it gave, which psql "
                                      "refuses too; none of the text was run. Mend the key")
-            .OnLine(line);
+            .OnLine(line)
+            .OfKind(TFailureKind::Refused);
     throw EDatabaseError(where + ", which only psql runs: VEDRUN runs SQL, so none of the text "
                                  "was run. Remove the line, or run the script with psql -f")
-        .OnLine(line);
+        .OnLine(line)
+        .OfKind(TFailureKind::Refused);
 }
 
 void TCopyWatch::Take(std::string_view word) {
@@ -134,7 +136,8 @@ TCopyLines CopyLines(std::string_view sql, std::size_t end, int line) {
                              ": the data of a COPY … FROM STDIN start on the line after it, but "
                              "more text follows its semicolon there; none of the text was run. "
                              "Move that text to a line of its own")
-            .OnLine(line);
+            .OnLine(line)
+            .OfKind(TFailureKind::Refused);
     const std::size_t begin = AfterLine(sql, rest);
     for (std::size_t pos = begin; pos < sql.size();) {
         const std::size_t lineEnd = LineEnd(sql, pos);
@@ -156,7 +159,8 @@ std::optional<TDelimiterLine> DelimiterLine(std::string_view sql, std::size_t be
         throw EDatabaseError("Line " + std::to_string(line) +
                              ": DELIMITER names no statement end; none of the text was run. "
                              "Write the end after it, as DELIMITER ;;")
-            .OnLine(line);
+            .OnLine(line)
+            .OfKind(TFailureKind::Refused);
     return TDelimiterLine{delimiter, AfterLine(sql, lineEnd)};
 }
 
@@ -181,5 +185,6 @@ void RefuseMariaDbCommand(std::string_view sql, std::size_t begin, int line) {
                          ", which only the client runs: VEDRUN runs SQL, so none of "
                          "the text was run. Remove the line, or run the script with the "
                          "mariadb client")
-        .OnLine(line);
+        .OnLine(line)
+        .OfKind(TFailureKind::Refused);
 }

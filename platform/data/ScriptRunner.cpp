@@ -2,26 +2,44 @@
 
 #include "DatabaseError.h"
 #include "StatementError.h"
+#include "TransactionWords.h"
 
 #include <algorithm>
 #include <type_traits>
 
 namespace {
-// Runs parts of a text on a connection. Of the statements before the text, the first
-// `committed` are known committed, and so, as it goes, of those it has run.
-class TScriptRun {
+const char* const kNoCopyData = " starts the data of a COPY … FROM STDIN, which only a PostgreSQL "
+                                "alias takes from the text";
+
+// The state a statement left the transaction in, by its words, from the state before it.
+TTransactionState AfterWords(TTransactionWord word, TTransactionState before) {
+    if (before == TTransactionState::Unknown || word == TTransactionWord::SetsAutocommit)
+        return TTransactionState::Unknown;
+    if (word == TTransactionWord::Opens)
+        return TTransactionState::Open;
+    return word == TTransactionWord::Ends ? TTransactionState::Idle : before;
+}
+
+// Runs parts of a text on a connection, hearing the driver's facts of each batch, and keeping
+// what the engine kept of the statements it ran.
+class TScriptRun final : private TBatchFacts {
 public:
-    TScriptRun(TDriverConnection& connection, const std::string& text, int committed = 0)
-        : connection_(connection), text_(text), committed_(committed) {}
+    TScriptRun(TDriverConnection& connection, const std::string& text, TScriptKept kept = {})
+        : connection_(connection), text_(text), kept_(kept) {}
 
     // Before any of them runs, every statement of the parts is offered to the driver's
-    // refusal; `opened`: the last one's result set is opened.
+    // refusal, and data of a COPY to a driver that takes none refused; `opened`: the last
+    // one's result set is opened.
     void Refuse(const std::vector<TScriptPart>& parts, bool opened) const {
-        for (const TScriptPart& part : parts)
+        for (const TScriptPart& part : parts) {
+            if (part.Copy && !connection_.TakesCopyData())
+                throw EDatabaseError("Line " + std::to_string(part.Copy->Line) + kNoCopyData,
+                                     TFailureKind::Refused);
             for (const TSqlStatement& statement : part.Texts)
                 connection_.Refuse(Statement(part, statement),
                                    opened && &part == &parts.back() &&
                                        &statement == &part.Texts.back());
+        }
     }
 
     // The data of a COPY that goes on past the text come from `more`.
@@ -29,49 +47,74 @@ public:
                       const std::function<std::string_view()>& more = nullptr) {
         long long changed = -1;
         for (int run = 0; run < runs; ++run) {
-            connection_.BeginPart(part, committed_);
+            part_ = &part;
             AddRowsChanged(changed, RunPart(part, more));
-            Ran(part.StatementsBefore + part.Statements);
+            PartEnded(static_cast<int>(part.Texts.size()));
         }
         return changed;
     }
 
     // Runs the part's statements but the last, then opens the last one's result set.
     std::unique_ptr<TCursor> Open(const TScriptPart& part) {
-        connection_.BeginPart(part, committed_);
+        part_ = &part;
         const std::size_t last = part.Texts.size() - 1;
         if (Batched(last)) {
-            const std::vector<TSqlStatement> leading(part.Texts.begin(), part.Texts.end() - 1);
-            connection_.RunBatch(Text(part).substr(0, part.Texts[last].Begin), leading, nullptr);
-            Ran(part.StatementsBefore + static_cast<int>(last));
+            const std::string leading = Text(part).substr(0, part.Texts[last].Begin);
+            const std::vector<TSqlStatement> statements(part.Texts.begin(), part.Texts.end() - 1);
+            RunBatch({leading, statements, part.Line, nullptr});
+            PartEnded(static_cast<int>(last));
         } else {
             for (std::size_t index = 0; index < last; ++index)
-                RunOne(part, index, &TDriverConnection::RunStatement);
+                RunOne(index, &TDriverConnection::RunStatement);
         }
-        return RunOne(part, last, &TDriverConnection::OpenStatement);
+        return RunOne(last, &TDriverConnection::OpenStatement);
     }
 
-    int Committed() const { return committed_; }
+    const TScriptKept& Kept() const { return kept_; }
 
 private:
-    // The first `statements` of the text have run: committed, where no transaction is open,
-    // else up to the last COMMIT a batch passed.
-    void Ran(int statements) {
-        committed_ = connection_.Transaction() == TTransactionState::Idle
-                         ? statements
-                         : std::max(committed_, connection_.Committed());
+    // The facts of a batch.
+    void Starts(int number) override {
+        connection_.Book().Admit(part_->StatementsBefore + std::min(number, part_->Statements));
+    }
+    void Ended(int number, TTransactionState after) override {
+        ended_ = number;
+        See(number, after);
+    }
+    bool Cancelled() const override { return connection_.Book().CancelRequested(); }
+
+    // Statement `number` of the part in hand ended, leaving the transaction as `after` says,
+    // or, where the engine does not tell, as its words do.
+    void See(int number, TTransactionState after) {
+        kept_.Ended(part_->StatementsBefore + number,
+                    after == TTransactionState::Unknown ? SeenByWords(number) : after, batch_);
+    }
+
+    TTransactionState SeenByWords(int number) {
+        const TSqlStatement& statement = part_->Texts[static_cast<std::size_t>(number - 1)];
+        const TTransactionState seen =
+            AfterWords(TransactionWord(Statement(*part_, statement).Text, connection_.Dialect()),
+                       connection_.Book().SeenTransaction());
+        connection_.Book().SeeTransaction(seen);
+        // A transaction a text opened may end unseen (an engine that commits on DDL).
+        return seen == TTransactionState::Open ? TTransactionState::Unknown : seen;
+    }
+
+    // The first `statements` of the part have run.
+    void PartEnded(int statements) {
+        kept_.Settled(part_->StatementsBefore + statements, connection_.Transaction());
     }
 
     long long RunPart(const TScriptPart& part, const std::function<std::string_view()>& more) {
         if (part.Copy) {
-            const TCopyData data = Data(*part.Copy, more);
-            return connection_.RunBatch(Text(part), part.Texts, &data);
+            const TCopyData data = Data(part, more);
+            return RunBatch({Text(part), part.Texts, part.Line, &data});
         }
         if (Batched(part.Texts.size()))
-            return connection_.RunBatch(Text(part), part.Texts, nullptr);
+            return RunBatch({Text(part), part.Texts, part.Line, nullptr});
         long long changed = -1;
         for (std::size_t index = 0; index < part.Texts.size(); ++index)
-            AddRowsChanged(changed, RunOne(part, index, &TDriverConnection::RunStatement));
+            AddRowsChanged(changed, RunOne(index, &TDriverConnection::RunStatement));
         return changed;
     }
 
@@ -80,39 +123,61 @@ private:
         return statements > 1 && connection_.TakesBatches();
     }
 
-    // Statement `index` of the part, through the driver's `run`; its failure named in the
-    // whole text, with what the engine kept of the statements before it.
-    template <typename TRun>
-    std::invoke_result_t<TRun, TDriverConnection&, const TStatementText&>
-    RunOne(const TScriptPart& part, std::size_t index, TRun run) {
-        const TSqlStatement& statement = part.Texts[index];
-        const int number = static_cast<int>(index) + 1;
-        connection_.AdmitStatement(number);
-        const TTransactionState before = connection_.Transaction();
+    long long RunBatch(const TBatch& batch) {
+        ended_ = 0;
+        batch_ = true;
         try {
-            return (connection_.*run)(Statement(part, statement));
-        } catch (const ENoResultSet&) {
-            throw; // the whole text was carried out
+            const long long changed = connection_.RunBatch(batch, *this);
+            batch_ = false;
+            return changed;
         } catch (const EDatabaseError& error) {
-            throw Placed(ShiftedBy(error, statement.Begin), part, number, before);
+            batch_ = false;
+            throw Failed(error, FailedInBatch(error, batch.Statements));
         }
     }
 
-    EDatabaseError Placed(const EDatabaseError& error, const TScriptPart& part, int number,
-                          TTransactionState before) const {
-        const EDatabaseError shifted = ShiftedBy(error, part.Begin);
-        const int whole = part.StatementsBefore + number;
-        const int line = part.Line - 1 + part.Texts[static_cast<std::size_t>(number - 1)].Line;
-        if (connection_.Connected())
-            return StatementFailure(shifted, whole, line,
-                                    EarlierWork(before, connection_.Transaction()), committed_);
-        // Lost, the engine ended an open transaction unseen; where none was open, the
-        // statements before this one had committed.
-        if (before == TTransactionState::Unknown)
-            return LostConnectionFailure(shifted, whole, line,
-                                         TEarlierWork::CommittedUnlessInTransaction, committed_);
-        return LostConnectionFailure(shifted, whole, line, TEarlierWork::Unknown,
-                                     before == TTransactionState::Idle ? whole - 1 : committed_);
+    // The statement that holds the error's position, or else the first one that did not end.
+    int FailedInBatch(const EDatabaseError& error, const std::vector<TSqlStatement>& statements) {
+        std::size_t index = static_cast<std::size_t>(ended_);
+        if (error.Position() != std::string::npos) {
+            index = 0;
+            while (index + 1 < statements.size() && statements[index + 1].Begin <= error.Position())
+                ++index;
+        }
+        return static_cast<int>(std::min(index, statements.size() - 1)) + 1;
+    }
+
+    // Statement `index` of the part, through the driver's `run`.
+    template <typename TRun>
+    std::invoke_result_t<TRun, TDriverConnection&, const TStatementText&> RunOne(std::size_t index,
+                                                                                 TRun run) {
+        const TSqlStatement& statement = part_->Texts[index];
+        const int number = static_cast<int>(index) + 1;
+        Starts(number);
+        try {
+            auto result = (connection_.*run)(Statement(*part_, statement));
+            See(number, connection_.Transaction());
+            return result;
+        } catch (const ENoResultSet&) {
+            See(number, connection_.Transaction());
+            throw; // the whole text was carried out
+        } catch (const EDatabaseError& error) {
+            throw Failed(ShiftedBy(error, statement.Begin), number);
+        }
+    }
+
+    // The failure of statement `number` of the part in hand, its position one in the part's
+    // text, placed in the whole text with what became of the statements before it.
+    EDatabaseError Failed(const EDatabaseError& error, int number) {
+        const EDatabaseError shifted = ShiftedBy(error, part_->Begin);
+        const int whole = part_->StatementsBefore + number;
+        const int line = part_->Line - 1 + part_->Texts[static_cast<std::size_t>(number - 1)].Line;
+        if (!connection_.Connected()) {
+            connection_.Book().SeeTransaction(TTransactionState::Idle); // the session ended
+            return kept_.Lost(shifted, whole, line).OfKind(TFailureKind::LostConnection);
+        }
+        return kept_.Failure(shifted, whole, line, connection_.Transaction(),
+                             error.Kind() == TFailureKind::Cancelled);
     }
 
     TStatementText Statement(const TScriptPart& part, const TSqlStatement& statement) const {
@@ -121,9 +186,11 @@ private:
                 part.Line - 1 + statement.BeginLine, statement.Closed};
     }
 
-    TCopyData Data(const TCopyRows& rows, const std::function<std::string_view()>& more) const {
-        return {std::string_view(text_).substr(rows.Begin, rows.End - rows.Begin), rows.Begin,
-                rows.Line, more};
+    // The COPY's data, their offset one in the part's text, as a batch's positions are.
+    TCopyData Data(const TScriptPart& part, const std::function<std::string_view()>& more) const {
+        const TCopyRows& rows = *part.Copy;
+        return {std::string_view(text_).substr(rows.Begin, rows.End - rows.Begin),
+                rows.Begin - part.Begin, rows.Line, more};
     }
 
     // A part that is the whole text runs from the text itself, which is then never copied.
@@ -137,7 +204,10 @@ private:
     TDriverConnection& connection_;
     const std::string& text_;
     std::string own_;
-    int committed_ = 0;
+    TScriptKept kept_;
+    const TScriptPart* part_ = nullptr;
+    int ended_ = 0;      // of the batch in hand
+    bool batch_ = false; // a batch runs, whose Idle after a statement is a COMMIT it passed
 };
 } // namespace
 
@@ -148,27 +218,27 @@ void AddRowsChanged(long long& total, long long rows) {
 
 long long ExecuteScript(TDriverConnection& connection, const std::string& text,
                         const std::vector<TScriptPart>& parts) {
-    int committed = 0;
-    return ExecuteScriptPiece(connection, text, parts, committed, nullptr);
+    TScriptKept kept;
+    return ExecuteScriptPiece(connection, text, parts, kept, nullptr);
 }
 
 long long ExecuteScriptPiece(TDriverConnection& connection, const std::string& text,
-                             const std::vector<TScriptPart>& parts, int& committed,
+                             const std::vector<TScriptPart>& parts, TScriptKept& kept,
                              const std::function<std::string_view()>& more) {
-    TScriptRun run(connection, text, committed);
+    TScriptRun run(connection, text, kept);
     run.Refuse(parts, false);
     long long changed = -1;
     for (const TScriptPart& part : parts)
         AddRowsChanged(changed,
                        run.Execute(part, part.Runs, &part == &parts.back() ? more : nullptr));
-    committed = run.Committed();
+    kept = run.Kept();
     return changed;
 }
 
 std::unique_ptr<TCursor> OpenScript(TDriverConnection& connection, const std::string& text,
                                     const std::vector<TScriptPart>& parts) {
     if (parts.empty())
-        throw EDatabaseError("No SQL statement available");
+        throw EDatabaseError("No SQL statement available", TFailureKind::Refused);
     TScriptRun run(connection, text);
     run.Refuse(parts, !parts.back().Copy);
     for (auto part = parts.begin(); part + 1 != parts.end(); ++part)

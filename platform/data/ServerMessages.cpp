@@ -3,7 +3,7 @@
 #include <utility>
 
 void TServerMessages::Add(int statement, std::string text) {
-    const std::lock_guard lock(mutex_);
+    const TLock lock(mutex_);
     if (messages_.size() < kKept)
         messages_.push_back({std::time(nullptr), statement, std::move(text)});
     else
@@ -11,7 +11,7 @@ void TServerMessages::Add(int statement, std::string text) {
 }
 
 std::vector<TServerMessage> TServerMessages::Take() {
-    const std::lock_guard lock(mutex_);
+    const TLock lock(mutex_);
     std::vector<TServerMessage> taken = std::exchange(messages_, {});
     if (leftOut_ > 0)
         taken.push_back({std::time(nullptr), 0,

@@ -1,7 +1,8 @@
 #pragma once
+#include "Mutex.h"
+
 #include <cstddef>
 #include <ctime>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
     std::vector<TServerMessage> Take();
 
 private:
-    std::mutex mutex_;
-    std::vector<TServerMessage> messages_;
-    std::size_t leftOut_ = 0;
+    TMutex mutex_;
+    std::vector<TServerMessage> messages_ GUARDED_BY(mutex_);
+    std::size_t leftOut_ GUARDED_BY(mutex_) = 0;
 };

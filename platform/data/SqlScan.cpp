@@ -256,7 +256,8 @@ private:
                              " times, but the batch is too long to be held while a file runs; "
                              "none of the file was run. Split the batch, or open the file in "
                              "the editor and run it from there")
-            .OnLine(line);
+            .OnLine(line)
+            .OfKind(TFailureKind::Refused);
     }
 
     std::string_view sql_;

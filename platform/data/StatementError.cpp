@@ -63,10 +63,18 @@ std::string WhatBecameOf(int count, int committed, TEarlierWork rest) {
                                           : Fate(last, count - committed, rest));
 }
 
+// The layer's line goes before the driver's last one, which stays last.
 EDatabaseError Placed(const EDatabaseError& error, int number, int line, const std::string& what) {
-    return EDatabaseError(error.Message() + "\nStatement " + std::to_string(number) + ", on line " +
-                              std::to_string(line) + ", failed; " + what,
-                          error.EngineCode(), error.Position());
+    return EDatabaseError(error.Body() + "\nStatement " + std::to_string(number) + ", on line " +
+                              std::to_string(line) + ", failed; " + what + error.Trailer(),
+                          error.EngineCode(), error.Position())
+        .OfKind(error.Kind())
+        .OnLine(error.Line());
+}
+
+// A driver that named a line of its own (a COPY's data row) keeps it.
+EDatabaseError OnLineOf(const EDatabaseError& error, int line) {
+    return error.OnLine(error.Line() > 0 ? error.Line() : line);
 }
 } // namespace
 
@@ -86,18 +94,19 @@ TEarlierWork EarlierWork(TTransactionState before, TTransactionState after) {
 
 EDatabaseError StatementFailure(const EDatabaseError& error, int number, int line,
                                 TEarlierWork rest, int committed) {
-    return (number <= 1 ? error
-                        : Placed(error, number, line, WhatBecameOf(number - 1, committed, rest)))
-        .OnLine(line);
+    return OnLineOf(number <= 1
+                        ? error
+                        : Placed(error, number, line, WhatBecameOf(number - 1, committed, rest)),
+                    line);
 }
 
 EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,
                                      TEarlierWork rest, int committed) {
-    return (number <= 1 ? error
-                        : Placed(error, number, line,
-                                 "the connection to the database was lost: " +
-                                     WhatBecameOf(number - 1, committed, rest)))
-        .OnLine(line);
+    return OnLineOf(number <= 1 ? error
+                                : Placed(error, number, line,
+                                         "the connection to the database was lost: " +
+                                             WhatBecameOf(number - 1, committed, rest)),
+                    line);
 }
 
 EDatabaseError ShiftedBy(const EDatabaseError& error, std::size_t offset) {

@@ -1,5 +1,6 @@
 #include "AppendFile.h"
 
+#include "BatchMark.h"
 #include "InOutError.h"
 
 #include <algorithm>
@@ -124,20 +125,27 @@ bool TAppendFile::WritePieces(const TPieces& pieces) {
 }
 
 int TAppendFile::AppendPieces(const TPieces& pieces) {
+    const TBatchMark mark(path_, fd_);
+    mark.CutTornBatch();
     // The length is taken under the lock: no cooperating writer appends between it and the cut.
     struct stat before {};
     if (::fstat(fd_, &before) != 0)
         return errno;
+    mark.Begin(before.st_size);
     const auto cutBack = [&] { return ::ftruncate(fd_, before.st_size) == 0 && ::fsync(fd_) == 0; };
+    int failure = 0;
     try {
-        if (WritePieces(pieces))
-            return 0;
+        if (!WritePieces(pieces))
+            failure = errno;
     } catch (...) {
-        cutBack();
+        if (cutBack())
+            mark.End();
         throw;
     }
-    const int failure = errno;
-    return cutBack() ? failure : errno;
+    if (failure != 0 && !cutBack())
+        return errno; // the mark stays, so the next writer cuts the batch off
+    mark.End();
+    return failure;
 }
 
 // Tried rather than awaited: a blocked flock is given up by no cancel.

@@ -11,7 +11,8 @@
 // at Append, then goes to disk (fsync). Append holds an exclusive advisory lock (flock) on the
 // file while it writes, so cooperating writers never interleave their batches; a batch that fails
 // part-way is cut off again under that lock, leaving the file byte for byte as it was, and no
-// other writer's batch can have followed it. Every failure names the file: EInOutError, or
+// other writer's batch can have followed it; one whose writer was killed on the way is cut off by
+// the next Append (TBatchMark). Every failure names the file: EInOutError, or
 // Exception for a file of another kind. The destructor closes a file that is still open, so an
 // error path never leaks the descriptor. Used by one thread at a time.
 class TAppendFile {

@@ -5,9 +5,13 @@
 #include <string>
 #include <string_view>
 
-// A text file read forward in blocks, as UTF-8, its code page taken as ReadTextFile takes a file
-// whole: Examine reads it through first, so that no block is given in a code page that a later
-// byte of the file disproves. For files too large to be held whole.
+// A script file read forward in blocks, so that a file too large to be held whole still runs.
+// Examine reads it through first and tells how its text reaches the engine, so that no block is
+// given in a form that a later byte of the file disproves: as its bytes stand where it declares
+// its client encoding or is UTF-8 throughout; from Windows-1250 where it declares nothing and
+// every byte is a letter of that code page, with no UTF-8 letters among them; from UTF-16 where
+// it starts with that byte order mark. Line ends stay as they are. Owned by one thread; a copy
+// reads on another.
 class TTextFileBlocks {
 public:
     static constexpr std::size_t BlockBytes = std::size_t{4} << 20;
@@ -29,25 +33,32 @@ public:
     // reading up.
     std::function<void()> OnBlock;
 
-    // Reads the file through and back to its start: raises Exception where it holds a NUL byte,
-    // as no text file does.
+    // Reads the file through and back to its start. Raises Exception, naming the file, where it
+    // holds a NUL byte (as no text file does), declares an encoding whose letters can hide ASCII
+    // bytes (HidesAscii), or declares none and is neither UTF-8 nor Windows-1250 text, or holds
+    // UTF-8 letters and bytes that are not UTF-8 (naming the first one's line and column).
     void Examine();
     void Rewind();
-    // Appends the next block to text, as UTF-8, its lines ended by LF; false once the file has
-    // ended.
+    // Appends the next block's text as it reaches the engine; false once the file has ended.
     bool Read(std::string& text);
+
+    enum class TForm { Bytes, Windows1250, Utf16Le, Utf16Be };
 
 private:
     // Reads the next block's bytes as they stand in the file into `into`, BlockBytes long;
     // how many it read, 0 at the file's end.
     std::size_t ReadBlock(char* into);
-    void AppendLines(std::string_view bytes, std::string& text);
+    // The line and column, in characters from 1, of the byte at `offset`.
+    std::string PlaceOf(std::uint64_t offset);
+    [[noreturn]] void RefuseText(const std::string& why, std::uint64_t offset);
+    void ExamineUtf16();
+    void AppendUtf16(std::string_view bytes, std::string& text);
 
     std::filesystem::path path_;
     std::uint64_t size_ = 0; // before fd_, whose opening sets it
     int fd_;
     std::uint64_t done_ = 0;
-    bool windows1250_ = false;
-    bool afterReturn_ = false; // the block before ended in CR
+    TForm form_ = TForm::Bytes;
     std::string buffer_;
+    std::string unfinished_; // UTF-16 bytes that the block before left unfinished
 };

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "RunningCall.h"
 #include "RunningWindow.h"
+#include "Timing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,16 +17,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace {
-// A call that ends this soon is waited for without an event loop: it costs no turn of the loop,
-// and a pause this short is not seen.
-constexpr std::chrono::milliseconds kQuiet{2};
-constexpr int kWindowAfterMs = 500;
-
 bool IsInput(QEvent::Type type) {
     switch (type) {
     case QEvent::MouseButtonPress:
@@ -47,15 +42,12 @@ bool IsInput(QEvent::Type type) {
     }
 }
 
-constexpr int kCloseRetryMs = 50;
-constexpr int kDropCheckMs = 200;
-
 void CloseWhenNoBoxIsUp(const QPointer<QWidget>& widget) {
     QTimer::singleShot(0, widget, [widget] {
         if (!QApplication::activeModalWidget())
             widget->close();
         else
-            QTimer::singleShot(kCloseRetryMs, widget, [widget] { CloseWhenNoBoxIsUp(widget); });
+            QTimer::singleShot(kCloseRetry, widget, [widget] { CloseWhenNoBoxIsUp(widget); });
     });
 }
 
@@ -145,12 +137,12 @@ private:
 // thread only posts an event that the window's thread made, so everything the wake-up reads was
 // written on this thread or under this lock: Qt's event queue locks in ways a race checker cannot
 // follow.
-std::mutex waitingMutex;
-std::vector<std::pair<const TRunningCall*, QEventLoop*>> waiting;
+TMutex waitingMutex;
+std::vector<std::pair<const TRunningCall*, QEventLoop*>> waiting GUARDED_BY(waitingMutex);
 
 // Ends the loops whose calls have ended; on the window's thread.
 void WakeEndedWaits() {
-    const std::lock_guard lock(waitingMutex);
+    const TLock lock(waitingMutex);
     for (const auto& [call, loop] : waiting)
         if (call->Ended())
             loop->quit();
@@ -172,11 +164,11 @@ TWaker* waker = nullptr;
 class TWaiting {
 public:
     TWaiting(const TRunningCall& call, QEventLoop& loop) : call_(call) {
-        const std::lock_guard lock(waitingMutex);
+        const TLock lock(waitingMutex);
         waiting.emplace_back(&call, &loop);
     }
     ~TWaiting() {
-        const std::lock_guard lock(waitingMutex);
+        const TLock lock(waitingMutex);
         std::erase_if(waiting, [this](const auto& entry) { return entry.first == &call_; });
     }
     TWaiting(const TWaiting&) = delete;
@@ -214,9 +206,9 @@ void WaitInEventLoop(TRunningCall& call) {
             call.SinceCancel() >= kCancelAnswerTime)
             call.Drop();
     });
-    dropping.start(kDropCheckMs);
-    // At most kWindowAfterMs, so it fits the timer's int.
-    showing.start(static_cast<int>(std::max<qint64>(0, kWindowAfterMs - clock.elapsed())));
+    dropping.start(kDropCheck);
+    showing.start(std::max(std::chrono::milliseconds(0),
+                           kRunningWindowAfter - std::chrono::milliseconds(clock.elapsed())));
     while (!call.Ended()) {
         // An application that quits ends every loop at once: the call is then cancelled.
         if (loop.exec() != 0) {

@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "Query.h"
 #include "ScopedFlag.h"
+#include "Timing.h"
 
 #include <QBrush>
 #include <QFont>
@@ -12,9 +13,6 @@
 #include <QTextDocument>
 
 namespace {
-// How often rows read in the background are looked for while they come.
-constexpr int kArrivalsMs = 40;
-
 // Listeners of a change may ask for more rows while it is told; none can come until it is over.
 QString CellString(const TCell& cell) {
     if (cell.Real)
@@ -73,7 +71,7 @@ QString TooltipText(const TCell& cell) {
 TDataSetModel::TDataSetModel(TDataSource* source, QObject* parent)
     : QAbstractTableModel(parent), source_(source) {
     source_->OnStateChange = [this] { Reset(); };
-    arrivals_.setInterval(kArrivalsMs);
+    arrivals_.setInterval(kArrivalsLook);
     connect(&arrivals_, &QTimer::timeout, this, [this] { TakeArrived(); });
     Reset();
 }

@@ -2,6 +2,7 @@
 
 #include "RunningCall.h"
 #include "ScreenPlacement.h"
+#include "Timing.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,7 +71,7 @@ TRunningWindow::TRunningWindow(QWidget* owner, TRunningCall& call, QElapsedTimer
     layout->addWidget(activity_);
     layout->addWidget(elapsed_);
     layout->addLayout(buttons);
-    ticker_.setInterval(200);
+    ticker_.setInterval(kRunningWindowTick);
     connect(&ticker_, &QTimer::timeout, this, [this] { Refresh(); });
     ticker_.start();
     Refresh();

@@ -54,11 +54,8 @@ TEST_F(ConsoleRunFile, AFileRunsFromTheDiskLoggedAndAsOneLineOfTheHistory) {
     RunFile(script);
     EXPECT_EQ(message, "Število spremenjenih vrstic: 3");
     EXPECT_EQ(Scalar("select group_concat(x) from t"), "1,2,č");
-    EXPECT_EQ(home.Read("Temp/Modify.Sql"),
-              file.substr(0, file.find('\n')) +
-                  "\r\ncreate table t(x);\r\ninsert into t values (1), (2);\r\ninsert into t "
-                  "values ('č')\r\nGo\r\n\r\n")
-        << "every line ended by CR LF, then Go";
+    EXPECT_EQ(home.Read("Temp/Modify.Sql"), file + "\r\nGo\r\n\r\n")
+        << "the file's bytes as they stand, a break after its last line, then Go";
     EXPECT_EQ(LinesOf(MemoLines(form->MStavki)),
               std::vector<std::string>{"-- Zaženi datoteko: " + (home / "skript.sql").string() +
                                        " (100 bajtov, 3 stavki)"});

@@ -41,10 +41,13 @@ protected:
         try {
             query.ExecSQL();
         } catch (const EDatabaseError& error) {
+            kind = error.Kind();
             return error.Message();
         }
         return "";
     }
+
+    TFailureKind kind = TFailureKind::Engine; // the last failure's
 
     bool cancelling = false;
     int cancelAt = 1;
@@ -91,9 +94,7 @@ TEST_F(CancellingWait, AScriptStopsAtTheStatementThatRunsAndKeepsWhatCameBefore)
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(seen.Statement, 3);
     EXPECT_EQ(seen.Statements, 4);
-    EXPECT_TRUE(message.starts_with("interrupted") ||
-                message.starts_with("The statement was not started"))
-        << message;
+    EXPECT_EQ(kind, TFailureKind::Cancelled) << message;
     EXPECT_NE(message.find("committed before the cancel stays committed"), std::string::npos);
     cancelling = false;
     SetSqlText(query, "select group_concat(x) from k");

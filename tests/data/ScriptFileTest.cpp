@@ -24,8 +24,9 @@ protected:
 
     TFileRun Run(const std::string& script) {
         home.Write("script.sql", script);
-        return query.ExecFile(home / "script.sql",
-                              [](TTextFileBlocks&, const std::function<bool()>&) {});
+        return query.ExecFile(
+            home / "script.sql",
+            [](TTextFileBlocks&, const std::function<void()>&, const std::function<bool()>&) {});
     }
 
     EScriptFileError FailureOf(const std::string& script) {
@@ -166,9 +167,9 @@ TEST_F(ScriptFile, AFailureInALaterBlockNamesTheFilesLineAndColumn) {
               std::to_string(Inserts(head) + 2) + "\n");
 }
 
-// The code page is told from the whole file, and lines end as in the editor's "Odpri...": CR LF
-// and a CR alone as LF, also where a block's end falls between CR and LF.
-TEST_F(ScriptFile, AWindows1250FileIsReadAsTheEditorReadsIt) {
+// The code page is told from the whole file, and its line ends stay as they are, also where a
+// block's end falls between CR and LF.
+TEST_F(ScriptFile, AWindows1250FileIsReadFromItsCodePageWithItsLineEnds) {
     const std::string head = FilledTo("CREATE TABLE t(x);\n", kBlock - 7);
     Run(head + "SELECT\r\n1;\r\nINSERT INTO t VALUES ('a\r\nb\rc');\r\n" +
         "INSERT INTO t VALUES ('\x8amarje \xe8\x9a\x9e');\n");
@@ -176,7 +177,7 @@ TEST_F(ScriptFile, AWindows1250FileIsReadAsTheEditorReadsIt) {
     EXPECT_EQ(ToolOutput({"sqlite3", Database().string(),
                           "SELECT replace(x, char(10), '|') FROM t WHERE x LIKE 'a%'"},
                          home / "."),
-              "a|b|c\n");
+              "a\r|b\rc\n");
     EXPECT_EQ(ToolOutput({"sqlite3", Database().string(), "SELECT x FROM t WHERE x LIKE '%marje%'"},
                          home / "."),
               "Šmarje čšž\n");
@@ -187,14 +188,16 @@ TEST_F(ScriptFile, AWindows1250FileIsReadAsTheEditorReadsIt) {
 TEST_F(ScriptFile, ACancelWhileTheFileIsLoggedRunsNoneOfIt) {
     home.Write("script.sql", FilledTo("CREATE TABLE t(x);\n", 3 * kBlock));
     try {
-        query.ExecFile(
-            home / "script.sql", [this](TTextFileBlocks& file, const std::function<bool()>&) {
-                db.Connection().RequestCancel(); // "Prekliči", pressed while the log reads the file
-                for (std::string text; file.Read(text); text.clear()) {
-                }
-            });
+        query.ExecFile(home / "script.sql", [this](TTextFileBlocks& file,
+                                                   const std::function<void()>&,
+                                                   const std::function<bool()>&) {
+            db.Connection().RequestCancel(); // "Prekliči", pressed while the log reads the file
+            for (std::string text; file.Read(text); text.clear()) {
+            }
+        });
         ADD_FAILURE() << "the file ran";
     } catch (const EScriptFileError& error) {
+        EXPECT_EQ(error.Kind(), TFailureKind::Cancelled) << error.Message();
         EXPECT_NE(error.Message().find("None of the file was run"), std::string::npos)
             << error.Message();
     }

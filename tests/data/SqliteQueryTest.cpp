@@ -66,16 +66,6 @@ TEST_F(SqliteQuery, RowsAffectedCountsWhatEachTextChanged) {
         EXPECT_EQ(Exec(c.sql), c.rows) << c.sql;
 }
 
-TEST_F(SqliteQuery, SeveralStatementsAllRunAndStopAtTheFirstError) {
-    const std::string error = ErrorOf([&] {
-        Exec("create table t(x);\ninsert into t values (1);\ninsert into missing values (2);\n"
-             "insert into t values (3)");
-    });
-    EXPECT_EQ(error.substr(0, error.find('\n')), "no such table: missing");
-    Open("select x from t");
-    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"1"}}));
-}
-
 TEST_F(SqliteQuery, OpenRunsTheLeadingStatementsAndShowsTheLast) {
     Open("create table t(a, b);\ninsert into t values (1, ''), (2.5, null), ('č', x'00ff');\n"
          "select a, b from t order by rowid");
@@ -127,15 +117,6 @@ TEST_F(SqliteQuery, RealsReadAsPostgresqlWritesThemInTheGridTheClipboardAndCsv) 
     }
 }
 
-TEST_F(SqliteQuery, OpenOnAStatementWithoutRowsCarriesItOutThenFails) {
-    Exec("create table t(x)");
-    EXPECT_EQ(ErrorOf([&] { Open("insert into t values (7)"); }),
-              "The statement was carried out, but it returns no result set");
-    EXPECT_FALSE(query.Active());
-    Open("select count(*) from t");
-    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"1"}}));
-}
-
 TEST_F(SqliteQuery, ATextWithoutStatementFailsAfterConnecting) {
     for (const std::string sql : {"", "  \n ", "-- nothing\n/* here */ ;"}) {
         db.Close();
@@ -145,6 +126,7 @@ TEST_F(SqliteQuery, ATextWithoutStatementFailsAfterConnecting) {
     }
 }
 
+// SQLite's own markers, which its driver finds; the layer's check is the driver suite's.
 TEST_F(SqliteQuery, ParameterMarkersFailCastsAndQuotesDoNot) {
     Exec("create table t(x)");
     EXPECT_EQ(ErrorOf([&] { Exec("insert into t values (:value)"); }),
@@ -227,20 +209,6 @@ TEST_F(SqliteQuery, AMissingDatabaseFileIsCreatedOnlyWhenTheAliasSaysSo) {
     db.SetAliasName("NEW");
     EXPECT_EQ(Exec("create table t(x)"), 0);
     EXPECT_TRUE(std::filesystem::exists(home / "new.sqlite"));
-}
-
-TEST_F(SqliteQuery, ANulCharacterIsRefusedWithItsLineBeforeTheEngineSeesIt) {
-    Exec("create table t(x)");
-    const std::string nul("\0", 1);
-    for (const auto& sql : {"insert into t values (1);\ninsert into t values (2)" + nul + "\n",
-                            "insert into t values (1);\n" + nul + "insert into t values (2)"}) {
-        EXPECT_EQ(ErrorOf([&] { Exec(sql); }),
-                  "Line 2 of the SQL text holds a NUL character (U+0000), which no statement may "
-                  "contain; remove it and run the text again");
-        EXPECT_EQ(ErrorOf([&] { Open(sql); }).substr(0, 7), "Line 2 ");
-    }
-    Open("select count(*) from t");
-    EXPECT_EQ(ReadAll(), (std::vector<std::vector<std::string>>{{"0"}}));
 }
 
 // The engine's text, then psql's layout of a position: the line that holds it and a caret under

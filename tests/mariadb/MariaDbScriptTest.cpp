@@ -84,8 +84,8 @@ TEST_F(MariaDbScript, AFailureSaysWhatTheServerKept) {
     EXPECT_EQ(Client("SELECT count(*) FROM k;"), "2");
 }
 
-// A dump's BLOBs are raw bytes between quotes (no --hex-blob), every byte value among them: a
-// restore through "Start" holds them byte for byte.
+// A dump's BLOBs are raw bytes between quotes (no --hex-blob), every byte value among them: the
+// restore holds them byte for byte, through "Start" and through the file run.
 TEST_F(MariaDbScript, ADumpWithRawBlobsIsRestoredByteForByte) {
     std::string all;
     for (int byte = 0; byte < 256; ++byte)
@@ -98,7 +98,10 @@ TEST_F(MariaDbScript, ADumpWithRawBlobsIsRestoredByteForByte) {
     const std::string dump = MariaDb().Dump("blobs", {"--skip-dump-date"});
     ASSERT_NE(dump.find(std::string("\xFF", 1)), std::string::npos) << "no raw bytes in the dump";
     const std::string expected = Client("SELECT n, HEX(v) FROM blobs.b ORDER BY n;");
-    Exec("DROP TABLE IF EXISTS b");
-    EXPECT_EQ(Exec(dump), 3);
-    EXPECT_EQ(Client("SELECT n, HEX(v) FROM b ORDER BY n;"), expected);
+    const auto ways = Ways(); // "Start", then the file run
+    for (std::size_t way = 0; way < ways.size(); ++way) {
+        Exec("DROP TABLE IF EXISTS b");
+        EXPECT_EQ(ways[way](dump), 3) << way;
+        EXPECT_EQ(Client("SELECT n, HEX(v) FROM b ORDER BY n;"), expected) << way;
+    }
 }

@@ -99,7 +99,7 @@ TEST_F(OdbcLogin, AServerThatCannotBeReachedFailsWithTheDriversMessage) {
     }
 }
 
-// How a server that never answers is given up is in the conformance suite; here, the key itself.
+// How a server that never answers is given up is in the driver suite; here, the key itself.
 TEST_F(OdbcLogin, AConnectTimeoutThatIsNoNumberIsRefusedBeforeConnecting) {
     const TSilentListener silent;
     WriteAliases("[BADTIMEOUT]\nDRIVER = POSTGRES\nCONNECT TIMEOUT = soon\n"

@@ -52,37 +52,11 @@ TEST_F(OdbcStatement, BatchesClosedByGoRunInTurnOnEveryEngine) {
         // A batch the engine takes whole does not tell which of its statements failed.
         EXPECT_TRUE(alias == "MARIADB" ||
                     error.Message().ends_with(
-                        "Statement 3, on line 4, failed; the 2 statements before it were carried "
-                        "out, and committed as they ran unless the text opened a transaction "
-                        "itself"))
+                        "Statement 3, on line 4, failed; of the 2 statements before it, the "
+                        "first one was committed; the last one was carried out"))
             << alias << ": " << error.Message();
         EXPECT_NE(error.Message().find("nosuch"), std::string::npos) << alias;
     }
-}
-
-TEST_F(OdbcStatement, OpenShowsTheLastStatementsResultSplitByTheEnginesQuoting) {
-    const struct {
-        std::vector<std::string> aliases;
-        std::string sql;
-        std::string value;
-    } cases[] = {
-        {Engines(), "SELECT 1; SELECT 2", "2"},
-        {Engines(), "SELECT 1;\nSELECT 2;\n-- done; really\n", "2"},
-        {Engines(), "SELECT ';'; SELECT 'b'", "b"},
-        {Engines(), "SELECT 'č;š' /* ; */", "č;š"},
-        {{"MARIADB", "MARIADB1"}, "SELECT 'it\\'s;'", "it's;"},
-        {{"MARIADB", "MARIADB1"}, "# a; comment\nSELECT 3", "3"},
-        {{"MARIADB", "MARIADB1"}, "SELECT `a;` FROM (SELECT 5 AS `a;`) s", "5"},
-        {{"PGODBC"}, "SELECT $$a;b$$", "a;b"},
-        {{"PGODBC"}, "SELECT 1 /* ; /* nested; */ ; */; SELECT 'after'", "after"},
-        {{"SQLITEODBC"}, "SELECT \"a;\" FROM (SELECT 5 AS \"a;\")", "5"},
-    };
-    for (const auto& c : cases)
-        for (const std::string& alias : c.aliases) {
-            SCOPED_TRACE(alias + ": " + c.sql);
-            Use(alias);
-            EXPECT_EQ(Value(c.sql), c.value);
-        }
 }
 
 TEST_F(OdbcStatement, MariaDbWithItsMultiStatementOptionTakesTheTextAsOneBatch) {
@@ -132,35 +106,6 @@ TEST_F(OdbcStatement, CompoundStatementsGoWholeWhereTheLayerSplitsTheText) {
     Exec("DROP TABLE tc");
 }
 
-TEST_F(OdbcStatement, SeveralStatementsStopAtTheFirstErrorWithTheDriversTextAndSqlState) {
-    const struct {
-        std::string alias;
-        std::string message;
-        std::string sqlState;
-    } cases[] = {
-        {"MARIADB", "Table 'vedrun.missing' doesn't exist", "42S02"},
-        {"MARIADB1", "Table 'vedrun.missing' doesn't exist", "42S02"},
-        {"PGODBC", "relation \"missing\" does not exist", "42P01"},
-        {"SQLITEODBC", "no such table: missing", "HY000"},
-    };
-    for (const auto& c : cases) {
-        Use(c.alias);
-        Exec("CREATE TEMPORARY TABLE t (id INTEGER)");
-        const EDatabaseError error = ErrorOf([&] {
-            Exec("INSERT INTO t VALUES (1); SELECT * FROM missing; INSERT INTO t VALUES (2)");
-        });
-        EXPECT_NE(error.Message().find(c.message), std::string::npos)
-            << c.alias << ": " << error.Message();
-        EXPECT_EQ(error.Message().find("[unixODBC]"), std::string::npos) << error.Message();
-        EXPECT_EQ(error.EngineCode(), c.sqlState) << c.alias;
-        EXPECT_EQ(Value("SELECT count(*) FROM t WHERE id = 2"), "0") << c.alias;
-        const EDatabaseError letters = ErrorOf([&] { Open("SELECT * FROM čšž_manjka"); });
-        EXPECT_NE(letters.Message().find("čšž_manjka"), std::string::npos)
-            << c.alias << ": " << letters.Message();
-        EXPECT_TRUE(db.Connected()) << c.alias;
-    }
-}
-
 // MariaDB places a syntax error by the statement's own line and the text from there on; the
 // failure points at that place in the whole text and shows its line, as the other engines do.
 TEST_F(OdbcStatement, MariaDbsSyntaxErrorIsPlacedInTheWholeText) {
@@ -178,18 +123,6 @@ TEST_F(OdbcStatement, MariaDbsSyntaxErrorIsPlacedInTheWholeText) {
         EXPECT_NE(message.find("\nLINE 4:   FORM t\n          ^\n"), std::string::npos) << message;
         EXPECT_NE(message.find("\nStatement 3, on line 3, failed; "), std::string::npos) << message;
         EXPECT_EQ(error.Position(), sql.find("FORM t")) << message;
-    }
-}
-
-TEST_F(OdbcStatement, OpeningAStatementWithoutRowsCarriesItOutThenFails) {
-    for (const std::string& alias : Engines()) {
-        Use(alias);
-        Exec("CREATE TEMPORARY TABLE t (id INTEGER)");
-        EXPECT_EQ(ErrorOf([&] { Open("SELECT 1; INSERT INTO t VALUES (7)"); }).Message(),
-                  "The statement was carried out, but it returns no result set")
-            << alias;
-        EXPECT_FALSE(query.Active());
-        EXPECT_EQ(Value("SELECT id FROM t"), "7") << alias;
     }
 }
 
@@ -312,10 +245,8 @@ TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogs
     EXPECT_EQ(Value("SELECT 'before'"), "before");
     MariaDb().Kill();
     const EDatabaseError error = ErrorOf([&] { Exec("DO 1"); });
-    // The driver names the failure as it likes: SQLSTATE 08S01, or the text below.
-    EXPECT_TRUE(error.EngineCode().starts_with("08") ||
-                error.Message().find("The connection to the database is lost\n") !=
-                    std::string::npos)
+    // The driver names the failure as it likes (SQLSTATE 08S01, or none); the layer knows it.
+    EXPECT_EQ(error.Kind(), TFailureKind::LostConnection)
         << error.EngineCode() << ": " << error.Message();
     EXPECT_TRUE(error.Message().ends_with("\nNaslednji ukaz se znova poveže z MARIADB."))
         << error.Message();
@@ -327,7 +258,8 @@ TEST_F(OdbcStatement, ALostServerLeavesTheAliasNotConnectedAndTheNextCommandLogs
     EXPECT_FALSE(db.AwaitsLogin());
 }
 
-// In autocommit those before the loss hold.
+// In autocommit those before the loss hold, and the runner, which saw no transaction opened,
+// says so.
 TEST_F(OdbcLostServer, AServerLostPartWayKeepsWhatAutocommitCommitted) {
     Use("MARIADB1");
     Exec("DROP TABLE IF EXISTS lost; CREATE TABLE lost (x INTEGER)");
@@ -335,11 +267,9 @@ TEST_F(OdbcLostServer, AServerLostPartWayKeepsWhatAutocommitCommitted) {
         3, "INSERT INTO lost VALUES (1);\nINSERT INTO lost VALUES (2);\nSELECT SLEEP(60);\n"
            "INSERT INTO lost VALUES (4)");
     EXPECT_TRUE(message.ends_with("\nStatement 3, on line 3, failed; the connection to the "
-                                  "database was lost: the 2 statements before it were carried "
-                                  "out, and committed as they ran unless the text opened a "
-                                  "transaction itself; what became of it and of such a "
-                                  "transaction is unknown\nNaslednji ukaz se znova poveže z "
-                                  "MARIADB1."))
+                                  "database was lost: the 2 statements before it were "
+                                  "committed; what became of it is unknown\nNaslednji ukaz se "
+                                  "znova poveže z MARIADB1."))
         << message;
     // The client fails on the signal unless the table holds exactly the first two rows.
     EXPECT_NO_THROW(MariaDb().Sql("DELIMITER //\nBEGIN NOT ATOMIC IF (SELECT group_concat(x ORDER "
@@ -377,6 +307,7 @@ TEST_F(OdbcStatement, CancelFromAnotherThreadStopsTheRunningStatement) {
     canceller.request_stop();
     canceller.join();
     EXPECT_NE(error.Message().find("interrupted"), std::string::npos) << error.Message();
+    EXPECT_EQ(error.Kind(), TFailureKind::Engine) << error.Message(); // not through "Prekliči"
     EXPECT_TRUE(db.Connected());
     EXPECT_EQ(Value("SELECT 'next'"), "next");
 }
@@ -398,7 +329,7 @@ TEST_F(OdbcStatement, AScriptReportsItsStatementsAndACancelStopsItThere) {
     SetWaitHook(nullptr);
     EXPECT_EQ(seen.Statement, 2);
     EXPECT_EQ(seen.Statements, 3);
-    EXPECT_NE(error.Message().find("cancelled by the user"), std::string::npos) << error.Message();
+    EXPECT_EQ(error.Kind(), TFailureKind::Cancelled) << error.Message();
     EXPECT_EQ(Value("SELECT group_concat(x) FROM k"), "1");
 }
 
@@ -457,9 +388,9 @@ TEST_F(OdbcStatement, ACancelTheServerCannotTakeLeavesTheWaitingThreadFree) {
         MariaDb().Thaw();
         call.WaitEnded();
     });
-    const std::string message = ErrorOf([&] { Exec("SELECT sleep(3600)"); }).Message();
+    const EDatabaseError error = ErrorOf([&] { Exec("SELECT sleep(3600)"); });
     SetWaitHook(nullptr);
     EXPECT_TRUE(waiterFree);
-    EXPECT_NE(message.find("cancelled by the user"), std::string::npos) << message;
+    EXPECT_EQ(error.Kind(), TFailureKind::Cancelled) << error.Message();
     EXPECT_EQ(Value("SELECT 2"), "2");
 }

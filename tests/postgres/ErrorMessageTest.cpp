@@ -145,12 +145,3 @@ TEST_F(PgErrorMessage, AFailureAfterACommitSaysWhichStatementsWereCommitted) {
     Exec("ROLLBACK");
     ExpectIds("1,2");
 }
-
-TEST_F(PgErrorMessage, AScriptOfTwentyThousandStatementsRunsWhole) {
-    constexpr int kStatements = 20000;
-    std::string sql = "BEGIN;\n";
-    for (int i = 2; i < kStatements + 2; ++i)
-        sql += "INSERT INTO tv VALUES (" + std::to_string(i) + ", 'row');\n";
-    EXPECT_EQ(Exec(sql + "COMMIT;\n"), kStatements);
-    EXPECT_EQ(Value("SELECT count(*) FROM tv"), std::to_string(kStatements + 1));
-}

@@ -36,7 +36,8 @@ long long PgQuery::Exec(const std::string& sql) {
 long long PgQuery::ExecFile(const std::string& sql) {
     home.Write("script.sql", sql);
     return query
-        .ExecFile(home / "script.sql", [](TTextFileBlocks&, const std::function<bool()>&) {})
+        .ExecFile(home / "script.sql", [](TTextFileBlocks&, const std::function<void()>&,
+                                          const std::function<bool()>&) {})
         .RowsChanged;
 }
 

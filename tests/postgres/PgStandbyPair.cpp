@@ -23,11 +23,11 @@ std::string TPgStandbyPair::Place(const TPgCluster& cluster) {
 
 void TPgStandbyPair::ExpectOnStandby(const std::string& values) const {
     EXPECT_NO_THROW(standby_.Sql(
-        "\\c vedrun\nDO $$ BEGIN FOR i IN 1..300 LOOP IF to_regclass('t') IS NOT NULL AND "
-        "(SELECT coalesce(string_agg(x::text, ',' ORDER BY x), '') FROM t) = '" +
+        "\\c vedrun\nDO $$ BEGIN FOR i IN 1..300 LOOP IF to_regclass('t') IS NOT NULL THEN "
+        "IF (SELECT coalesce(string_agg(x::text, ',' ORDER BY x), '') FROM t) = '" +
         values +
-        "' THEN RETURN; END IF; PERFORM pg_sleep(0.1); END LOOP; RAISE EXCEPTION 't holds "
-        "other rows'; END $$;"))
+        "' THEN RETURN; END IF; END IF; PERFORM pg_sleep(0.1); END LOOP; RAISE EXCEPTION "
+        "'t holds other rows'; END $$;"))
         << values;
 }
 

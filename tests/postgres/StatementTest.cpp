@@ -26,92 +26,9 @@ TEST_F(PgStatement, RowsAffectedComeFromEachStatementsCommandStatus) {
         EXPECT_EQ(Exec(c.sql), c.rows) << c.sql;
 }
 
-TEST_F(PgStatement, SeveralStatementsStopAtTheFirstErrorWithTheServersText) {
-    Exec("CREATE TEMP TABLE t (id int)");
-    const EDatabaseError error =
-        ErrorOf([&] { Exec("INSERT INTO t VALUES (1); SELECT 1 / 0; INSERT INTO t VALUES (2)"); });
-    EXPECT_EQ(error.Message().substr(0, 17), "division by zero\n");
-    EXPECT_EQ(error.EngineCode(), "22012");
-    // The server ran the text as one transaction, so its first insert went back as well.
-    EXPECT_EQ(Value("SELECT count(*) FROM t"), "0");
-
-    const EDatabaseError missing = ErrorOf([&] { Open("SELECT * FROM missing"); });
-    EXPECT_EQ(missing.Message(),
-              "relation \"missing\" does not exist\nLINE 1: SELECT * FROM missing\n"
-              "                      ^");
-    EXPECT_EQ(missing.EngineCode(), "42P01");
-}
-
-TEST_F(PgStatement, OpenShowsTheLastStatementsResult) {
-    const struct {
-        std::string sql;
-        std::string value;
-    } cases[] = {
-        {"SELECT 1; SELECT 2", "2"},
-        {"SELECT 1;\nSELECT 2;\n-- done; really\n", "2"},
-        {"SELECT ';'; SELECT 'b'", "b"},
-        {"SELECT \"a;\" FROM (SELECT 5 AS \"a;\") s", "5"},
-        {"SELECT $$a;b$$", "a;b"},
-        {"SELECT $x$;$$;$x$ || 'c'", ";$$;c"},
-        {"SELECT E'it\\'s;'", "it's;"},
-        {"SELECT 1 /* ; /* nested; */ ; */; SELECT 'after'", "after"},
-        {"CREATE TEMP TABLE s AS SELECT 7 AS v; SELECT v FROM s", "7"},
-        {"CREATE TEMP TABLE r (x int);\n"
-         "CREATE RULE r_note AS ON INSERT TO r DO ALSO (NOTIFY a; NOTIFY b);\n"
-         "SELECT 'ruled'",
-         "ruled"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Value(c.sql), c.value) << c.sql;
-}
-
-TEST_F(PgStatement, OpeningAStatementWithoutRowsCarriesItOutThenFails) {
-    Exec("CREATE TEMP TABLE t (id int)");
-    for (const std::string sql : {"INSERT INTO t VALUES (1)", "SELECT 1; UPDATE t SET id = 2"}) {
-        EXPECT_EQ(ErrorOf([&] { Open(sql); }).Message(),
-                  "The statement was carried out, but it returns no result set")
-            << sql;
-        EXPECT_FALSE(query.Active());
-    }
-    EXPECT_EQ(Value("SELECT id FROM t"), "2");
-    // A statement that returns rows opens, also when they are rows it changed.
+TEST_F(PgStatement, AStatementReturningTheRowsItChangedOpens) {
+    Exec("CREATE TEMP TABLE t (id int); INSERT INTO t VALUES (2)");
     EXPECT_EQ(Value("UPDATE t SET id = 3 RETURNING id"), "3");
-}
-
-TEST_F(PgStatement, AParameterMarkerIsRefusedButACastIsNot) {
-    EXPECT_EQ(ErrorOf([&] { Open("SELECT :name"); }).Message(), "No value for parameter 'name'");
-    EXPECT_EQ(ErrorOf([&] { Exec("SELECT 1 WHERE 2 = :two"); }).Message(),
-              "No value for parameter 'two'");
-    EXPECT_EQ(Value("SELECT '7'::int + 1"), "8");
-    // The server's own quoting: an escape string and nested comments hide what looks like one.
-    EXPECT_EQ(Value("SELECT E'it\\'s 12:30'"), "it's 12:30");
-    EXPECT_EQ(Value("SELECT /* a /* b */ :x */ 'c'"), "c");
-}
-
-// Inside brackets a colon takes a slice; the values are psql's.
-TEST_F(PgStatement, AnArraySliceIsNoParameterMarker) {
-    const struct {
-        std::string sql;
-        std::string value;
-    } cases[] = {
-        {"select (array[10,20,30])[1:2]", "{10,20}"},
-        {"select (array[10,20,30])[:2]", "{10,20}"},
-        {"select (array[10,20,30])[2:]", "{20,30}"},
-        {"select a[i:j] from (select array[10,20,30] as a, 2 as i, 3 as j) s", "{20,30}"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Value(c.sql), c.value) << c.sql;
-    EXPECT_EQ(ErrorOf([&] { Open("select (array[10,20,30])[1:2], :x"); }).Message(),
-              "No value for parameter 'x'");
-}
-
-TEST_F(PgStatement, ANulCharacterIsRefusedNotCutShort) {
-    Exec("CREATE TEMP TABLE t(x int)");
-    const std::string sql =
-        "INSERT INTO t VALUES (1);" + std::string("\0", 1) + "INSERT INTO t VALUES (2)";
-    EXPECT_EQ(ErrorOf([&] { Exec(sql); }).Message().substr(0, 48),
-              "Line 1 of the SQL text holds a NUL character (U+");
-    EXPECT_EQ(Value("SELECT count(*) FROM t"), "0");
 }
 
 TEST_F(PgStatement, CellsKeepTheirKindAndNullStaysApartFromEmptyText) {

@@ -9,9 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 // The log as the user finds it on the disk: ~/Temp/Modify.Sql, after a first batch.
@@ -37,6 +47,77 @@ protected:
         ADD_FAILURE() << "the command ran";
         return {};
     }
+};
+
+std::uint64_t SizeOf(const std::filesystem::path& file) {
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(file, unknown);
+    return unknown ? 0 : size;
+}
+
+// Waits, bounded, for the file to grow to `size` bytes, woken by each change of it.
+bool GrowsTo(const std::filesystem::path& file, std::uint64_t size) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, file.c_str(), IN_MODIFY) < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool grown = false;
+    while (!(grown = SizeOf(file) >= size) && std::chrono::steady_clock::now() < deadline) {
+        pollfd changed{watch, POLLIN, 0};
+        if (::poll(&changed, 1, 1000) > 0) {
+            char events[4096];
+            (void)!::read(watch, events, sizeof events);
+        }
+    }
+    ::close(watch);
+    return grown;
+}
+
+// The program's log writer in a process of its own (log_append), appending one batch from a
+// pipe that the test fills: it writes what it was given, then waits for more.
+class TLogWriterProcess {
+public:
+    explicit TLogWriterProcess(const std::filesystem::path& log) {
+        int pipe[2];
+        EXPECT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
+        const std::string path = log.string();
+        char* const argv[] = {const_cast<char*>(LOG_APPEND), const_cast<char*>(path.c_str()),
+                              nullptr};
+        EXPECT_EQ(::posix_spawn(&pid_, LOG_APPEND, &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[0]);
+        input_ = pipe[1];
+    }
+    ~TLogWriterProcess() {
+        ::close(input_);
+        if (pid_ > 0)
+            Kill();
+    }
+    TLogWriterProcess(const TLogWriterProcess&) = delete;
+    TLogWriterProcess& operator=(const TLogWriterProcess&) = delete;
+
+    void Give(const std::string& bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t written = ::write(input_, bytes.data() + done, bytes.size() - done);
+            ASSERT_GT(written, 0) << "the writer stopped reading";
+            done += static_cast<std::size_t>(written);
+        }
+    }
+    // True when SIGKILL ended it.
+    bool Kill() {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        const bool waited = ::waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        return waited && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int input_ = -1;
 };
 
 const std::string kInsert = "insert into t values (1);\ninsert into t values (2)";
@@ -130,8 +211,70 @@ TEST_F(LogFile, TheLogOfAFileGivesUpTheWaitForTheLockOnTheCommandsCancel) {
     TTextFileBlocks file(home / "script.sql");
     const TLockHolder holder(LogPath());
     EXPECT_EQ(FailureOf([&] {
-                  TLangQuery::AppendFileToLog("C:\\Temp\\Modify.Sql", file, [] { return true; });
+                  TLangQuery::AppendFileToLog(
+                      "C:\\Temp\\Modify.Sql", file, [] {}, [] { return true; });
               }),
               Locked(LogPath()));
     EXPECT_EQ(Log(), before);
+}
+
+// The one writer takes the editor's text and a file alike: what runs, also where it then fails,
+// is logged and closed by "Go" and an empty line (the editor's lines ended by CR LF, the file's
+// bytes as they stand); what is refused before any of it runs never reaches the log, which then
+// stays byte for byte as it was.
+TEST_F(LogFile, WhatRunsIsLoggedAndWhatIsRefusedBeforeRunningIsNotFromTheEditorOrAFile) {
+    const std::string go = "Go\r\n\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string fromEditor; // what the log gains
+        std::string fromFile;
+        bool fails;
+    } cases[] = {
+        {"LF lines", kInsert, kLogged,
+         "insert into t values (1);\ninsert into t values (2)\r\n" + go, false},
+        {"CR LF lines, the last ended", "insert into t values (1);\r\n",
+         "insert into t values (1);\r\n" + go, "insert into t values (1);\r\n" + go, false},
+        {"runs and fails", "insert into nosuch values (1)",
+         "insert into nosuch values (1)\r\n" + go, "insert into nosuch values (1)\r\n" + go, true},
+        {"a comment alone", "-- nothing to run\n", "", "", true},
+        {"empty", "", "", "", true},
+        {"a NUL byte", std::string("insert into t values (1);\n\0", 27), "", "", true},
+    };
+    home.Write("script.sql", "");
+    for (const auto& example : cases) {
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(example.what) + (fromFile ? ", a file run" : ", Start"));
+            const std::string before = Log();
+            home.Write("script.sql", example.text);
+            bool failed = false;
+            try {
+                if (fromFile)
+                    query.LoggedExecFile(home / "script.sql");
+                else
+                    Run(example.text);
+            } catch (const Exception&) {
+                failed = true;
+            }
+            EXPECT_EQ(failed, example.fails);
+            EXPECT_EQ(Log(), before + (fromFile ? example.fromFile : example.fromEditor));
+        }
+    }
+}
+
+// A batch whose writing did not end never ran: a writer killed half way leaves its torn batch,
+// which the next append cuts off before it writes, so the log holds whole batches only.
+TEST_F(LogFile, ABatchTornByAKilledWriterIsCutOffByTheNextAppend) {
+    const std::string before = Log();
+    std::string batch;
+    while (batch.size() < (std::size_t{8} << 20))
+        batch += "insert into t values (1);\n";
+    TLogWriterProcess writer(LogPath());
+    writer.Give(batch);
+    ASSERT_TRUE(GrowsTo(LogPath(), before.size() + batch.size()));
+    ASSERT_TRUE(writer.Kill());
+    ASSERT_EQ(Log(), before + batch) << "the killed writer left its batch torn";
+    Run("insert into t values (2)");
+    EXPECT_EQ(Log(), before + "insert into t values (2)\r\nGo\r\n\r\n");
+    EXPECT_EQ(Count(), 1);
 }

@@ -54,7 +54,7 @@ TEST_F(LoggedExec, EveryLineIsLoggedWholeWhereverThePiecesOfTheLogEnd) {
     ASSERT_TRUE(ForceDirectories("C:\\Temp\\"));
     std::string expected;
     for (const auto& lines : cases) {
-        TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", TStrings(lines));
+        TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", TStrings(lines), SqliteDialect());
         for (const std::string& line : lines)
             expected += line + "\r\n";
         expected += "Go\r\n\r\n";
@@ -149,15 +149,25 @@ TEST(TLangQuery, PublishedPropertiesStartEmpty) {
 }
 
 namespace {
-// What the engine's own shell dumps of a database file: its schema and every row.
-std::string ShellDump(const std::filesystem::path& file) {
-    const std::string command = "sqlite3 '" + file.string() + "' .dump";
-    std::unique_ptr<FILE, decltype(&::pclose)> shell(::popen(command.c_str(), "r"), ::pclose);
-    std::string dump;
+// What the engine's own shell prints of a database file for the command.
+std::string Shell(const std::filesystem::path& file, const std::string& command) {
+    const std::string line = "sqlite3 '" + file.string() + "' '" + command + "'";
+    std::unique_ptr<FILE, decltype(&::pclose)> shell(::popen(line.c_str(), "r"), ::pclose);
+    std::string output;
     char buffer[4096];
     while (shell && std::fgets(buffer, sizeof buffer, shell.get()))
-        dump += buffer;
-    return dump;
+        output += buffer;
+    return output;
+}
+
+// Its schema and every row.
+std::string ShellDump(const std::filesystem::path& file) {
+    return Shell(file, ".dump");
+}
+
+// Every value of the table t, each byte shown.
+std::string ShellValues(const std::filesystem::path& file) {
+    return Shell(file, "select x, hex(name) from t order by x");
 }
 } // namespace
 
@@ -197,15 +207,18 @@ TEST_F(LoggedExec, TheLogReplayedOntoAnEmptyDatabaseMakesTheSameDatabase) {
     TQuery file;
     file.SetDatabaseName("FROMFILE");
     try {
-        file.ExecFile(home / "Temp/Modify.Sql",
-                      [](TTextFileBlocks&, const std::function<bool()>&) {});
+        file.ExecFile(home / "Temp/Modify.Sql", [](TTextFileBlocks&, const std::function<void()>&,
+                                                   const std::function<bool()>&) {});
         FAIL() << "the failed batch ran again without its failure";
     } catch (const EScriptFileError& error) {
         EXPECT_EQ(error.Line(), 24);
     }
     const std::filesystem::path config = home / ".config/vedrun";
     EXPECT_EQ(ShellDump(config / "u.sqlite"), ShellDump(config / "t.sqlite"));
-    EXPECT_EQ(ShellDump(config / "w.sqlite"), ShellDump(config / "t.sqlite"));
+    // The file is run as its bytes stand: a value's line breaks as they ran, a statement's lines
+    // ended by CR LF as the log ends them, which SQLite keeps in the trigger's text.
+    EXPECT_EQ(ShellValues(config / "w.sqlite"), ShellValues(config / "t.sqlite"));
+    EXPECT_EQ(WithLineFeeds(ShellDump(config / "w.sqlite")), ShellDump(config / "t.sqlite"));
     EXPECT_NE(ShellDump(config / "u.sqlite").find("INSERT INTO t VALUES(5,'GO');"),
               std::string::npos);
 }

@@ -1,7 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +25,12 @@ public:
     TSilentListener(const TSilentListener&) = delete;
     TSilentListener& operator=(const TSilentListener&) = delete;
     int Port() const { return port_; }
+    // Whether a client has connected, waiting for it up to `within`: the connection waits,
+    // never taken, for the greeting that never comes.
+    bool Knocked(std::chrono::milliseconds within) const {
+        pollfd waiting{fd_, POLLIN, 0};
+        return poll(&waiting, 1, static_cast<int>(within.count())) == 1;
+    }
 
 private:
     int fd_;

@@ -44,7 +44,7 @@ void TMariaDbConnection::Attach(TMysqlHandle mysql) {
 }
 
 void TMariaDbConnection::Send(const TStatementText& statement) {
-    link_.Killer.AwaitLast(kKillAnswer);
+    link_.Killer.AwaitLast(kMariaDbKillAnswer);
     const std::string_view sent = Sent(statement);
     if (mysql_real_query(link_.Get(), sent.data(), sent.size()) != 0) {
         const EDatabaseError failure = link_.Failure();
@@ -105,10 +105,10 @@ void TMariaDbConnection::ReportWarnings() {
     const TMysqlResult result(mysql_store_result(link_.Get()));
     if (!result)
         throw link_.Failure();
-    const int statement = Progress().Statement;
     while (const MYSQL_ROW row = mysql_fetch_row(result.get()))
-        ReportMessage(statement, std::string(row[0] ? row[0] : "") + " (Code " +
-                                     (row[1] ? row[1] : "") + "): " + (row[2] ? row[2] : ""));
+        Book().Message(std::string(row[0] ? row[0] : "") + " (Code " + (row[1] ? row[1] : "") +
+                           "): " + (row[2] ? row[2] : ""),
+                       true);
 }
 
 TTransactionState TMariaDbConnection::Transaction() const {
@@ -149,7 +149,7 @@ bool TMariaDbConnection::Reconnect(const TCancelSignal& cancel) {
     RetryConnect(
         cancel, deadline,
         [&](int number) {
-            ReportReconnectAttempt(number);
+            Book().ReconnectAttempt(number);
             Attach(ConnectMariaDb(again, login_, cancel, deadline));
         },
         RefusesTheMariaDbLogin);

@@ -28,7 +28,7 @@ TMariaDbCursor::~TMariaDbCursor() {
     if (!result_ || link_.Lost)
         return;
     link_.Killer.Send();
-    link_.Killer.AwaitLast(kKillAnswer);
+    link_.Killer.AwaitLast(kMariaDbKillAnswer);
     try {
         Finish();
     } catch (const EDatabaseError&) { // killed: the rows were given up

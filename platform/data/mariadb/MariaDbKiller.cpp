@@ -5,13 +5,6 @@
 #include <string>
 #include <thread>
 
-namespace {
-// A kill's connect and each of its reads and writes wait no longer: a path that takes more is
-// one the user drops instead.
-constexpr int kKillConnectSeconds = 10;
-constexpr unsigned int kKillIoSeconds = 5;
-} // namespace
-
 struct TMariaDbKiller::TRequest {
     TMariaDbTarget Target;
     TMariaDbNode Node;
@@ -22,8 +15,8 @@ struct TMariaDbKiller::TRequest {
 void TMariaDbKiller::Aim(const TMariaDbTarget& target, const TMariaDbNode& node,
                          const TMariaDbLogin& login, unsigned long threadId) {
     TMariaDbTarget one = target;
-    if (one.TimeoutSeconds <= 0 || one.TimeoutSeconds > kKillConnectSeconds)
-        one.TimeoutSeconds = kKillConnectSeconds;
+    if (one.TimeoutSeconds <= 0 || one.TimeoutSeconds > kMariaDbKillConnect.count())
+        one.TimeoutSeconds = static_cast<int>(kMariaDbKillConnect.count());
     auto request = std::make_shared<const TRequest>(
         TRequest{std::move(one), node, login, "KILL QUERY " + std::to_string(threadId)});
     const std::lock_guard lock(mutex_);
@@ -46,9 +39,10 @@ void TMariaDbKiller::Send() {
     std::thread([request = request_, answer = last_] {
         try {
             const TCancelSignal never;
-            const TMysqlHandle mysql = ConnectMariaDbNode(
-                request->Target, request->Node, request->Login, never,
-                TConnectDeadline(request->Target.TimeoutSeconds), kKillIoSeconds);
+            const TMysqlHandle mysql =
+                ConnectMariaDbNode(request->Target, request->Node, request->Login, never,
+                                   TConnectDeadline(request->Target.TimeoutSeconds),
+                                   static_cast<unsigned int>(kMariaDbKillIo.count()));
             mysql_real_query(mysql.get(), request->Kill.data(), request->Kill.size());
         } catch (const std::exception&) {
         }

@@ -1,14 +1,11 @@
 #pragma once
 #include "MariaDbConnect.h"
+#include "Timing.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-
-// How long a kill's answer is awaited before a statement goes: a server that answers takes one
-// within a moment.
-inline constexpr std::chrono::seconds kKillAnswer{2};
 
 // Stops what a session runs as the mariadb client does: KILL QUERY with the session's thread id,
 // over a second connection to the same server with the same login. The request may wait on a

@@ -88,7 +88,8 @@ bool ReturnsNoRows(std::string_view word) {
 [[noreturn]] void RefuseCodeComment(const std::string& statement, const char* verb) {
     throw EDatabaseError("The ODBC driver leaves the rows of a statement written wholly inside "
                          "/*! */ unread and fails on the statement after it; to " +
-                         std::string(verb) + " " + statement + ", write it without the /*! */");
+                         std::string(verb) + " " + statement + ", write it without the /*! */")
+        .OfKind(TFailureKind::Refused);
 }
 
 // A statement that creates a routine, trigger or event with a compound body: it starts with
@@ -115,9 +116,7 @@ TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc)
     : env_(std::move(env)), dbc_(std::move(dbc)), link_(dbc_.get()),
       engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))) {
     // A batch runs whole, so which of its statements spoke is not known.
-    link_.OnInfo = [this](std::string text) {
-        ReportMessage(engine_.Batches ? 0 : Progress().Statement, std::move(text));
-    };
+    link_.OnInfo = [this](std::string text) { Book().Message(std::move(text), !engine_.Batches); };
 }
 
 TConnectionPlace TOdbcConnection::Place() {
@@ -153,13 +152,9 @@ std::unique_ptr<TCursor> TOdbcConnection::OpenStatement(const TStatementText& st
 }
 
 // The engine places an error in the batch as it was sent, of which nothing tells the statement.
-long long TOdbcConnection::RunBatch(const std::string& text,
-                                    const std::vector<TSqlStatement>& statements,
-                                    const TCopyData* copy) {
-    if (copy)
-        return TDriverConnection::RunBatch(text, statements, copy);
-    AdmitStatement(1);
-    return RunText(link_, text);
+long long TOdbcConnection::RunBatch(const TBatch& batch, TBatchFacts& facts) {
+    facts.Starts(1);
+    return RunText(link_, batch.Text);
 }
 
 // The statement went as written (the engine that places so reads its comments right), so an

@@ -18,8 +18,7 @@ public:
     long long RunStatement(const TStatementText& statement) override;
     std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) override;
     bool TakesBatches() const override { return engine_.Batches; }
-    long long RunBatch(const std::string& text, const std::vector<TSqlStatement>& statements,
-                       const TCopyData* copy) override;
+    long long RunBatch(const TBatch& batch, TBatchFacts& facts) override;
     bool Connected() const override { return !link_.Lost(); }
     // ODBC does not tell whether the statements opened a transaction of their own.
     TTransactionState Transaction() const override { return TTransactionState::Unknown; }

@@ -33,7 +33,7 @@ SQLRETURN TOdbcLink::Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
 }
 
 TOdbcLink::~TOdbcLink() {
-    const std::lock_guard lock(cancelMutex_);
+    const TLock lock(cancelMutex_);
     if (canceller_.joinable())
         canceller_.join();
 }
@@ -41,7 +41,7 @@ TOdbcLink::~TOdbcLink() {
 // The running statement stays while its request is on its way: TRunning lets go of it under the
 // same lock.
 void TOdbcLink::Cancel() {
-    const std::lock_guard lock(cancelMutex_);
+    const TLock lock(cancelMutex_);
     if (cancelling_)
         return;
     if (canceller_.joinable())
@@ -49,7 +49,7 @@ void TOdbcLink::Cancel() {
     cancelling_ = true;
     canceller_ = std::thread([this] {
         {
-            const std::lock_guard running(runningMutex_);
+            const TLock running(runningMutex_);
             if (running_)
                 SQLCancel(running_); // a request the driver cannot take leaves the call to run on
         }
@@ -58,11 +58,11 @@ void TOdbcLink::Cancel() {
 }
 
 TOdbcLink::TRunning::TRunning(TOdbcLink& link, SQLHSTMT statement) : link_(link) {
-    const std::lock_guard lock(link_.runningMutex_);
+    const TLock lock(link_.runningMutex_);
     link_.running_ = statement;
 }
 
 TOdbcLink::TRunning::~TRunning() {
-    const std::lock_guard lock(link_.runningMutex_);
+    const TLock lock(link_.runningMutex_);
     link_.running_ = nullptr;
 }

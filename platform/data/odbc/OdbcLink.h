@@ -1,9 +1,9 @@
 #pragma once
+#include "Mutex.h"
 #include "OdbcHandles.h"
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -47,9 +47,9 @@ public:
 private:
     SQLHDBC dbc_;
     std::atomic<bool> lost_ = false;
-    std::mutex runningMutex_;
-    SQLHSTMT running_ = nullptr;
-    std::mutex cancelMutex_; // guards canceller_
-    std::thread canceller_;
+    TMutex runningMutex_;
+    SQLHSTMT running_ GUARDED_BY(runningMutex_) = nullptr;
+    TMutex cancelMutex_;
+    std::thread canceller_ GUARDED_BY(cancelMutex_);
     std::atomic<bool> cancelling_ = false;
 };

@@ -1,13 +1,10 @@
 #pragma once
+#include "Mutex.h"
+
 #include <libpq-fe.h>
 
 #include <chrono>
 #include <memory>
-#include <mutex>
-
-// How long a cancel request's answer is awaited before a statement goes: a server that answers
-// takes one within a moment.
-inline constexpr std::chrono::seconds kCancelAnswer{2};
 
 // Asks the server to cancel what a connection runs, without making the asking thread wait:
 // libpq's PQcancel waits until the server closes the request's own connection, which a stopped
@@ -45,6 +42,6 @@ public:
 
 private:
     std::shared_ptr<PGcancel> cancel_;
-    std::mutex mutex_; // guards last_: the window's thread and the connection's both send
-    TRequest last_;
+    TMutex mutex_; // the window's thread and the connection's both send
+    TRequest last_ GUARDED_BY(mutex_);
 };

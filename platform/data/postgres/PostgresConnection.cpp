@@ -9,6 +9,7 @@
 #include "ScriptRunner.h"
 #include "SqlScan.h"
 #include "StatementError.h"
+#include "Timing.h"
 
 #include <algorithm>
 #include <string>
@@ -22,38 +23,15 @@ bool OnlyReads(PGresult* result) {
            (status.starts_with("SELECT") || status.starts_with("FETCH"));
 }
 
-// A COMMIT (or END) the server finished committed every statement before it in the text.
-bool Commits(PGresult* result) {
-    return std::string_view(PQcmdStatus(result)) == "COMMIT";
+// While a text's results come the server tells no state (libpq's is "active"): until the text
+// ends, a statement of it ran in a transaction (the server's implicit one, or one it opened),
+// or ended one. The layer asks the server's state once the text has ended.
+TTransactionState StateAfter(PGresult* result) {
+    const std::string_view status = PQcmdStatus(result);
+    return status == "COMMIT" || status == "ROLLBACK" ? TTransactionState::Idle
+                                                      : TTransactionState::Open;
 }
-
 } // namespace
-
-// The failed statement: the one that holds the error's position, or else the first one the
-// server did not finish. Of those before it, the first `committed` are known committed. The
-// stream has ended, so the transaction's state is the server's last word.
-EDatabaseError TPostgresConnection::PlacedFailure(const EDatabaseError& error,
-                                                  const std::vector<TSqlStatement>& statements,
-                                                  const TPostgresStream& stream,
-                                                  int committed) const {
-    std::size_t index = static_cast<std::size_t>(stream.Done());
-    if (error.Position() != std::string::npos) {
-        index = 0;
-        while (index + 1 < statements.size() && statements[index + 1].Begin <= error.Position())
-            ++index;
-    }
-    if (index >= statements.size())
-        return ShiftedBy(error, 0);
-    const int number = static_cast<int>(index) + 1;
-    if (!Connected())
-        return LostFailure(error, number, statements[index].Line, TEarlierWork::Unknown, committed);
-    // A batch runs in the server's implicit transaction unless it ends it itself: a failure
-    // the server reported ended that one as it ends any open transaction.
-    const TEarlierWork rest = EarlierWork(
-        stream.ServerFailed() ? TTransactionState::Open : TTransactionState::Idle, Transaction());
-    return Failure(error, number, statements[index].Line, rest,
-                   rest == TEarlierWork::Kept ? number - 1 : committed);
-}
 
 // A pipeline speaks the extended protocol, which pgbouncer's admin console refuses, dropping
 // the connection: it gets the statements one at a time in the simple protocol, as psql sends
@@ -64,58 +42,54 @@ bool TPostgresConnection::TakesBatches() const {
 }
 
 long long TPostgresConnection::RunStatement(const TStatementText& statement) {
-    canceller_.AwaitLast(kCancelAnswer);
+    canceller_.AwaitLast(kPgCancelAnswer);
     const std::string sql(statement.Text);
     TPostgresStream stream(conn_.get(), sql, statement.Line);
     oneAtATime_ = true;
-    int committed = 0;
-    return Take(stream, 1, committed);
+    return Take(stream, 1, nullptr);
 }
 
-long long TPostgresConnection::RunBatch(const std::string& text,
-                                        const std::vector<TSqlStatement>& statements,
-                                        const TCopyData* copy) {
-    canceller_.AwaitLast(kCancelAnswer);
-    AdmitStatement(1);
+long long TPostgresConnection::RunBatch(const TBatch& batch, TBatchFacts& facts) {
+    canceller_.AwaitLast(kPgCancelAnswer);
+    facts.Starts(1);
     std::function<void()> copyIn;
-    if (copy)
-        copyIn = [this, copy] {
-            SendCopyData(conn_.get(), *copy, [this] { return CancelRequested(); });
+    if (batch.Copy)
+        copyIn = [this, &batch, &facts] {
+            SendCopyData(conn_.get(), *batch.Copy, [&facts] { return facts.Cancelled(); });
         };
-    TPostgresStream stream(conn_.get(), text, statements, PartLine(), std::move(copyIn));
-    oneAtATime_ = stream.OneAtATime() || PartStatements() <= 1;
-    int committed = 0;
+    TPostgresStream stream(conn_.get(), batch.Text, batch.Statements, batch.Line,
+                           std::move(copyIn));
+    oneAtATime_ = stream.OneAtATime() || batch.Statements.size() <= 1;
     try {
-        const long long changed = Take(stream, static_cast<int>(statements.size()), committed);
-        ReportCommitted(committed);
-        return changed;
+        return Take(stream, static_cast<int>(batch.Statements.size()), &facts);
     } catch (const EDatabaseError& error) {
         stream.Settle();
-        const EDatabaseError placed = PlacedFailure(error, statements, stream, committed);
-        throw copy ? CopyRowFailure(placed, *copy) : placed;
+        throw batch.Copy ? CopyRowFailure(error, *batch.Copy) : error;
     }
 }
 
-// The results of the stream's `count` statements, each one counted as it starts; the rows they
-// changed together. Of them, the first `committed` are known committed as it goes.
-long long TPostgresConnection::Take(TPostgresStream& stream, int count, int& committed) {
+// The results of the stream's `count` statements, each one told to `facts` as it starts and
+// ends (none for a statement run alone: the layer asks the server itself); the rows they
+// changed together.
+long long TPostgresConnection::Take(TPostgresStream& stream, int count, TBatchFacts* facts) {
     long long changed = -1; // unknown until a statement's command status tells
-    int number = 1;
+    int started = 1;
+    int ended = 0;
     int cancelledAt = -1;
     while (const TPgResult result = stream.Next()) {
-        if (Commits(result.get()))
-            committed = stream.Done();
+        if (facts && stream.Done() > ended)
+            facts->Ended(ended = stream.Done(), StateAfter(result.get()));
         // Once the last has ended there is none to stop: the text has done its work.
-        if (stream.Done() < count && CancelRequested())
+        if (stream.Done() < count && Book().CancelRequested())
             CancelAgain(stream, cancelledAt);
-        else if (stream.Done() == number && number < count)
-            AdmitStatement(++number);
+        else if (facts && stream.Done() == started && started < count)
+            facts->Starts(++started);
         const std::string rows = OnlyReads(result.get()) ? "0" : PQcmdTuples(result.get());
         if (!rows.empty())
             AddRowsChanged(changed, std::stoll(rows));
     }
     if (stream.Done() < count)
-        StoppedEarly(stream);
+        StoppedEarly(stream, facts);
     return changed;
 }
 
@@ -132,10 +106,10 @@ void TPostgresConnection::CancelAgain(TPostgresStream& stream, int& cancelledAt)
 
 // The text ended before its last statement: a cancel stopped it there, or the connection could
 // not take the rest.
-void TPostgresConnection::StoppedEarly(const TPostgresStream& stream) {
-    if (!CancelRequested())
+void TPostgresConnection::StoppedEarly(const TPostgresStream& stream, TBatchFacts* facts) {
+    if (!Book().CancelRequested() || !facts)
         throw EDatabaseError(ConnectionMessage(conn_.get()));
-    AdmitStatement(stream.Done() + 1); // raises: the command was cancelled
+    facts->Starts(stream.Done() + 1); // raises: the command was cancelled
 }
 
 // The server reports both settings whenever they change: a standby is in hot standby, and a
@@ -155,7 +129,7 @@ void TPostgresConnection::ReceiveNotice(void* connection, const PGresult* notice
     while (text.ends_with('\n'))
         text.pop_back();
     auto* self = static_cast<TPostgresConnection*>(connection);
-    self->ReportMessage(self->oneAtATime_ ? self->Progress().Statement : 0, std::move(text));
+    self->Book().Message(std::move(text), self->oneAtATime_);
 }
 
 // libpq's own reset: the same hosts, in order, with the login it holds, so a multi-host alias
@@ -166,7 +140,7 @@ bool TPostgresConnection::Reconnect(const TCancelSignal& cancel) {
     RetryConnect(
         cancel, deadline,
         [&](int number) {
-            ReportReconnectAttempt(number);
+            Book().ReconnectAttempt(number);
             if (!PQresetStart(conn_.get()))
                 throw EDatabaseError(ConnectionMessage(conn_.get()));
             AwaitConnected(conn_.get(), cancel, deadline, PQresetPoll);
@@ -187,7 +161,7 @@ void TPostgresConnection::Drop() {
 
 // The statement goes on its own, so its result can stream while nothing follows it.
 std::unique_ptr<TCursor> TPostgresConnection::OpenStatement(const TStatementText& statement) {
-    canceller_.AwaitLast(kCancelAnswer);
+    canceller_.AwaitLast(kPgCancelAnswer);
     oneAtATime_ = true;
     auto cursor =
         std::make_unique<TPostgresCursor>(conn_.get(), std::string(statement.Text), statement.Line);

@@ -26,8 +26,8 @@ public:
     long long RunStatement(const TStatementText& statement) override;
     std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) override;
     bool TakesBatches() const override;
-    long long RunBatch(const std::string& text, const std::vector<TSqlStatement>& statements,
-                       const TCopyData* copy) override;
+    bool TakesCopyData() const override { return true; }
+    long long RunBatch(const TBatch& batch, TBatchFacts& facts) override;
     bool Connected() const override { return PQstatus(conn_.get()) == CONNECTION_OK; }
     TTransactionState Transaction() const override;
     const TSqlDialect& Dialect() const override { return PostgresDialect(); }
@@ -40,12 +40,9 @@ public:
 private:
     // Notices and warnings go to the messages, not to the process's standard error.
     static void ReceiveNotice(void* connection, const PGresult* notice);
-    long long Take(TPostgresStream& stream, int count, int& committed);
+    long long Take(TPostgresStream& stream, int count, TBatchFacts* facts);
     void CancelAgain(TPostgresStream& stream, int& cancelledAt);
-    void StoppedEarly(const TPostgresStream& stream);
-    EDatabaseError PlacedFailure(const EDatabaseError& error,
-                                 const std::vector<TSqlStatement>& statements,
-                                 const TPostgresStream& stream, int committed) const;
+    void StoppedEarly(const TPostgresStream& stream, TBatchFacts* facts);
 
     TPgConnHandle conn_;
     TPgCanceller canceller_;

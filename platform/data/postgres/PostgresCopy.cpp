@@ -72,10 +72,11 @@ EDatabaseError CopyRowFailure(const EDatabaseError& error, const TCopyData& data
     const int line = data.Line + row - 1;
     const std::size_t offset = RowOffset(data.Rows, row);
     // A cancel names the row the server had reached, which it did not refuse.
-    const char* const what = error.EngineCode() == "57014"
-                                 ? "\nThe COPY was cancelled at the data row on line "
-                                 : "\nThe server refused the COPY data row on line ";
-    return EDatabaseError(error.Message() + what + std::to_string(line) + ".", error.EngineCode(),
-                          offset < data.Rows.size() ? data.Offset + offset : std::string_view::npos)
+    const std::string what = error.EngineCode() == "57014"
+                                 ? "The COPY was cancelled at the data row on line "
+                                 : "The server refused the COPY data row on line ";
+    return error
+        .AtPosition(offset < data.Rows.size() ? data.Offset + offset : std::string_view::npos)
+        .WithTrailer(what + std::to_string(line) + ".")
         .OnLine(line);
 }

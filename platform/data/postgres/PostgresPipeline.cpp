@@ -3,6 +3,7 @@
 #include "PostgresErrors.h"
 #include "SqlKeywords.h"
 #include "SqlLexer.h"
+#include "Timing.h"
 
 #include <algorithm>
 #include <string>
@@ -10,7 +11,6 @@
 namespace {
 // Results come back at least this often within a run of plain INSERTs.
 constexpr std::size_t kFlushEvery = 64;
-constexpr std::chrono::milliseconds kFlushSpacing{20};
 
 // INSERT … VALUES with no query inside: its time is its text's, unless a lock or trigger holds
 // it.

@@ -3,6 +3,7 @@
 #include "PostgresCancel.h"
 #include "PostgresErrors.h"
 #include "StatementError.h"
+#include "Timing.h"
 
 TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql, int firstLine,
                                  std::function<void()> copyIn)
@@ -32,7 +33,7 @@ TPostgresStream::~TPostgresStream() {
     // A failed cancel request only makes the drain read the rest of the rows. It is awaited, so
     // that it cannot land on the next statement; one without an answer is left to itself, and
     // the drain then waits for a server that the user may drop.
-    TPgCanceller(conn_).Send().WaitAnswered(kCancelAnswer);
+    TPgCanceller(conn_).Send().WaitAnswered(kPgCancelAnswer);
     Drain();
 }
 

@@ -7,13 +7,11 @@
 #include "SqliteEngine.h"
 #include "SqliteHandles.h"
 #include "Strings.h"
+#include "Timing.h"
 
 #include <filesystem>
 
 namespace {
-// How long a statement waits for another writer's lock before it fails with "database is locked".
-constexpr int kBusyTimeoutMs = 2000;
-
 void RaiseOpenError(sqlite3* db, const std::string& path) {
     const std::string text = db ? sqlite3_errmsg(db) : "out of memory";
     throw EDatabaseError(text + ": " + path,
@@ -29,7 +27,8 @@ void RefuseParameters(sqlite3_stmt* statement) {
     const char* name = nullptr;
     for (int i = 1; i <= count && !name; ++i)
         name = sqlite3_bind_parameter_name(statement, i);
-    throw EDatabaseError(std::string("No value for parameter '") + (name ? name : "?") + "'");
+    throw EDatabaseError(std::string("No value for parameter '") + (name ? name : "?") + "'",
+                         TFailureKind::Refused);
 }
 
 // The engine compiles the statement it is given; where it reads that text as several, it runs
@@ -157,6 +156,6 @@ std::unique_ptr<TDriverConnection> TSqliteDriver::Connect(const TAliasDef& alias
     if (rc != SQLITE_OK)
         RaiseOpenError(db.get(), path);
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_timeout(db.get(), static_cast<int>(kSqliteBusyTimeout.count()));
     return std::make_unique<TSqliteConnection>(std::move(db));
 }
