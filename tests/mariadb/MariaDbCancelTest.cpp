@@ -58,15 +58,17 @@ TEST_F(MariaDbCancel, ACancelKillsTheRunningStatementAndTheSessionGoesOn) {
     EXPECT_EQ(logins.size(), 1u);
 }
 
-// A result closed long before its end is killed, not read to its end: the session is free at
-// once for the next command.
+// A result closed before its end is killed, not read to its end: the session is free at once
+// for the next command, and the kill of one whose rows had all come lands on no later statement.
 TEST_F(MariaDbCancel, AResultClosedHalfReadIsKilledAndTheSessionIsFree) {
-    Open("SELECT seq FROM seq_1_to_1000000000");
-    ASSERT_GT(query.Rows().RowCount(), 0);
-    EXPECT_EQ(Running("SELECT seq"), "1\n");
-    query.Close();
-    EXPECT_EQ(Running("SELECT seq"), "0\n");
-    EXPECT_EQ(Value("SELECT 'free'"), "free");
+    for (const std::string rows : {"1000000000", "300"}) {
+        Open("SELECT seq FROM seq_1_to_" + rows);
+        ASSERT_GT(query.Rows().RowCount(), 0);
+        query.Close();
+        EXPECT_EQ(Running("SELECT seq"), "0\n");
+        EXPECT_EQ(Value("SELECT 'free'"), "free") << rows;
+        EXPECT_EQ(Exec("DO 1"), 0) << rows;
+    }
     EXPECT_EQ(logins.size(), 1u);
 }
 
