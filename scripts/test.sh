@@ -9,5 +9,9 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR=$runtime
 # The end-to-end tests start their own virtual screens; everything else runs offscreen.
-# VEDRUN_TESTS_MATCHING, a ctest -R pattern, picks some of the tests.
-cd "$build" && ctest --output-on-failure -j "$(nproc)" ${VEDRUN_TESTS_MATCHING:+-R "$VEDRUN_TESTS_MATCHING"}
+# VEDRUN_TESTS_MATCHING, a ctest -R pattern, picks some of the tests. VEDRUN_EXPECTED_SKIPS names
+# the file of the cases that may skip (CI's .ci/expected-skips.txt): another that skips fails.
+results=${VEDRUN_EXPECTED_SKIPS:+$runtime/results.xml}
+cd "$build" && ctest --output-on-failure -j "$(nproc)" ${VEDRUN_TESTS_MATCHING:+-R "$VEDRUN_TESTS_MATCHING"} \
+  ${results:+--output-junit "$results"}
+[ -z "$results" ] || "$root/scripts/check-skips.sh" "$results" "$VEDRUN_EXPECTED_SKIPS"

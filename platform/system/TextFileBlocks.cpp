@@ -184,6 +184,6 @@ void TTextFileBlocks::AppendUtf16(std::string_view bytes, std::string& text) {
         throw Exception("File " + path_.string() + " is not UTF-16 text, as its start says");
     text.resize(text.size() - outLeft);
     unfinished_.erase(0, unfinished_.size() - inLeft);
-    if (std::memchr(text.data() + had, '\0', text.size() - had))
+    if (text.find('\0', had) != std::string::npos)
         throw Exception("File " + path_.string() + " holds NUL characters: it is not a text file");
 }

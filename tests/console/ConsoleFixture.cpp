@@ -21,7 +21,7 @@ Console::Console() {
     form = std::make_unique<TFSql>(nullptr);
     module = std::make_unique<TD>();
     form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get(), BoundMs(5000)));
 }
 
 Console::~Console() {
@@ -38,7 +38,7 @@ void Console::Type(const QString& sql) {
 
 void Console::Activate() {
     form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }, 5000));
+    EXPECT_EVENTUALLY(QApplication::activeWindow() == form.get());
 }
 
 void Console::Click(QWidget* button, TModalScript& script) {

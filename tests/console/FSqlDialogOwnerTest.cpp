@@ -3,6 +3,7 @@
 #include "Data.h"
 #include "ModalScript.h"
 #include "TempHome.h"
+#include "TestTime.h"
 #include "uSql.h"
 
 #include <QPlainTextEdit>
@@ -26,7 +27,7 @@ protected:
         form = Application->CreateForm<TFSql>();
         Application->CreateModule<TD>();
         form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form, BoundMs(5000)));
     }
     ~MainConsole() override { Application->FreeOwned(); }
 

@@ -232,7 +232,9 @@ TEST_F(LongCall, AResultWhoseRestNeverComesIsCancelledFromACopyAndGivenUpByTheNe
     Type(restNeverComes);
     TModalScript opened;
     Click(form->BitBtn3, opened);
-    QTest::qWait(100); // the reading now waits for row 301
+    // The grid asks for the rows after its last, as a view scrolled to its end does: that starts
+    // the reading at once, which then waits for row 301, and no row of its piece comes.
+    model->fetchMore({});
     EXPECT_EQ(model->rowCount(), TQuery::RowsReadOnOpen);
     QString shown;
     QString error;
@@ -248,7 +250,7 @@ TEST_F(LongCall, AResultWhoseRestNeverComesIsCancelledFromACopyAndGivenUpByTheNe
     Type(restNeverComes);
     TModalScript again;
     Click(form->BitBtn3, again);
-    QTest::qWait(100);
+    model->fetchMore({}); // the reading starts, and waits for row 301
     const TWindowWatch watch;
     EXPECT_EQ(OpenValue("select x from k"), "1");
     EXPECT_EQ(watch.Shown(kRunning), 0);
@@ -283,7 +285,7 @@ TEST_F(LongCall, AResultReadThroughHoldsNoLock) {
     Click(form->BitBtn3, script);
     TDataSetModel* model = form->DBGrid1->Model();
     EXPECT_LT(model->rowCount(), kMillion); // the open shows its first rows at once
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == kMillion; }, 60000));
+    EXPECT_WITHIN(60000, model->rowCount() == kMillion);
     EXPECT_EQ(WriteElsewhere("T"), "written");
     EXPECT_EQ(model->index(kMillion - 1, 0).data().toString(), QString::number(kMillion));
     EXPECT_FALSE(form->DBGrid1->findChild<QLabel*>("Notice")->isVisible());

@@ -92,7 +92,7 @@ TEST_F(CsvFile, AFullDiskLeavesNoFileAndTheOldOneWhole) {
 
 TEST_F(UnprivilegedCsvFile, AFolderWithoutWriteAccessIsRefusedAndLeftEmpty) {
     if (::geteuid() == 0)
-        GTEST_SKIP() << "root passes permission checks; csvfile_unprivileged runs this";
+        GTEST_SKIP() << "root passes permission checks; data_unprivileged runs this";
     std::filesystem::create_directories(home / "locked");
     std::filesystem::permissions(home / "locked", std::filesystem::perms::owner_read |
                                                       std::filesystem::perms::owner_exec);

@@ -1,6 +1,7 @@
 #include "DialogAnswers.h"
 
 #include "Application.h"
+#include "Eventually.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -11,8 +12,7 @@ void PressAndWaitClose(QWidget* dialog, Qt::Key key, Qt::KeyboardModifiers modif
     QPointer<QWidget> watched = dialog;
     QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
     QTest::keyClick(target, key, modifiers);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->isVisible(); }, 3000))
-        << "the dialog did not close";
+    EXPECT_WITHIN(3000, !watched || !watched->isVisible()) << "the dialog did not close";
 }
 
 std::function<void(QWidget*)> Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -94,7 +94,7 @@ TEST_F(MessageFormShown, KeysPressTheButtonsTheirRolesGive) {
          [](QWidget* dialog) {
              Application->HelpContext(0);
              QTest::keyClick(dialog->focusWidget(), Qt::Key_M, Qt::AltModifier);
-             EXPECT_TRUE(QTest::qWaitFor([] { return Application->LastHelpContext() == 77; }));
+             EXPECT_EVENTUALLY(Application->LastHelpContext() == 77);
              EXPECT_TRUE(dialog->isVisible());
              PressAndWaitClose(dialog, Qt::Key_Return);
          },

@@ -4,7 +4,6 @@
 #include "ServerTools.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -159,9 +158,4 @@ std::vector<TDriverContext> Made() {
 const std::vector<TDriverContext>& DriverContexts() {
     static const std::vector<TDriverContext> contexts = Made();
     return contexts;
-}
-
-std::chrono::milliseconds Bound(std::chrono::milliseconds base) {
-    const char* scale = std::getenv("VEDRUN_TEST_TIME_SCALE");
-    return base * (scale && std::atoi(scale) > 0 ? std::atoi(scale) : 1);
 }

@@ -17,6 +17,7 @@
 // test program's (Cluster(), MariaDb()), started before the first case.
 
 #include "TempHome.h"
+#include "TestTime.h"
 
 #include <chrono>
 #include <functional>
@@ -51,7 +52,3 @@ struct TDriverContext {
 
 // Every way, in the order the suite runs them.
 const std::vector<TDriverContext>& DriverContexts();
-
-// The bound of every wait in the suite: `base`, as a plain build needs it, times the scale in
-// VEDRUN_TEST_TIME_SCALE (1 when unset; more for a sanitizer's build).
-std::chrono::milliseconds Bound(std::chrono::milliseconds base);

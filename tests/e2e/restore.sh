@@ -26,7 +26,7 @@ for round in 1 2; do
   xdotool windowactivate --sync "$main"
   within 10 redrawn || fail "the result was not on the page after restore $round"
   # A restore that runs the show handler again shows its error box at once: a second is ample.
-  timeout 1 xdotool search --sync --onlyvisible --name '^VEDRUN$' >/dev/null &&
+  timeout "$scale" xdotool search --sync --onlyvisible --name '^VEDRUN$' >/dev/null &&
     fail "an error box showed after restore $round"
 done
 kill -0 "$pid" || fail "the program ended"

@@ -16,9 +16,11 @@ mkdir -p "$HOME/.config/vedrun"
 
 fail() { echo "FAIL${manager:+ (under $manager)}: $*" >&2; exit 1; }
 # Every wait here is for a condition, bounded, so a condition that never comes fails the test
-# instead of hanging it: xdotool's own --sync, or within.
+# instead of hanging it: xdotool's own --sync, or within. Each bound grows by the build's factor
+# (tests/support/TestTime.h), which ctest hands over.
+scale=${VEDRUN_TEST_TIME_SCALE:-1}
 within() { # SECONDS COMMAND…: true once the command succeeds, looked at every 50 ms; false after SECONDS
-  local deadline=$(($(date +%s%N) / 1000000 + $1 * 1000))
+  local deadline=$(($(date +%s%N) / 1000000 + $1 * scale * 1000))
   shift
   until "$@"; do
     [ $(($(date +%s%N) / 1000000)) -lt "$deadline" ] || return 1
@@ -28,7 +30,7 @@ within() { # SECONDS COMMAND…: true once the command succeeds, looked at every
 # xdotool's search ends with an X error (BadWindow) when a window goes while it looks; it then
 # tells nothing of the window looked for, so it looks again.
 window() { # CAPTION: waits, 20 s at most, for a visible window of that caption; prints its id
-  local id end=$((SECONDS + 20))
+  local id end=$((SECONDS + 20 * scale))
   while [ "$SECONDS" -lt "$end" ]; do
     id=$(timeout $((end - SECONDS)) xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }

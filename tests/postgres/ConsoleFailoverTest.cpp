@@ -1,5 +1,6 @@
 #include "ConsoleFixture.h"
 #include "PgStandbyPair.h"
+#include "TestTime.h"
 
 #include "ClickLabel.h"
 #include <QLabel>
@@ -50,7 +51,7 @@ protected:
                                   shown = activity->text();
                                   return again.match(shown).hasMatch();
                               },
-                              5000))
+                              BoundMs(5000)))
                           act(window);
                   })
             .Then("VEDRUN", ReadAndClose(error));

@@ -215,7 +215,7 @@ TEST_F(LongCallOnServer, AResultReadThroughHoldsNoLock) {
     TModalScript script;
     Click(form->BitBtn3, script);
     TDataSetModel* model = form->DBGrid1->Model();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == kMillion; }, 60000));
+    EXPECT_WITHIN(60000, model->rowCount() == kMillion);
     EXPECT_EQ(outside.Value("SET lock_timeout = '5s'"), "done");
     EXPECT_EQ(outside.Value("TRUNCATE big"), "done");
     EXPECT_EQ(model->index(kMillion - 1, 0).data().toString(), QString::number(kMillion));

@@ -5,6 +5,7 @@
 #include "QueryText.h"
 #include "RunningCall.h"
 #include "SqliteQueryFixture.h"
+#include "TestTime.h"
 #include "TextFileBlocks.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ bool GrowsTo(const std::filesystem::path& file, std::uint64_t size) {
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (watch < 0 || ::inotify_add_watch(watch, file.c_str(), IN_MODIFY) < 0)
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + Bound(std::chrono::seconds(60));
     bool grown = false;
     while (!(grown = SizeOf(file) >= size) && std::chrono::steady_clock::now() < deadline) {
         pollfd changed{watch, POLLIN, 0};

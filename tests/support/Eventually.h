@@ -1,4 +1,6 @@
 #pragma once
+#include "TestTime.h"
+
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -7,8 +9,9 @@
 // reads.
 #define EXPECT_EVENTUALLY(condition) EXPECT_WITHIN(5000, condition)
 
-// The same with a bound of its own, for work whose length scales with the build (a million rows
-// read under a sanitizer take many times what they take in a plain build).
+// The same with a bound of its own, for work that takes long (a million rows read); the bound
+// grows with the build (TestTime.h).
 #define EXPECT_WITHIN(milliseconds, condition)                                                     \
-    EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, milliseconds))       \
+    EXPECT_TRUE(                                                                                   \
+        QTest::qWaitFor([&] { return static_cast<bool>(condition); }, BoundMs(milliseconds)))      \
         << "never came true: " #condition

@@ -1,5 +1,7 @@
 #include "LockHolder.h"
 
+#include "TestTime.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -25,10 +27,11 @@ TLockHolder::TLockHolder(const std::filesystem::path& file) : file_(file) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[0], STDIN_FILENO);
     const std::string path = file.string();
+    const std::string lifetime = std::to_string(Bound(std::chrono::seconds(60)).count());
     // Bounded, so that a program which waits for the lock on its window's thread, frozen, still
     // ends its test.
     char* const argv[] = {const_cast<char*>("flock"),   const_cast<char*>(path.c_str()),
-                          const_cast<char*>("timeout"), const_cast<char*>("60"),
+                          const_cast<char*>("timeout"), const_cast<char*>(lifetime.c_str()),
                           const_cast<char*>("cat"),     nullptr};
     const int failed = ::posix_spawnp(&pid_, "flock", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -40,7 +43,7 @@ TLockHolder::TLockHolder(const std::filesystem::path& file) : file_(file) {
         return;
     }
     // Another process: nothing here can tell when it has the lock but a look.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + Bound(std::chrono::seconds(10));
     while (!Held() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(Held()) << "flock never took the lock of " << path;

@@ -3,6 +3,7 @@
 #include "DataTemplate.h"
 #include "ServerTools.h"
 #include "TempHome.h"
+#include "TestTime.h"
 
 #include <chrono>
 #include <csignal>
@@ -91,7 +92,7 @@ void TMariaDbServer::Start() {
         for (const std::string& option : GaleraOptions())
             command.push_back(option);
     server_ = StartTool(command, dir_, dir_ / "server.out");
-    const auto limit = std::chrono::steady_clock::now() + kStartLimit;
+    const auto limit = std::chrono::steady_clock::now() + Bound(kStartLimit);
     while (!fs::exists(socket)) {
         if (!ToolRunning(server_) || std::chrono::steady_clock::now() > limit) {
             EndTool(server_, SIGKILL);

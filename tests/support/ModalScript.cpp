@@ -1,5 +1,7 @@
 #include "ModalScript.h"
 
+#include "TestTime.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -65,7 +67,7 @@ struct TModalScript::State {
 };
 
 TModalScript::TModalScript(int timeoutMs) : state_(std::make_shared<State>()) {
-    state_->timeoutMs = timeoutMs;
+    state_->timeoutMs = BoundMs(timeoutMs);
     state_->timer.setInterval(10);
     QObject::connect(&state_->timer, &QTimer::timeout, [state = state_.get()] { state->Poll(); });
     state_->timer.start();

@@ -7,7 +7,8 @@
 
 // Answers the modal windows that a test action opens, in order, as a person would: each step
 // waits until a modal window with the expected title is the active one, then acts on it with
-// real events. A modal window that stays unanswered for the time-out is closed and the script
+// real events. A modal window that stays unanswered for the time-out (grown with the build,
+// TestTime.h) is closed and the script
 // reports it, so a lost key fails the test rather than hanging it. Several scripts may be armed at
 // once; each answers only its own next title. Polls from the event loop the dialogs run; never
 // nests loops.

@@ -2,6 +2,7 @@
 
 #include "PgCluster.h"
 #include "ServerTools.h"
+#include "TestTime.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +28,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
 
 // Waits for the condition, looking every 200 ms; raises with what it waited for.
 void AwaitReady(const std::function<bool()>& ready, const std::string& what) {
-    const auto deadline = std::chrono::steady_clock::now() + kReadyWithin;
+    const auto deadline = std::chrono::steady_clock::now() + Bound(kReadyWithin);
     while (!ready()) {
         if (std::chrono::steady_clock::now() > deadline)
             throw std::runtime_error("the Patroni cluster never came to " + what);

@@ -1,5 +1,7 @@
 #include "ServerTools.h"
 
+#include "TestTime.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -152,7 +154,7 @@ bool TakesConnections(int port) {
 } // namespace
 
 void AwaitListening(pid_t server, int port, const fs::path& log) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto limit = std::chrono::steady_clock::now() + Bound(std::chrono::minutes(1));
     while (!TakesConnections(port)) {
         if (!ToolRunning(server) || std::chrono::steady_clock::now() > limit)
             throw std::runtime_error("the server on port " + std::to_string(port) +

@@ -1,4 +1,6 @@
 #pragma once
+#include "TestTime.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,12 +10,13 @@
 #include <thread>
 
 // Bounds a call that hangs when the fault under test is back: unless dismissed (destroyed)
-// within the bound, it fails the test and runs `rescue` on a thread of its own, which must make
-// the call return (a server that stops, say), so the test fails instead of hanging.
+// within the bound (grown with the build, TestTime.h), it fails the test and runs `rescue` on a
+// thread of its own, which must make the call return (a server that stops, say), so the test
+// fails instead of hanging.
 class TWatchdog {
 public:
     TWatchdog(std::chrono::seconds bound, std::function<void()> rescue)
-        : thread_([this, bound, rescue = std::move(rescue)] {
+        : thread_([this, bound = Bound(bound), rescue = std::move(rescue)] {
               std::unique_lock lock(mutex_);
               if (wake_.wait_for(lock, bound, [this] { return dismissed_; }))
                   return;

@@ -115,12 +115,10 @@ TEST_F(DataSetModel, HeadersFitTheirWidestSection) {
     QFont bold = grid.verticalHeader()->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return grid.verticalHeader()->width() > metrics.horizontalAdvance("1000"); }));
+    EXPECT_EVENTUALLY(grid.verticalHeader()->width() > metrics.horizontalAdvance("1000"));
     const int oneLine = grid.horizontalHeader()->height();
     Open("select 1 as \"two\nlines\"");
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return grid.horizontalHeader()->height() >= oneLine + metrics.height() * 3 / 4; }));
+    EXPECT_EVENTUALLY(grid.horizontalHeader()->height() >= oneLine + metrics.height() * 3 / 4);
 }
 
 TEST_F(DataSetModel, NullStandsApartFromEmptyTextAndNumbersAlignRight) {
