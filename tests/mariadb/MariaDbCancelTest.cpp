@@ -3,23 +3,22 @@
 
 #include "MariaDbQueryFixture.h"
 #include "RunningCall.h"
+#include "TestTime.h"
 #include "Watchdog.h"
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 using MariaDbCancel = MariaDbQuery;
 
-// Polls the observable state until it holds, at most `bound`.
+// Asks until the observable state holds, at most `bound` (already scaled); each look runs the
+// client, which paces the looking.
 bool Within(std::chrono::seconds bound, const std::function<bool()>& holds) {
     const auto until = std::chrono::steady_clock::now() + bound;
-    while (!holds()) {
+    while (!holds())
         if (std::chrono::steady_clock::now() > until)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     return true;
 }
 
@@ -41,7 +40,7 @@ TEST_F(MariaDbCancel, ACancelKillsTheRunningStatementAndTheSessionGoesOn) {
         const std::string session = Value("SELECT CONNECTION_ID()");
         bool seen = false;
         SetWaitHook([&](TRunningCall& call) {
-            seen = Within(std::chrono::seconds(20),
+            seen = Within(Bound(std::chrono::seconds(20)),
                           [] { return Running("SELECT sleep(3600)") == "1\n"; });
             call.Cancel();
             call.WaitEnded();
@@ -78,14 +77,14 @@ TEST_F(MariaDbCancel, AConnectionToAStoppedServerIsDroppedUnderTheStatement) {
     EXPECT_EQ(Value("SELECT 'connected'"), "connected");
     bool dropped = false;
     SetWaitHook([&](TRunningCall& call) {
-        if (!Within(std::chrono::seconds(20),
+        if (!Within(Bound(std::chrono::seconds(20)),
                     [] { return Running("SELECT sleep(3600)") == "1\n"; })) {
             ADD_FAILURE() << "the statement never ran";
             call.WaitEnded();
             return;
         }
         MariaDb().Freeze();
-        const TWatchdog watchdog(std::chrono::seconds(30), [] { MariaDb().Thaw(); });
+        const TWatchdog watchdog(Bound(std::chrono::seconds(30)), [] { MariaDb().Thaw(); });
         call.Cancel();
         dropped = call.CanDrop();
         call.Drop();

@@ -55,6 +55,7 @@ TEST_F(MariaDbReconnect, AServerBackWithinTheTimeoutTakesTheNextCommand) {
 TEST_F(MariaDbReconnect, ACancelDuringTheRetriesEndsTheCommandUnconnected) {
     const std::string message = FailureWhileReconnecting([](TRunningCall& call) { call.Cancel(); });
     MariaDb().Start();
+    EXPECT_EQ(MariaDb().Query("SELECT 'up';"), "up\n"); // ready, before the program may end it
     EXPECT_NE(message.find("\nPonovna povezava ni uspela: The connection attempt was cancelled "
                            "before the server answered (cancelled by the user"),
               std::string::npos)
