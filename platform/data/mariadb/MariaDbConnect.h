@@ -9,7 +9,8 @@ class TCancelSignal;
 
 // The login a MariaDB connection was made with, kept in memory only as long as the connection
 // lives: its reconnects and the second connection of a cancel need it, and the client library
-// keeps none that they can use. Wiped when it goes.
+// keeps none that they can use. Wiped when it goes; copied, never moved, so that no moved-from
+// string keeps its bytes.
 struct TMariaDbLogin {
     std::string User;
     std::string Password;

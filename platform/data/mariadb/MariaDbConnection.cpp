@@ -11,20 +11,16 @@
 
 namespace {
 // What goes to the server: the statement as the user wrote it, comments included, without the
-// semicolon that ends it, which the server would take for the start of another.
+// semicolon that ends it, which the server would take for the start of another; so the place
+// the server names in it is one in the user's statement.
 std::string_view Sent(const TStatementText& statement) {
     return statement.Text.substr(0, statement.Text.size() - (statement.Closed ? 1 : 0));
-}
-
-// The statement went as written, so the engine's place in it is one in the user's statement.
-EDatabaseError Placed(const EDatabaseError& error, const TStatementText& statement) {
-    return PlacedNearAtLine(error, statement);
 }
 } // namespace
 
 TMariaDbConnection::TMariaDbConnection(TMysqlHandle mysql, TMariaDbTarget target,
-                                       TMariaDbLogin login)
-    : target_(std::move(target)), login_(std::move(login)) {
+                                       const TMariaDbLogin& login)
+    : target_(std::move(target)), login_(login) {
     Attach(std::move(mysql));
 }
 
@@ -49,7 +45,7 @@ void TMariaDbConnection::Send(const TStatementText& statement) {
     if (mysql_real_query(link_.Get(), sent.data(), sent.size()) != 0) {
         const EDatabaseError failure = link_.Failure();
         Settle();
-        throw Placed(failure, statement);
+        throw PlacedNearAtLine(failure, statement);
     }
 }
 
@@ -68,7 +64,7 @@ long long TMariaDbConnection::RunStatement(const TStatementText& statement) {
         TakeFurtherResults(link_, changed);
     } catch (const EDatabaseError& error) {
         Settle();
-        throw Placed(error, statement);
+        throw PlacedNearAtLine(error, statement);
     }
     ReportWarnings();
     Settle();
@@ -89,7 +85,7 @@ std::unique_ptr<TCursor> TMariaDbConnection::OpenStatement(const TStatementText&
         TakeFurtherResults(link_, changed);
     } catch (const EDatabaseError& error) {
         Settle();
-        throw Placed(error, statement);
+        throw PlacedNearAtLine(error, statement);
     }
     ReportWarnings();
     Settle();

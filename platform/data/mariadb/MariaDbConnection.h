@@ -10,7 +10,7 @@
 // kill's second connection and for a reconnect, which tries the alias's nodes in turn.
 class TMariaDbConnection : public TDriverConnection {
 public:
-    TMariaDbConnection(TMysqlHandle mysql, TMariaDbTarget target, TMariaDbLogin login);
+    TMariaDbConnection(TMysqlHandle mysql, TMariaDbTarget target, const TMariaDbLogin& login);
 
     long long RunStatement(const TStatementText& statement) override;
     std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) override;

@@ -8,9 +8,8 @@ std::unique_ptr<TDriverConnection> TMariaDbDriver::Connect(const TAliasDef& alia
                                                            const std::string& password,
                                                            const TCancelSignal& cancel) const {
     TMariaDbTarget target = MariaDbTarget(alias);
-    TMariaDbLogin login(userName, password);
+    const TMariaDbLogin login(userName, password);
     TMysqlHandle mysql =
         ConnectMariaDb(target, login, cancel, TConnectDeadline(target.TimeoutSeconds));
-    return std::make_unique<TMariaDbConnection>(std::move(mysql), std::move(target),
-                                                std::move(login));
+    return std::make_unique<TMariaDbConnection>(std::move(mysql), std::move(target), login);
 }
