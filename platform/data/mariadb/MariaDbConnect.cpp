@@ -1,14 +1,12 @@
 #include "MariaDbConnect.h"
 
-#include "CancelSignal.h"
 #include "ConnectFailures.h"
+#include "ConnectWait.h"
 #include "MariaDbErrors.h"
 
-#include <cerrno>
 #include <optional>
 #include <poll.h>
 #include <string.h>
-#include <system_error>
 
 namespace {
 short PollEvents(int status) {
@@ -21,8 +19,6 @@ short PollEvents(int status) {
 // up once the cancel is raised or the deadline has come; the events that came, for _cont.
 int AwaitStep(MYSQL* mysql, int status, const TCancelSignal& cancel,
               const TConnectDeadline& deadline) {
-    pollfd fds[] = {{static_cast<int>(mysql_get_socket(mysql)), PollEvents(status), 0},
-                    {cancel.Fd(), POLLIN, 0}};
     long long wait = deadline.Left().count();
     bool libraryTimeout = false;
     if (status & MYSQL_WAIT_TIMEOUT) {
@@ -30,21 +26,13 @@ int AwaitStep(MYSQL* mysql, int status, const TCancelSignal& cancel,
         libraryTimeout = wait < 0 || library < wait;
         wait = libraryTimeout ? library : wait;
     }
-    int ready = 0;
-    do {
-        ready = poll(fds, 2, static_cast<int>(wait));
-        if (ready < 0 && errno != EINTR)
-            throw EDatabaseError("Cannot wait for the server: " +
-                                 std::system_category().message(errno));
-    } while (ready < 0);
-    if (fds[1].revents != 0)
-        throw ConnectCancelled();
-    if (ready == 0) {
+    const short came = AwaitConnectSocket(static_cast<int>(mysql_get_socket(mysql)),
+                                          PollEvents(status), cancel, static_cast<int>(wait));
+    if (came == 0) {
         if (!libraryTimeout)
             throw ConnectTimedOut(deadline.Seconds());
         return MYSQL_WAIT_TIMEOUT;
     }
-    const short came = fds[0].revents;
     // An error or a hang-up is the library's to read, whatever it waited for.
     if (came & (POLLERR | POLLHUP | POLLNVAL))
         return status & (MYSQL_WAIT_READ | MYSQL_WAIT_WRITE | MYSQL_WAIT_EXCEPT);

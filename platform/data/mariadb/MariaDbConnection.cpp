@@ -58,6 +58,28 @@ void TMariaDbConnection::Settle() {
 
 long long TMariaDbConnection::RunStatement(const TStatementText& statement) {
     Send(statement);
+    return TakeResults(statement);
+}
+
+// A statement without a result set has been carried out: what follows it is read off.
+std::unique_ptr<TCursor> TMariaDbConnection::OpenStatement(const TStatementText& statement) {
+    Send(statement);
+    if (mysql_field_count(link_.Get()) == 0) {
+        TakeResults(statement);
+        throw ENoResultSet();
+    }
+    try {
+        auto cursor = std::make_unique<TMariaDbCursor>(link_);
+        Settle();
+        return cursor;
+    } catch (const EDatabaseError& error) {
+        Settle();
+        throw PlacedNearAtLine(error, statement);
+    }
+}
+
+// Every result of the statement that went, read off; the rows they changed.
+long long TMariaDbConnection::TakeResults(const TStatementText& statement) {
     long long changed = -1;
     try {
         TakeResult(link_, changed);
@@ -69,27 +91,6 @@ long long TMariaDbConnection::RunStatement(const TStatementText& statement) {
     ReportWarnings();
     Settle();
     return changed;
-}
-
-// A statement without a result set has been carried out: what follows it is read off.
-std::unique_ptr<TCursor> TMariaDbConnection::OpenStatement(const TStatementText& statement) {
-    Send(statement);
-    try {
-        if (mysql_field_count(link_.Get()) > 0) {
-            auto cursor = std::make_unique<TMariaDbCursor>(link_);
-            Settle();
-            return cursor;
-        }
-        long long changed = -1;
-        TakeResult(link_, changed);
-        TakeFurtherResults(link_, changed);
-    } catch (const EDatabaseError& error) {
-        Settle();
-        throw PlacedNearAtLine(error, statement);
-    }
-    ReportWarnings();
-    Settle();
-    throw ENoResultSet();
 }
 
 // As the mariadb client shows them: "Note (Code 1051): Unknown table 'vedrun.t'".

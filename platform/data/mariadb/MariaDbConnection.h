@@ -26,6 +26,7 @@ public:
 private:
     void Attach(TMysqlHandle mysql);
     void Send(const TStatementText& statement);
+    long long TakeResults(const TStatementText& statement);
     void Settle();
     void ReportWarnings();
     std::string Schema() const;
