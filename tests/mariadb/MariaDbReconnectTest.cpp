@@ -3,10 +3,9 @@
 // "Prekliči".
 
 #include "MariaDbQueryFixture.h"
+#include "ReconnectWatch.h"
 #include "RunningCall.h"
 
-#include <algorithm>
-#include <chrono>
 #include <functional>
 
 namespace {
@@ -19,17 +18,7 @@ protected:
     std::string FailureWhileReconnecting(const std::function<void(TRunningCall&)>& act) {
         EXPECT_EQ(Value("SELECT 'on'"), "on");
         MariaDb().Kill();
-        SetWaitHook([&](TRunningCall& call) {
-            bool acted = false;
-            while (!call.WaitEnded(std::chrono::milliseconds(10))) {
-                const int attempt = call.Progress().ReconnectAttempt;
-                attemptsSeen = std::max(attemptsSeen, attempt);
-                if (!acted && call.Kind() == TCallKind::Connect && attempt >= 2) {
-                    acted = true;
-                    act(call);
-                }
-            }
-        });
+        SetWaitHook(ActOnSecondAttempt(act, attemptsSeen));
         const std::string message = ErrorOf([&] { Exec("DO 1"); }).Message();
         SetWaitHook(nullptr);
         return message;
