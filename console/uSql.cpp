@@ -54,9 +54,15 @@ void TFSql::showEvent(QShowEvent* event) {
     shown_ = true;
 }
 
+// A transaction that fails to end keeps the window open, its failure shown.
 void TFSql::closeEvent(QCloseEvent* event) {
-    RunHandler([this] { FormClose(); });
-    event->accept();
+    bool closes = false;
+    RunHandler([&] {
+        closes = EndOpenTransaction();
+        if (closes)
+            FormClose();
+    });
+    event->setAccepted(closes);
 }
 
 void TFSql::FormShow() {
@@ -74,18 +80,26 @@ void TFSql::Button1Click() {
     if (!OD.Execute())
         return;
     const std::filesystem::path file = OD.FileName.toStdString();
-    std::string text;
+    TMemoFile text;
     try {
         text = ReadMemoFile(file);
     } catch (const EOverlongLine& error) {
         OfferRunInstead(file, error);
         return;
+    } catch (const EUnheldFile& error) {
+        OfferRunInstead(file, error);
+        return;
     }
-    SetMemoText(MSql, std::move(text));
+    LoadEditor(std::move(text));
+}
+
+void TFSql::LoadEditor(TMemoFile file) {
+    SetMemoText(MSql, std::move(file.Text));
+    editorCrLf_ = file.CrLf;
 }
 
 // "Ne" is the default: Enter never runs a file that changes the database.
-void TFSql::OfferRunInstead(const std::filesystem::path& file, const EOverlongLine& error) {
+void TFSql::OfferRunInstead(const std::filesystem::path& file, const Exception& error) {
     if (AskAfterError(error.Message(),
                       "Zaženem datoteko z ukazom \"Zaženi datoteko ...\", ne da bi jo odprl v "
                       "urejevalniku?"))
@@ -98,6 +112,9 @@ void TFSql::OfferRunInstead(const std::filesystem::path& file, const EOverlongLi
 void TFSql::BitBtn2Click() {
     MSql->setFocus();
     TakeEditorText();
+    if (D->DB.Production() &&
+        !ConfirmProductionRun("stavke", RiskyStatements(Iq.SQL.Text(), D->DB.Dialect())))
+        return;
     RunIntoHistory([this] { Iq.LoggedExecSQL(); });
     ShowInfo("Število spremenjenih vrstic: " + std::to_string(Iq.RowsAffected()));
 }
@@ -116,8 +133,11 @@ void TFSql::RunFileClick() {
         RunFile(ODZazeni.FileName.toStdString());
 }
 
+// A file is not read for the question: a dump may be larger than memory.
 void TFSql::RunFile(const std::filesystem::path& file) {
     ConnectIfClosed();
+    if (D->DB.Production() && !ConfirmProductionRun("datoteko " + file.string(), {}))
+        return;
     TFileRun run;
     try {
         run = Iq.LoggedExecFile(file);
@@ -139,15 +159,17 @@ void TFSql::OfferFailedPlace(const EScriptFileError& error) {
     }
     if (!AskAfterError(error.Message(), "Odprem datoteko v urejevalniku na mestu napake?"))
         return;
-    std::string text = ReadMemoFile(error.File());
-    const std::size_t bytes = LineBytesBefore(text, error.Line(), error.Column());
-    SetMemoText(MSql, std::move(text));
+    TMemoFile text = ReadMemoFile(error.File());
+    const std::size_t bytes = LineBytesBefore(text.Text, error.Line(), error.Column());
+    LoadEditor(std::move(text));
     PC->setCurrentWidget(TSSql);
     PlaceMemoCursor(MSql, error.Line(), bytes);
     MSql->setFocus();
 }
 
 void TFSql::ChangeDatabase() {
+    if (!EndOpenTransaction())
+        return;
     Iq.Close();
     D->ConnectToAlias();
 }
@@ -160,10 +182,26 @@ void TFSql::ConnectIfClosed() {
         D->ConnectToAlias();
 }
 
+namespace {
+// The lines with each break between them CR LF: each line but the last ends with CR.
+TStrings WithCrLfBreaks(const TStrings& lines) {
+    const std::string_view lineFeeds = lines.Text();
+    std::string text;
+    text.reserve(lineFeeds.size() + static_cast<std::size_t>(lines.Count()));
+    for (std::size_t pos = 0, end = 0; pos <= lineFeeds.size(); pos = end + 1) {
+        end = std::min(lineFeeds.find('\n', pos), lineFeeds.size());
+        text.append(lineFeeds.substr(pos, end - pos));
+        if (end < lineFeeds.size())
+            text += "\r\n";
+    }
+    return TStrings::OfText(std::move(text));
+}
+} // namespace
+
 void TFSql::TakeEditorText() {
     ConnectIfClosed();
     Iq.SQL.Clear();
-    Iq.SQL.AddStrings(MemoLines(MSql));
+    Iq.SQL.AddStrings(editorCrLf_ ? WithCrLfBreaks(MemoLines(MSql)) : MemoLines(MSql));
 }
 
 // The failure's position where the engine named one, else the start of the failed statement's

@@ -3,6 +3,7 @@
 #include "LangQuery.h"
 #include "MemoFile.h"
 #include "OpenDialog.h"
+#include "RiskyStatements.h"
 #include "ServerMessages.h"
 
 #include <QWidget>
@@ -69,14 +70,23 @@ public:
     // "Zamenjaj bazo" (a click on LBaza, Ctrl+Shift+B): the open result closes, then the
     // connection module asks for another alias.
     void ChangeDatabase();
+    // Before the window closes or the alias changes: with the session inside a transaction,
+    // asks whether to commit it, roll it back, or stay (false).
+    bool EndOpenTransaction();
+    // Before "Start" or "Zaženi datoteko ..." logs anything on a PRODUCTION alias: asks once,
+    // naming what runs (`what`: "stavke", "datoteko …"), the alias, its place and the risky
+    // statements found in the text.
+    bool ConfirmProductionRun(const std::string& what, const std::vector<TRiskyStatement>& risky);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateButtonBar();
     void CreateFileMenu();
+    void FitButtonBar();
     void CreatePages();
     void SetTabOrder();
     // The editor colours SQL by the engine of the connection's alias, and the bar shows where
@@ -92,9 +102,12 @@ private:
     // What both run commands do before they run: connect when closed, then the editor's text
     // to Iq.
     void TakeEditorText();
-    // "Odpri..." of a file with a line too long for the editor: the editor keeps its text, and
-    // the user may run the file from the disk instead.
-    void OfferRunInstead(const std::filesystem::path& file, const EOverlongLine& error);
+    // "Odpri..." of a file the editor cannot hold unchanged (a line too long for it, bytes or
+    // line ends it would change): the editor keeps its text, and the user may run the file from
+    // the disk instead.
+    void OfferRunInstead(const std::filesystem::path& file, const Exception& error);
+    // Puts a file's text into the editor, which then gives it back with the file's line breaks.
+    void LoadEditor(TMemoFile file);
     // Shows a failure of a file's run; where it names a place, offers to open the file in the
     // editor there.
     void OfferFailedPlace(const EScriptFileError& error);
@@ -109,6 +122,7 @@ private:
     void AddHistoryBlock(const QString& block);
     bool shown_ = false;
     int unseen_ = 0;
+    bool editorCrLf_ = false; // the file last opened ends its lines by CR LF
 };
 
 extern TFSql* FSql;

@@ -1,5 +1,6 @@
 #include "uSql.h"
 
+#include "BarPlace.h"
 #include "ClickLabel.h"
 #include "Data.h"
 #include "SqlHighlighter.h"
@@ -7,19 +8,6 @@
 #include <QDateTime>
 #include <QPlainTextEdit>
 #include <QTabWidget>
-
-namespace {
-// The alias, where a server connection leads and whether it can only read: "ALIAS
-// host:port/database, samo za branje".
-QString PlaceText(const std::string& alias, const TConnectionPlace& place) {
-    QString text = QString::fromStdString(alias);
-    if (!place.Server.empty())
-        text += "  " + QString::fromStdString(place.Server);
-    if (place.ReadOnly)
-        text += ", samo za branje";
-    return text;
-}
-} // namespace
 
 void TFSql::FollowDatabase() {
     TDatabase& db = D->DB;
@@ -31,12 +19,21 @@ void TFSql::FollowDatabase() {
     db.OnChange();
 }
 
-// Nothing shows while not connected; a text wider than the free part shows whole in its tip.
+// Nothing shows while not connected; the tip holds the whole text however little shows. A
+// production database stands out in white on red.
 void TFSql::ShowPlace() {
-    const TDatabase& db = D->DB;
-    const QString text = db.Connected() ? PlaceText(db.AliasName(), db.Place()) : QString();
-    LBaza->setText(LBaza->fontMetrics().elidedText(text, Qt::ElideRight, LBaza->width()));
+    const TBarPlace place = BarPlace(D->DB);
+    const QString text = place.Whole();
+    LBaza->setText(place.Fitted(LBaza->fontMetrics(), LBaza->width()));
     LBaza->setToolTip(text.isEmpty() ? text : text + "\nZamenjaj bazo: klik ali Ctrl+Shift+B");
+    const bool production = D->DB.Production();
+    QPalette colours = Panel2->palette();
+    if (production) {
+        colours.setColor(QPalette::Window, QColor(0xB0, 0x00, 0x00));
+        colours.setColor(QPalette::WindowText, Qt::white);
+    }
+    LBaza->setPalette(colours);
+    LBaza->setAutoFillBackground(production);
 }
 
 // Each message on a line of its own: "14:02:07  stavek 3  NOTICE:  …", newest last.

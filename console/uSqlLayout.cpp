@@ -117,6 +117,7 @@ void TFSql::CreateButtonBar() {
     BitBtn1 = MakeButton(Panel2, "BitBtn1", "&Zapri", 385, 3);
     // The bar holds its buttons whatever the window's size: the window can shrink no further.
     Panel2->setMinimumWidth(BitBtn1->geometry().right() + 1 + Button1->x());
+    Panel2->installEventFilter(this);
     BitBtn2->setIcon(RunGlyph());
     BitBtn3->setIcon(RunGlyph());
     BitBtn1->setIcon(CloseGlyph());
@@ -127,6 +128,26 @@ void TFSql::CreateButtonBar() {
     connect(BitBtn2, &QPushButton::clicked, this, Handled([this] { BitBtn2Click(); }));
     connect(BitBtn3, &QPushButton::clicked, this, Handled([this] { BitBtn3Click(); }));
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+}
+
+// At the window's designed width the bar ends 15 pixels right of "&Zapri"; the three buttons
+// keep that distance from its end, and the place takes the room left between them and the file
+// menu, so a wider window shows more of it.
+void TFSql::FitButtonBar() {
+    constexpr int kEndGap = 15;
+    constexpr int kStep = 80; // from one button to the next
+    BitBtn1->move(Panel2->width() - kEndGap - BitBtn1->width(), BitBtn1->y());
+    BitBtn3->move(BitBtn1->x() - kStep, BitBtn3->y());
+    BitBtn2->move(BitBtn3->x() - kStep, BitBtn2->y());
+    LBaza->resize(BitBtn2->x() - 6 - LBaza->x(), LBaza->height());
+    if (D)
+        ShowPlace();
+}
+
+bool TFSql::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel2 && event->type() == QEvent::Resize)
+        RunHandler([this] { FitButtonBar(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFSql::CreateFileMenu() {

@@ -31,7 +31,9 @@ void OnTheLogAside(const std::filesystem::path& path,
 // Logged once the text is checked: a text refused before any of it runs never reaches the log.
 void TLangQuery::LoggedExecSQL() {
     ForceDirectories(kLogFolder);
-    ExecSQL([this](const TSqlDialect& dialect) { AppendToLog(kLogFile, SQL, dialect); });
+    ExecSQL([this](const TSqlDialect& dialect, const std::vector<TScriptPart>& parts) {
+        AppendToLog(kLogFile, SQL, dialect, parts);
+    });
 }
 
 // The file's log is written on the call thread, where "Izvajanje" would show a wait for the
@@ -55,14 +57,14 @@ TFileRun TLangQuery::LoggedExecFile(const std::filesystem::path& file) {
 }
 
 void TLangQuery::AppendToLog(const std::string& fileName, const TStrings& lines,
-                             const TSqlDialect& dialect) {
+                             const TSqlDialect& dialect, const std::vector<TScriptPart>& parts) {
     if (lines.Count() == 0)
         return;
     const std::string_view text = lines.Text();
     const std::filesystem::path path = NativePath(fileName);
     // Off this thread: another program may hold the lock for long, or the disk take its time.
     OnTheLogAside(path, [&](const std::function<bool()>& cancelled) {
-        const TLogPieces pieces = EditorLines(text, dialect);
+        const TLogPieces pieces = EditorLines(text, dialect, parts);
         AppendLogBatch(
             path,
             // The first piece is taken before the lock is awaited, where a cancel gives the

@@ -37,12 +37,12 @@ public:
     // Logs a script file whole once it is checked, then runs it from the disk (ExecFile).
     TFileRun LoggedExecFile(const std::filesystem::path& file);
     // Appends one batch: the lines, "Go" and an empty line, each ended by CR LF (a line break
-    // inside quotes, read by the dialect, as it was). It is written
+    // inside quotes of the parts' statements, read by the dialect, as it was). It is written
     // off this thread, which waits for it as for a database call: a cancel meanwhile, while
     // another program holds the log's lock or while it is written, leaves the log as it was and
     // raises.
     static void AppendToLog(const std::string& fileName, const TStrings& lines,
-                            const TSqlDialect& dialect);
+                            const TSqlDialect& dialect, const std::vector<TScriptPart>& parts);
     // The same for a file's text as it reaches the engine (its bytes as they stand, unless it
     // is read from Windows-1250 or UTF-16), streamed from the file block by block, kept
     // only where `admit` does not raise once they have ended; on the database's call thread,

@@ -1,11 +1,13 @@
 #pragma once
 #include "AppendFile.h"
+#include "ScriptPart.h"
 #include "SqlDialect.h"
 
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The failure of a command cancelled before its batch was logged, `when` saying when.
 std::string LogCancelledMessage(const std::filesystem::path& log, const char* when);
@@ -22,7 +24,9 @@ using TLogPieces = std::function<bool(std::string& piece)>;
 void AppendLogBatch(const std::filesystem::path& log, const TLogPieces& pieces,
                     const std::function<void()>& admit, const TAppendFile::TGiveUp& giveUp);
 
-// The editor's text, its lines ended by LF alone and the last by none, as the log holds it: each
-// line ended by CR LF, but for a line break inside quotes (read by the engine's dialect), which
-// stays as it was, so that the log replayed gives the values that ran.
-TLogPieces EditorLines(std::string_view text, const TSqlDialect& dialect);
+// The editor's text, its lines ended by LF and the last by none, as the log holds it: each line
+// ended by CR LF, but for a line break inside quotes of a statement (read by the engine's dialect,
+// in the parts the layer cut the text into), which stays as it was, so that the log replayed
+// gives the values that ran. COPY data and a client's lines are no statement's.
+TLogPieces EditorLines(std::string_view text, const TSqlDialect& dialect,
+                       const std::vector<TScriptPart>& parts);

@@ -74,6 +74,16 @@ std::size_t TAliasDef::Number(const std::string& name, const std::string& unit,
     return value;
 }
 
+bool TAliasDef::Flag(const std::string& name) const {
+    const std::string text = Key(name);
+    if (text.empty() || SameText(text, "NO"))
+        return false;
+    if (SameText(text, "YES"))
+        return true;
+    throw EDatabaseError("Alias '" + Name + "' has " + Upper(name) + "=" + text +
+                         "; give YES or NO");
+}
+
 // A day is more than any connect takes; a larger value would overflow the drivers' own units.
 int TAliasDef::ConnectTimeout() const {
     constexpr std::size_t kDefaultSeconds = 15;

@@ -90,6 +90,8 @@ void TDatabase::Open() {
     const TEngineDriver& driver = FindDriver(alias.Driver);
     MakeAliasFolder(alias);
     const std::size_t resultMemory = ResultMemoryOf(alias);
+    const bool production = alias.Flag("PRODUCTION");
+    alias.Flag("READ ONLY"); // refused before the login is asked for, as the driver reads it
     std::string userName = UserNameToOffer(alias);
     std::string password;
     const TWipeOnExit wipe(password);
@@ -110,6 +112,8 @@ void TDatabase::Open() {
         [attempt] { attempt->Cancel.Raise(); }, driver.ConnectLimit(alias));
     connection_ = std::move(made.Connection);
     place_ = std::move(made.Place);
+    transaction_ = TTransactionState::Idle;
+    production_ = production;
     resultMemory_ = resultMemory;
     awaitsLogin_ = false;
     Changed();
@@ -150,16 +154,92 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
     TDriverConnection& connection = Connection();
     calls_.RefuseOverlap(); // before the connection is readied, which the call in progress uses
     connection.Book().Begin(statements);
+    std::optional<TSessionState> after;
     try {
         TCallStops stops{[&connection] { connection.RequestCancel(); }, {}};
         if (connection.CanDrop())
             stops.Drop = [&connection] { connection.RequestDrop(); };
-        calls_.Call(kind, work, std::move(stops), &connection);
+        calls_.Call(
+            kind,
+            [&] {
+                try {
+                    work();
+                } catch (...) {
+                    after = StateAfter(connection, kind);
+                    throw;
+                }
+                after = StateAfter(connection, kind);
+            },
+            std::move(stops), &connection);
     } catch (...) {
+        Keep(after);
         PassOnMessages(connection);
+        if (Connected())
+            Changed();
         RethrowFailure();
     }
+    Keep(after);
     PassOnMessages(connection);
+    Changed();
+}
+
+TTransactionState TDatabase::Transaction() const {
+    return Connected() ? transaction_ : TTransactionState::Idle;
+}
+
+void TDatabase::EndTransaction(bool commit) {
+    Run(TCallKind::Execute, [this, commit] {
+        if (commit)
+            connection_->Commit();
+        else
+            connection_->Rollback();
+    });
+}
+
+// A reading result holds the connection, which is asked nothing then: the place follows the
+// next command.
+std::optional<TDatabase::TSessionState> TDatabase::StateAfter(TDriverConnection& connection,
+                                                              TCallKind kind) {
+    if (!connection.Connected())
+        return std::nullopt;
+    TSessionState state{connection.Transaction(), std::nullopt};
+    if (kind == TCallKind::Execute)
+        state.Place = connection.Place();
+    return state;
+}
+
+void TDatabase::Keep(const std::optional<TSessionState>& state) {
+    if (!state)
+        return;
+    transaction_ = state->Transaction;
+    if (state->Place)
+        place_ = *state->Place;
+}
+
+// The session stands in the connection's place for the call, so that its progress, its cancel
+// and its messages go where every call's go; it ends on the call thread after.
+void TDatabase::RunInOwnSession(TCallKind kind, const std::function<void()>& work) {
+    TDriverConnection& connection = Connection();
+    std::unique_ptr<TDriverConnection> own;
+    CallConnecting(connection,
+                   [&](const TCancelSignal& cancel) { own = connection.OpenSession(cancel); });
+    if (!own) {
+        Run(kind, work);
+        return;
+    }
+    std::swap(connection_, own);
+    const auto end = [this, &own] {
+        std::swap(connection_, own);
+        if (own && connection_)
+            Run(TCallKind::Close, [&own] { own.reset(); });
+    };
+    try {
+        Run(kind, work);
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
 }
 
 void TDatabase::RethrowFailure() {
@@ -196,7 +276,11 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
     // its login anew.
     const bool dropped = connection.Book().DropRequested();
     awaitsLogin_ = awaitsLogin_ || dropped;
-    const std::string note = reading || dropped ? std::string() : Reconnect(connection);
+    std::string note = reading || dropped ? std::string() : Reconnect(connection);
+    if (transaction_ == TTransactionState::Open || transaction_ == TTransactionState::Aborted)
+        note = "S povezavo je izgubljena tudi odprta transakcija: njeno delo ni shranjeno." +
+               (note.empty() ? note : "\n" + note);
+    transaction_ = TTransactionState::Idle;
     Changed();
     try {
         throw;

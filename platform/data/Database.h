@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ public:
     bool LoginPrompt = true;
     bool KeepConnection = true;
     // Stored, never acted on: the connection module sets them as the program's unit does (its
-    // test reads them back), and nothing here needs them: there is one session, and no alias
-    // asks for an exclusive or read-only database.
+    // test reads them back), and nothing here needs them: there is one session, and an alias
+    // asks for a read-only session with its own READ ONLY key, which its driver takes.
     std::string SessionName = "Default";
     bool Exclusive = false;
     bool ReadOnly = false;
@@ -50,13 +51,21 @@ public:
 
     // The open connection; raises when closed.
     TDriverConnection& Connection();
-    // Where the open connection leads, as the engine reported it on connecting.
+    // Where the open connection leads, as the engine reported it after the last command.
     const TConnectionPlace& Place() const { return place_; }
+    // Whether the open connection's alias says PRODUCTION = YES.
+    bool Production() const { return Connected() && production_; }
+    // The session's transaction as the engine told it after the last command; Idle when closed.
+    TTransactionState Transaction() const;
+    // Ends the session's open transaction, keeping its work or undoing it (the driver's Commit
+    // or Rollback).
+    void EndTransaction(bool commit);
     // How the engine quotes: the open connection's dialect, else that of the alias's driver.
     // An alias the engine cannot find reads as standard SQL; opening it reports why.
     const TSqlDialect& Dialect() const;
-    // Called after the alias changes, after a connection opens or closes and after a call finds
-    // it lost (and tried to connect again), so that whatever follows the dialect or the connection
+    // Called after the alias changes, after a connection opens or closes, after each call on it
+    // (its transaction and place may have changed) and after a call finds it lost (and tried to
+    // connect again), so that whatever follows the dialect or the connection
     // can follow it; never from the destructor.
     std::function<void()> OnChange;
     // Called after a call with the notices and warnings the engine sent during it.
@@ -67,6 +76,11 @@ public:
     // the alias's connect timeout), and its failure then says where the connection stands; the
     // failed work is never run again.
     void Run(TCallKind kind, const std::function<void()>& work, int statements = 0);
+    // Runs work as Run does, on a session of its own on the same login where the driver opens
+    // one (OpenSession), which Connection then gives until the work has ended and the session
+    // with it: what the work sets there leaves the connection's session as it was. Else on the
+    // connection itself.
+    void RunInOwnSession(TCallKind kind, const std::function<void()>& work);
     // In a handler: rethrows the failure of work that ran outside Run (a result's reading
     // between calls), after the attempt to connect again that a lost connection brings, as Run.
     [[noreturn]] void RethrowFailure();
@@ -88,6 +102,14 @@ private:
     // "Prekliči" raises the signal the work is given.
     void CallConnecting(const TDriverConnection& connection,
                         const std::function<void(const TCancelSignal&)>& work);
+    // What the engine says of the session after a command: taken on the call thread, kept on
+    // the window's once the call has ended, so a repaint meanwhile reads the last one whole.
+    struct TSessionState {
+        TTransactionState Transaction;
+        std::optional<TConnectionPlace> Place;
+    };
+    static std::optional<TSessionState> StateAfter(TDriverConnection& connection, TCallKind kind);
+    void Keep(const std::optional<TSessionState>& state);
     [[noreturn]] void RethrowAfterLoss(TDriverConnection& connection);
     std::string Reconnect(TDriverConnection& connection);
     void CloseDataSets();
@@ -99,6 +121,8 @@ private:
     std::unique_ptr<TDriverConnection> connection_;
     std::size_t resultMemory_ = 0;
     TConnectionPlace place_;
+    TTransactionState transaction_ = TTransactionState::Idle;
     bool awaitsLogin_ = false;
+    bool production_ = false;
     std::vector<TQuery*> dataSets_;
 };

@@ -96,6 +96,9 @@ public:
     virtual std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) = 0;
     // Whether the engine takes a part of several statements as one batch, which RunBatch runs.
     virtual bool TakesBatches() const { return false; }
+    // Whether a text's bytes reach the engine as they stand, UTF-8 or not; where not, a file
+    // that is not UTF-8 is refused before any of it runs.
+    virtual bool CarriesAnyBytes() const { return true; }
     // Whether the engine takes the data of a COPY … FROM STDIN from the text; the layer refuses
     // a text that has them, before any of it runs, where it does not.
     virtual bool TakesCopyData() const { return false; }
@@ -106,6 +109,13 @@ public:
     // False once the engine has lost the connection.
     virtual bool Connected() const = 0;
     virtual TTransactionState Transaction() const = 0;
+    // Whether Commit and Rollback can end the session's transaction.
+    virtual bool EndsTransactions() const { return false; }
+    // End the session's open transaction, keeping its work or undoing it; nothing where none is
+    // open. A commit of one the engine has aborted undoes it and raises, saying so. Raise where
+    // !EndsTransactions.
+    virtual void Commit();
+    virtual void Rollback();
     // Before any statement of a text runs: raises for one the driver would run wrongly, naming
     // it; `opens` for the one whose result set is opened.
     virtual void Refuse(const TStatementText& statement, bool opens) const;
@@ -119,6 +129,11 @@ public:
     // the cancel is raised. False where the driver cannot (its login is gone), so the next
     // command connects anew; raises the engine's message where no attempt got through.
     virtual bool Reconnect(const TCancelSignal& cancel);
+    // A session of its own on the same server and login, which a file's run takes so that what
+    // the file sets leaves this one as it was (as psql -f runs a file in one of its own); on the
+    // call thread, given up once the cancel is raised. Null where the driver cannot make one
+    // without the login again: the file then runs in this session.
+    virtual std::unique_ptr<TDriverConnection> OpenSession(const TCancelSignal& cancel);
     // Asks the engine to stop what this connection runs now; the running call then fails with
     // the engine's error and the connection stays usable. The one call made from another thread
     // while a call runs; does nothing when none runs.
@@ -151,6 +166,9 @@ struct TAliasDef {
     // Raises, naming the alias and the key, for any other value.
     std::size_t Number(const std::string& name, const std::string& unit,
                        std::size_t fallback) const;
+    // The key as YES (true) or NO, ignoring case; false where the alias has none. Raises, naming
+    // the alias and the key, for any other value.
+    bool Flag(const std::string& name) const;
     // The seconds a connect may take before it is given up: CONNECT TIMEOUT, 15 by default.
     int ConnectTimeout() const;
 };

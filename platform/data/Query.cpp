@@ -119,13 +119,13 @@ void TQuery::Close() {
 }
 
 void TQuery::ExecSQL() {
-    ExecSQL([](const TSqlDialect&) {});
+    ExecSQL([](const TSqlDialect&, const std::vector<TScriptPart>&) {});
 }
 
-void TQuery::ExecSQL(const std::function<void(const TSqlDialect& dialect)>& admitted) {
+void TQuery::ExecSQL(const TAdmitted& admitted) {
     Close();
     const TPrepared prepared = Prepare();
-    admitted(prepared.Database.Connection().Dialect());
+    admitted(prepared.Database.Connection().Dialect(), prepared.Parts);
     TDatabase& database = prepared.Database;
     database.Run(
         TCallKind::Execute,
@@ -141,9 +141,9 @@ TFileRun TQuery::ExecFile(const std::filesystem::path& file, const TFileLogged& 
     TDatabase& database = Session().OpenDatabase(databaseName_);
     TTextFileBlocks blocks(file);
     TFileRun run;
-    TDriverConnection& connection = database.Connection();
-    const auto cancelled = [&connection] { return connection.Book().CancelRequested(); };
-    database.Run(TCallKind::Execute, [&] {
+    database.RunInOwnSession(TCallKind::Execute, [&] {
+        TDriverConnection& connection = database.Connection(); // the file's session
+        const auto cancelled = [&connection] { return connection.Book().CancelRequested(); };
         run = ExecuteScriptFile(connection, blocks, [&](const std::function<void()>& admit) {
             logged(blocks, admit, cancelled);
         });

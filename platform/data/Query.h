@@ -45,9 +45,12 @@ public:
     void Open();
     void Close();
     void ExecSQL();
-    // The same, with `admitted` called once the text is checked, before any of it runs, with the
-    // dialect the engine reads it in.
-    void ExecSQL(const std::function<void(const TSqlDialect& dialect)>& admitted);
+    // What is told of a text once it is checked, before any of it runs: the dialect the engine
+    // reads it in, and the parts the layer cut it into.
+    using TAdmitted =
+        std::function<void(const TSqlDialect& dialect, const std::vector<TScriptPart>& parts)>;
+    // ExecSQL, with `admitted` called before the text runs.
+    void ExecSQL(const TAdmitted& admitted);
     // What takes a script file before it runs, on the call thread: `admit`, called once the file
     // is read through, raises where the file is refused before any of it runs; `cancelled` tells
     // whether the command was cancelled meanwhile, for a wait of its own.

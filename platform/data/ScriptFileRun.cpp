@@ -75,6 +75,18 @@ EScriptFileError InFile(const EDatabaseError& error, const TScriptWindow* window
                             path, column);
 }
 
+// Before the log, as nothing of the file runs.
+void RefuseBytesNotCarried(const TDriverConnection& connection, TTextFileBlocks& file) {
+    if (connection.CarriesAnyBytes())
+        return;
+    if (const std::optional<std::string> place = file.FirstNonUtf8())
+        throw EDatabaseError("The file holds bytes that are not UTF-8 (on " + *place +
+                             "), as raw BLOBs or a declared encoding do, which this way to the "
+                             "engine (ODBC) cannot carry unchanged; none of it was run. Dump "
+                             "BLOBs with mariadb-dump --hex-blob, or reach MariaDB through its "
+                             "own driver (DRIVER = MARIADB)");
+}
+
 int CountStatements(const TDriverConnection& connection, TTextFileBlocks& file) {
     TScriptWindows windows(file, connection.Dialect());
     for (TScriptWindow window; windows.Next(window);) {
@@ -150,6 +162,7 @@ TFileRun ExecuteScriptFile(TDriverConnection& connection, TTextFileBlocks& file,
     WatchExamining(connection, file);
     try {
         file.Examine();
+        RefuseBytesNotCarried(connection, file);
         statements = LogAndCount(connection, file, logged);
     } catch (const EDatabaseError& error) {
         throw InFile(error, nullptr, file.Path());

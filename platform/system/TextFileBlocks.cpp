@@ -71,6 +71,7 @@ void TTextFileBlocks::Examine() {
                             ", whose letters may hold the byte of a quote or a backslash: VEDRUN "
                             "cannot cut it into statements, so none of it was run. Run it with "
                             "psql -f, or save it as UTF-8");
+    firstNonUtf8_ = census.FirstNonUtf8();
     if (!census.Declared().empty() || !census.FirstNonUtf8())
         form_ = TForm::Bytes;
     else if (census.LatinUtf8())
@@ -93,8 +94,9 @@ void TTextFileBlocks::ExamineUtf16() {
 }
 
 void TTextFileBlocks::RefuseText(const std::string& why, std::uint64_t offset) {
-    throw Exception("File " + path_.string() + " " + why + " (the first byte that is not UTF-8 " +
-                    PlaceOf(offset) + "); none of it was run. " + kSaveAs);
+    throw Exception("File " + path_.string() + " " + why +
+                    " (the first byte that is not UTF-8 is on " + PlaceOf(offset) +
+                    "); none of it was run. " + kSaveAs);
 }
 
 std::string TTextFileBlocks::PlaceOf(std::uint64_t offset) {
@@ -117,7 +119,14 @@ std::string TTextFileBlocks::PlaceOf(std::uint64_t offset) {
         column += static_cast<std::uint64_t>(
             std::count_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     }
-    return "is on line " + std::to_string(line) + ", column " + std::to_string(column);
+    Rewind();
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::optional<std::string> TTextFileBlocks::FirstNonUtf8() {
+    if (form_ != TForm::Bytes || !firstNonUtf8_)
+        return std::nullopt;
+    return PlaceOf(*firstNonUtf8_);
 }
 
 void TTextFileBlocks::Rewind() {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ public:
     void Rewind();
     // Appends the next block's text as it reaches the engine; false once the file has ended.
     bool Read(std::string& text);
+    // After Examine: where that text first holds a byte that is not UTF-8 ("line 3, column 5"),
+    // or nullopt. Reads the file up to there, and leaves it at its start.
+    std::optional<std::string> FirstNonUtf8();
 
     enum class TForm { Bytes, Windows1250, Utf16Le, Utf16Be };
 
@@ -59,6 +63,7 @@ private:
     int fd_;
     std::uint64_t done_ = 0;
     TForm form_ = TForm::Bytes;
+    std::optional<std::uint64_t> firstNonUtf8_; // of its bytes, where they go as they stand
     std::string buffer_;
     std::string unfinished_; // UTF-16 bytes that the block before left unfinished
 };

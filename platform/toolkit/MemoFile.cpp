@@ -1,6 +1,9 @@
 #include "MemoFile.h"
 
 #include "SlovenianCount.h"
+#include "Strings.h"
+#include "TextCensus.h"
+#include "TextFileBlocks.h"
 #include "TextFileReader.h"
 
 #include <QTextBoundaryFinder>
@@ -87,9 +90,68 @@ std::optional<TOverlongLine> FindOverlongLine(std::string_view text) {
 EOverlongLine::EOverlongLine(const std::string& text, const TOverlongLine& where)
     : Exception(Describe(text, where)) {}
 
-std::string ReadMemoFile(const std::filesystem::path& file) {
-    std::string text = ReadTextFile(file);
+namespace {
+std::string ReadWhole(const std::filesystem::path& file) {
+    TTextFileBlocks blocks(file);
+    if (blocks.Size() > MaxTextFileBytes)
+        throw Exception("File " + blocks.Path().string() +
+                        " is too large for the editor (over 256 MB)");
+    blocks.Examine();
+    std::string text;
+    text.reserve(static_cast<std::size_t>(blocks.Size()) + TTextFileBlocks::BlockBytes);
+    while (blocks.Read(text)) {
+    }
+    return text;
+}
+
+int LineOf(std::string_view text, std::size_t at) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+[[noreturn]] void Refuse(const std::filesystem::path& file, const QString& why) {
+    throw EUnheldFile(
+        QString("Datoteka %1 %2: urejevalnik je ne more odpreti nespremenjene.")
+            .arg(QString::fromStdString(std::filesystem::absolute(file).string()), why)
+            .toStdString());
+}
+
+// Whether every line break is CR LF (true) or LF (false); raises where they differ, or a CR
+// stands alone.
+bool CrLfBreaks(const std::filesystem::path& file, std::string_view text) {
+    const std::size_t firstBreak = text.find_first_of("\r\n");
+    const bool crLf = firstBreak != std::string_view::npos && text[firstBreak] == '\r';
+    for (std::size_t at = firstBreak; at != std::string_view::npos;
+         at = text.find_first_of("\r\n", at + 1)) {
+        const bool pair = text.substr(at, 2) == "\r\n";
+        if (pair != crLf || (text[at] == '\r' && !pair))
+            Refuse(file, QString("ima v vrstici %1 konec vrstice, drugačen od prvega (LF, CR LF "
+                                 "ali sam CR)")
+                             .arg(LineOf(text, at)));
+        at += pair ? 1 : 0;
+    }
+    return crLf;
+}
+
+void RefuseUnheld(const std::filesystem::path& file, std::string_view text) {
+    TTextCensus census;
+    census.TakeLetters(text, 0);
+    if (const std::optional<std::uint64_t> at = census.FirstNonUtf8())
+        Refuse(file, QString("ima v vrstici %1 bajte, ki niso znaki UTF-8 (binarne podatke ali "
+                             "besedilo v kodiranju, ki ga določa sama)")
+                         .arg(LineOf(text, static_cast<std::size_t>(*at))));
+    for (const std::string_view separator : {"\u2028", "\u2029"})
+        if (const std::size_t at = text.find(separator); at != std::string_view::npos)
+            Refuse(file, QString("ima v vrstici %1 ločilo vrstic ali odstavkov (U+2028, U+2029), "
+                                 "ki bi ga urejevalnik spremenil v prelom vrstice")
+                             .arg(LineOf(text, at)));
+}
+} // namespace
+
+TMemoFile ReadMemoFile(const std::filesystem::path& file) {
+    std::string text = ReadWhole(file);
     if (const std::optional<TOverlongLine> where = FindOverlongLine(text))
         throw EOverlongLine("datoteke " + std::filesystem::absolute(file).string(), *where);
-    return text;
+    RefuseUnheld(file, text);
+    const bool crLf = CrLfBreaks(file, text);
+    return {WithLineFeeds(std::move(text)), crLf};
 }

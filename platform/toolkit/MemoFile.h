@@ -38,6 +38,21 @@ public:
     EOverlongLine(const std::string& text, const TOverlongLine& where);
 };
 
-// A file's text for the editor, read as ReadTextFile reads it; raises EOverlongLine where a line
-// is too long for the editor, and what ReadTextFile raises.
-std::string ReadMemoFile(const std::filesystem::path& file);
+// A file the editor cannot hold so that "Start" sends what a file run of it sends; the message
+// names the file and the place.
+class EUnheldFile : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A file's text as the editor holds it: what a file run of it sends (TTextFileBlocks), each line
+// break LF, where CrLf they are all CR LF in the file.
+struct TMemoFile {
+    std::string Text;
+    bool CrLf = false;
+};
+
+// Raises EOverlongLine where a line is too long for the editor; EUnheldFile where the text is
+// no UTF-8 (binary data, an encoding the file declares), holds U+2028 or U+2029 (the editor's own
+// breaks) or line ends of more than one kind; what TTextFileBlocks raises.
+TMemoFile ReadMemoFile(const std::filesystem::path& file);

@@ -2,6 +2,7 @@
 #include "LinesOf.h"
 #include "MemoFile.h"
 #include "MemoLines.h"
+#include "ServerTools.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -170,4 +171,98 @@ TEST_F(Console, AFileWithALineAsLongAsTheEditorTakesLoads) {
     script.Then("Odpri sql stavke", ChooseFile((home / "polna.sql").string()));
     Click(form->Button1, script);
     EXPECT_EQ(LinesOf(MemoLines(form->MSql)), (std::vector<std::string>{"select 1;", line}));
+}
+
+namespace {
+// The batch that the last command added to the log.
+std::string LastBatch(const std::string& before, const std::string& log) {
+    return log.substr(std::min(before.size(), log.size()));
+}
+} // namespace
+
+// "Odpri..." and "Start" send what "Zaženi datoteko ..." sends of the same file, as the engine's
+// shell reads the value. The file's batch in the log holds the text as it ran; the editor's its
+// lines ended by CR LF, but for a break inside a value, which stays as it ran.
+TEST_F(ConsoleRunFile, OdpriAndStartSendWhatAFileRunSends) {
+    const std::string go = "Go\r\n\r\n";
+    const std::string start = "drop table if exists t;\ncreate table t(x);\n";
+    const std::string startCrLf = "drop table if exists t;\r\ncreate table t(x);\r\n";
+    const struct {
+        const char* what;
+        std::string file;
+        std::string hex; // of the value the file holds
+        std::string editorBatch;
+        std::string fileBatch;
+    } files[] = {
+        {"CR LF, one inside a value", startCrLf + "insert into t values ('a\r\nb');\r\n",
+         "610D0A62", startCrLf + "insert into t values ('a\r\nb');\r\n" + go,
+         startCrLf + "insert into t values ('a\r\nb');\r\n" + go},
+        {"LF, one inside a value", start + "insert into t values ('a\nb');\n", "610A62",
+         startCrLf + "insert into t values ('a\nb');\r\n" + go,
+         start + "insert into t values ('a\nb');\n" + go},
+        {"Windows-1250", start + "insert into t values ('\x8amarje');\n", "C5A06D61726A65",
+         startCrLf + "insert into t values ('Šmarje');\r\n" + go,
+         start + "insert into t values ('Šmarje');\n" + go},
+    };
+    Type("select 1");
+    TModalScript connect;
+    connect.Then(kPrompt, Answer("T")).Then(kInfo, Answer(""));
+    Click(form->BitBtn2, connect);
+    const std::filesystem::path database = home / ".config/vedrun/t.sqlite";
+    const auto value = [&] {
+        return ToolOutput({"sqlite3", database.string(), "select hex(x) from t"}, home / ".");
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        home.Write("f.sql", file.file);
+        std::string before = home.Read("Temp/Modify.Sql");
+        TModalScript open;
+        open.Then("Odpri sql stavke", ChooseFile((home / "f.sql").string()));
+        Click(form->Button1, open);
+        TModalScript run;
+        run.Then(kInfo, Answer(""));
+        Click(form->BitBtn2, run);
+        EXPECT_EQ(value(), file.hex + "\n");
+        EXPECT_EQ(LastBatch(before, home.Read("Temp/Modify.Sql")), file.editorBatch);
+
+        before = home.Read("Temp/Modify.Sql");
+        TModalScript runFile;
+        runFile.Then(kFileDialog, ChooseFile((home / "f.sql").string())).Then(kInfo, Answer(""));
+        RunFile(runFile);
+        EXPECT_EQ(value(), file.hex + "\n");
+        EXPECT_EQ(LastBatch(before, home.Read("Temp/Modify.Sql")), file.fileBatch);
+    }
+}
+
+// Where the editor would change a file's bytes, "Odpri..." says so before its text changes, and
+// offers the file's run instead.
+TEST_F(ConsoleRunFile, OdpriOffersToRunAFileTheEditorWouldChange) {
+    const struct {
+        std::string file;
+        std::string reason;
+    } files[] = {
+        {"SET client_encoding = 'LATIN2';\ninsert into t values ('\xa9kofja');\n",
+         "ima v vrstici 2 bajte, ki niso znaki UTF-8 (binarne podatke ali besedilo v kodiranju, "
+         "ki ga določa sama)"},
+        {"insert into t values ('a\u2028b');\n",
+         "ima v vrstici 1 ločilo vrstic ali odstavkov (U+2028, U+2029), ki bi ga urejevalnik "
+         "spremenil v prelom vrstice"},
+        {"create table t(x);\ninsert into t values ('a\rb');\n",
+         "ima v vrstici 2 konec vrstice, drugačen od prvega (LF, CR LF ali sam CR)"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.reason);
+        home.Write("f.sql", file.file);
+        Type("keep me");
+        QString question;
+        TModalScript script;
+        script.Then("Odpri sql stavke", ChooseFile((home / "f.sql").string()))
+            .Then(kError, ReadAndPress(question, "&Ne"));
+        Click(form->Button1, script);
+        EXPECT_EQ(question.toStdString(),
+                  "Datoteka " + (home / "f.sql").string() + " " + file.reason +
+                      ": urejevalnik je ne more odpreti nespremenjene.\n\nZaženem datoteko z "
+                      "ukazom \"Zaženi datoteko ...\", ne da bi jo odprl v urejevalniku?");
+        EXPECT_EQ(form->MSql->toPlainText(), "keep me");
+    }
 }

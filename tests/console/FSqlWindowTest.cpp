@@ -153,8 +153,7 @@ TEST_F(Console, LoadingAFileReplacesTheEditorText) {
         std::vector<std::string> lines;
     } files[] = {
         {"", {}},
-        {"select 1\r\nfrom a\nwhere b\rorder by c\r\n",
-         {"select 1", "from a", "where b", "order by c"}},
+        {"select 1\r\nfrom a\r\nwhere b\r\n", {"select 1", "from a", "where b"}},
         {"select 'čšž'\n\n", {"select 'čšž'", ""}},
         {"select 1 -- \x1a end\n", {"select 1 -- \x1a end"}},
         {"select '\x8atevilo \xe8\x9a\x9e'", {"select 'Število čšž'"}},

@@ -115,3 +115,9 @@ TEST_F(OdbcDesktopFile, AModifyingStatementFailsWithTheDriversTextAndTheConnecti
     EXPECT_TRUE(db.Connected());
     ExpectExported("SELECT * FROM DateTest", {0, 1, 2, 3, 4, 5});
 }
+
+// MDB Tools' driver only reads: the place says so, as the bar then does.
+TEST_F(OdbcDesktopFile, TheFileIsMarkedReadOnly) {
+    db.Open();
+    EXPECT_TRUE(db.Place().ReadOnly) << db.Place().Server;
+}

@@ -333,16 +333,17 @@ TEST_F(OdbcStatement, AScriptReportsItsStatementsAndACancelStopsItThere) {
     EXPECT_EQ(Value("SELECT group_concat(x) FROM k"), "1");
 }
 
-// Where each connection leads, as its driver names server and database: the server and
-// database the aliases give, a file's path once.
+// Where each connection leads, as its driver names server and database, with the port the
+// string gives: the server and database the aliases give, a file's path once. A USE follows.
 TEST_F(OdbcStatement, ThePlaceIsTheServerAndDatabaseTheDriverNames) {
+    const std::string maria = "127.0.0.1:" + std::to_string(MariaDb().Port());
     const struct {
         std::string alias;
         std::string server;
     } cases[] = {
-        {"MARIADB", "127.0.0.1/vedrun"},
-        {"MARIADB1", "127.0.0.1/vedrun"},
-        {"PGODBC", "127.0.0.1/vedrun"},
+        {"MARIADB", maria + "/vedrun"},
+        {"MARIADB1", maria + "/vedrun"},
+        {"PGODBC", "127.0.0.1:" + std::to_string(Cluster().Port()) + "/vedrun"},
         {"SQLITEODBC", (home / "odbc.sqlite").string()},
     };
     for (const auto& c : cases) {
@@ -351,6 +352,12 @@ TEST_F(OdbcStatement, ThePlaceIsTheServerAndDatabaseTheDriverNames) {
         EXPECT_EQ(db.Place().Server, c.server) << c.alias;
         EXPECT_FALSE(db.Place().ReadOnly) << c.alias;
     }
+    MariaDb().Query(
+        "CREATE DATABASE IF NOT EXISTS drugje; GRANT ALL ON drugje.* TO drovik@'127.0.0.1';");
+    Use("MARIADB1");
+    Exec("USE drugje");
+    EXPECT_EQ(db.Place().Server, maria + "/drugje");
+    EXPECT_EQ(Value("SELECT DATABASE()"), "drugje");
 }
 
 // What a driver reports beside a statement that succeeded reaches the messages, with the

@@ -98,3 +98,28 @@ TEST_F(ConsoleFailover, PrekliciDuringTheRetriesEndsTheCommandAndLeavesTheConsol
     EXPECT_FALSE(module->DB.Connected());
     EXPECT_EQ(form->LBaza->text(), "") << "a lost connection leads nowhere";
 }
+
+// A standby promoted under the session takes writes from then on: the bar follows the next
+// command, as the server's own client confirms the promotion.
+TEST_F(ConsoleFailover, AStandbyPromotedUnderTheSessionIsNoLongerSamoZaBranje) {
+    home.Write(".config/vedrun/aliases.ini",
+               "[STANDBY]\nDRIVER = POSTGRES\nCONNECT = host=127.0.0.1 port=" +
+                   std::to_string(pair.Standby().Port()) + " dbname=vedrun\n");
+    const QString place =
+        "STANDBY  " + QString::fromStdString(TPgStandbyPair::Place(pair.Standby()));
+    Type("select 1");
+    TModalScript first;
+    first.Then("Database connection", Answer("STANDBY"))
+        .Then("Database Login", Answer(QString::fromStdString(pair.Password())))
+        .Then("Informacija", Answer(""));
+    Click(form->BitBtn2, first);
+    EXPECT_EQ(pair.Standby().Query("vedrun", "select pg_is_in_recovery()"), "t\n");
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place + ", samo za branje");
+
+    pair.Standby().Promote();
+    EXPECT_EQ(pair.Standby().Query("vedrun", "select pg_is_in_recovery()"), "f\n");
+    TModalScript again;
+    again.Then("Informacija", Answer(""));
+    Click(form->BitBtn2, again);
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place);
+}

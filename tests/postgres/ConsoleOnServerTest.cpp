@@ -130,6 +130,38 @@ TEST_F(ConsoleOnServer, AServerBackAtOnceIsReconnectedWithoutAskingAgain) {
     EXPECT_TRUE(again.Done()) << again.Trouble().toStdString();
 }
 
+// A restart takes the open transaction with it: the bar showed it, and the message of the
+// command that finds the loss says its work is gone, as the server's own client confirms.
+TEST_F(ConsoleOnServer, ALossThatTakesAnOpenTransactionSaysSo) {
+    Type("create table taken(x int)");
+    TModalScript first;
+    first.Then("Database connection", Answer("PGTEST"))
+        .Then("Database Login", LogIn())
+        .Then("Informacija", Answer(""));
+    Click(form->BitBtn2, first);
+    Type("begin; insert into taken values (1)");
+    TModalScript begun;
+    begun.Then("Informacija", Answer(""));
+    Click(form->BitBtn2, begun);
+    const QString place = "127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun";
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0),
+              "PGTEST  " + place + ", transakcija odprta");
+    Cluster().Stop("immediate");
+    Cluster().Start();
+
+    Type("select 1");
+    QString error;
+    TModalScript failing;
+    failing.Then("VEDRUN", ReadAndClose(error));
+    Click(form->BitBtn3, failing);
+    EXPECT_TRUE(error.endsWith("\nS povezavo je izgubljena tudi odprta transakcija: njeno delo ni "
+                               "shranjeno.\nPonovno povezano z " +
+                               place + "."))
+        << error.toStdString();
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), "PGTEST  " + place);
+    EXPECT_EQ(Cluster().Query("vedrun", "select count(*) from taken"), "0\n");
+}
+
 // psqlODBC needs the password to connect again: the next command asks for the login of the same
 // alias, not for an alias.
 TEST_F(ConsoleOnServer, AnOdbcConnectionLostAsksForTheLoginOfTheSameAliasNext) {
@@ -174,9 +206,23 @@ TEST_F(ConsoleOnServer, TheBarShowsTheAliasAndWhereItLeadsAndWhetherItCanOnlyRea
     const QString place =
         "READER  127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun, samo za branje";
     EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place);
-    EXPECT_TRUE(place.startsWith(form->LBaza->text().chopped(1))) << "shown cut, ending in …";
-    EXPECT_LE(form->LBaza->fontMetrics().horizontalAdvance(form->LBaza->text()),
-              form->LBaza->width());
+    // Short of room the place yields, its host before its database, then the place whole.
+    const struct {
+        int width;
+        QString starts;
+        QString ends;
+    } widths[] = {
+        {485, "READER, samo za", ""},
+        {600, "READER  …", "/vedrun, samo za branje"},
+        {900, place, place},
+    };
+    for (const auto& w : widths) {
+        form->resize(w.width, form->height());
+        const QString shown = form->LBaza->text();
+        EXPECT_LE(form->LBaza->fontMetrics().horizontalAdvance(shown), form->LBaza->width());
+        EXPECT_TRUE(shown.startsWith(w.starts) && shown.endsWith(w.ends))
+            << w.width << ": " << shown.toStdString();
+    }
     QString error;
     TModalScript refused;
     Type("create table never(x int)");

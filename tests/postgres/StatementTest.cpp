@@ -85,3 +85,17 @@ TEST_F(PgStatement, CopyThroughTheClientNeitherHangsNorBlocksTheConnection) {
               "COPY from stdin failed: this program sends no COPY data\nCONTEXT:  COPY t, line 1");
     EXPECT_EQ(Value("SELECT count(*) FROM t"), "0");
 }
+
+// A COMMIT of a transaction the server aborted rolls it back: the commit says so, and psql sees
+// none of its rows.
+TEST_F(PgStatement, ACommitOfAnAbortedTransactionSaysItRolledBack) {
+    Exec("DROP TABLE IF EXISTS ab; CREATE TABLE ab (x INT)");
+    Exec("BEGIN");
+    Exec("INSERT INTO ab VALUES (4)");
+    ErrorOf([&] { Exec("SELECT 1 / 0"); });
+    EXPECT_EQ(db.Transaction(), TTransactionState::Aborted);
+    EXPECT_EQ(ErrorOf([&] { db.EndTransaction(true); }).Message(),
+              "The transaction had failed, so COMMIT rolled it back: none of its work was kept");
+    EXPECT_EQ(db.Transaction(), TTransactionState::Idle);
+    EXPECT_EQ(Cluster().Query("vedrun", "SELECT count(*) FROM ab"), "0\n");
+}

@@ -119,7 +119,7 @@ TEST_F(SmallLogDisk, FailedAppendWaitsForAnotherWriterAndKeepsItsBatch) {
         call.WaitEnded();
     });
     try {
-        TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", SplitLines(big), SqliteDialect());
+        TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", SplitLines(big), SqliteDialect(), {});
         ADD_FAILURE() << "appended to a full disk";
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.Message(), "Cannot append to file " + LogPath() + ": Disk full");
@@ -137,7 +137,7 @@ TEST(LogWriters, TwoAtOnceNeverInterleaveTheirBatches) {
     const auto writer = [&](char letter) {
         const TStrings lines{std::string(300, letter), std::string(5000, letter), ""};
         for (int i = 0; i < batches; ++i)
-            TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", lines, SqliteDialect());
+            TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", lines, SqliteDialect(), {});
     };
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);

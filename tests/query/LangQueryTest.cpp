@@ -3,6 +3,7 @@
 #include "DrivePath.h"
 #include "InOutError.h"
 #include "QueryRows.h"
+#include "SqlScan.h"
 #include "SqliteQueryFixture.h"
 #include "TinyFileSystem.h"
 
@@ -54,12 +55,42 @@ TEST_F(LoggedExec, EveryLineIsLoggedWholeWhereverThePiecesOfTheLogEnd) {
     ASSERT_TRUE(ForceDirectories("C:\\Temp\\"));
     std::string expected;
     for (const auto& lines : cases) {
-        TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", TStrings(lines), SqliteDialect());
+        TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", TStrings(lines), SqliteDialect(), {});
         for (const std::string& line : lines)
             expected += line + "\r\n";
         expected += "Go\r\n\r\n";
     }
     EXPECT_EQ(Log(), expected);
+}
+
+// A line break inside a statement's quotes is logged as it ran, so that the log replayed gives the
+// same values; every other line ends CR LF, COPY data's lines too, where a quote is no quote.
+TEST_F(LoggedExec, ALineBreakInsideQuotesIsLoggedAsItRan) {
+    const struct {
+        const TSqlDialect& dialect;
+        std::string text;
+        std::string logged;
+    } cases[] = {
+        {SqliteDialect(), "insert into t values ('a\nb', \"c\nd\");\nselect 1",
+         "insert into t values ('a\nb', \"c\nd\");\r\nselect 1\r\n"},
+        {SqliteDialect(), "insert into t values ('a\r\nb');\r\nselect 1",
+         "insert into t values ('a\r\nb');\r\nselect 1\r\n"},
+        {SqliteDialect(), "-- it's\nselect 1", "-- it's\r\nselect 1\r\n"},
+        {PostgresDialect(),
+         "INSERT INTO t VALUES ($$a\nb$$);\nCOPY t (x) FROM stdin;\nit's\nok\n\\.\nSELECT 'c\nd'",
+         "INSERT INTO t VALUES ($$a\nb$$);\r\nCOPY t (x) FROM stdin;\r\nit's\r\nok\r\n\\.\r\n"
+         "SELECT 'c\nd'\r\n"},
+    };
+    ASSERT_TRUE(ForceDirectories("C:\\Temp\\"));
+    std::string expected;
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.text);
+        const TStrings lines = TStrings::OfText(example.text);
+        TLangQuery::AppendToLog("C:\\Temp\\Modify.Sql", lines, example.dialect,
+                                ScanSql(lines.Text(), example.dialect).Parts);
+        expected += example.logged + "Go\r\n\r\n";
+        EXPECT_EQ(Log(), expected);
+    }
 }
 
 TEST_F(LoggedExec, ExistingLogIsAppendedToAndBytesStayAsTyped) {

@@ -36,6 +36,9 @@ void TMariaDbConnection::Attach(TMysqlHandle mysql) {
     node_ = {host ? host : "", port};
     link_.Killer.Aim(target_, node_, login_, mysql_thread_id(link_.Get()));
     socket_ = TSocketHold(static_cast<int>(mysql_get_socket(link_.Get())));
+    // For the session's life, its autocommitted statements too; a reconnect sets it again.
+    if (target_.ReadOnly && mysql_query(link_.Get(), "SET SESSION TRANSACTION READ ONLY") != 0)
+        throw link_.Failure();
     Settle();
 }
 
@@ -137,11 +140,17 @@ std::string TMariaDbConnection::Schema() const {
     return schema ? schema : "";
 }
 
+// The alias's nodes, the database the session is in now first of all.
+TMariaDbTarget TMariaDbConnection::Here() const {
+    TMariaDbTarget here = target_;
+    here.Database = Schema();
+    return here;
+}
+
 // Each attempt tries the nodes in turn, so a Galera alias lands on one that is up; the session
 // starts again in the database it was in, as the mariadb client's does.
 bool TMariaDbConnection::Reconnect(const TCancelSignal& cancel) {
-    TMariaDbTarget again = target_;
-    again.Database = Schema();
+    const TMariaDbTarget again = Here();
     const TConnectDeadline deadline(target_.TimeoutSeconds);
     RetryConnect(
         cancel, deadline,
@@ -151,4 +160,23 @@ bool TMariaDbConnection::Reconnect(const TCancelSignal& cancel) {
         },
         RefusesTheMariaDbLogin);
     return true;
+}
+
+// With the login the connection holds, on the node it is on, in the database it is in.
+std::unique_ptr<TDriverConnection> TMariaDbConnection::OpenSession(const TCancelSignal& cancel) {
+    TMariaDbTarget here = Here();
+    here.Nodes = {node_};
+    TMysqlHandle mysql =
+        ConnectMariaDb(here, login_, cancel, TConnectDeadline(target_.TimeoutSeconds));
+    return std::make_unique<TMariaDbConnection>(std::move(mysql), std::move(here), login_);
+}
+
+void TMariaDbConnection::Commit() {
+    if (Transaction() != TTransactionState::Idle)
+        RunStatement({"COMMIT", 1, false});
+}
+
+void TMariaDbConnection::Rollback() {
+    if (Transaction() != TTransactionState::Idle)
+        RunStatement({"ROLLBACK", 1, false});
 }

@@ -16,9 +16,13 @@ public:
     std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) override;
     bool Connected() const override { return !link_.Lost; }
     TTransactionState Transaction() const override;
+    bool EndsTransactions() const override { return true; }
+    void Commit() override;
+    void Rollback() override;
     const TSqlDialect& Dialect() const override { return MariaDbDialect(); }
     TConnectionPlace Place() override;
     bool Reconnect(const TCancelSignal& cancel) override;
+    std::unique_ptr<TDriverConnection> OpenSession(const TCancelSignal& cancel) override;
     void Cancel() override { link_.Killer.Send(); }
     bool CanDrop() const override { return true; }
     void Drop() override { socket_.ShutDown(); }
@@ -30,6 +34,7 @@ private:
     void Settle();
     void ReportWarnings();
     std::string Schema() const;
+    TMariaDbTarget Here() const;
 
     TMariaDbTarget target_;
     TMariaDbLogin login_;

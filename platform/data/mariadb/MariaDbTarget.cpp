@@ -76,6 +76,7 @@ TMariaDbTarget MariaDbTarget(const TAliasDef& alias) {
     target.Nodes = NodesOf(alias);
     target.Database = alias.Key("DATABASE");
     target.TimeoutSeconds = alias.ConnectTimeout();
+    target.ReadOnly = alias.Flag("READ ONLY");
     ReadTlsMode(alias, target);
     static const std::pair<const char*, mysql_option> files[] = {
         {"SSL CA", MYSQL_OPT_SSL_CA},           {"SSL CAPATH", MYSQL_OPT_SSL_CAPATH},

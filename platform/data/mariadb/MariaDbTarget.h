@@ -20,6 +20,7 @@ struct TMariaDbNode {
 //   SSL MODE    DISABLED, REQUIRED, VERIFY_CA or VERIFY_IDENTITY (the library's default: none)
 //   SSL CA, SSL CAPATH, SSL CERT, SSL KEY, SSL CIPHER, SSL CRL, SSL CRLPATH, TLS VERSION
 //               handed to the client library as they are
+//   READ ONLY   YES: each session's transactions are read only (SET SESSION TRANSACTION READ ONLY)
 // and CONNECT TIMEOUT, which bounds a connect with all its nodes.
 struct TMariaDbTarget {
     std::string Alias;
@@ -29,6 +30,7 @@ struct TMariaDbTarget {
     bool VerifyServer = false;
     std::vector<std::pair<mysql_option, std::string>> TlsFiles;
     int TimeoutSeconds = 15;
+    bool ReadOnly = false;
 };
 
 // Raises, naming the alias and the key, for a value the driver cannot take.

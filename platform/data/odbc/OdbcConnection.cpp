@@ -112,20 +112,35 @@ bool CreatesBody(std::string_view text, const TSqlDialect& dialect) {
 
 } // namespace
 
-TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc)
+// A source that can only read (a desktop file through MDB Tools) needs no statement.
+TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc, TOdbcSession session)
     : env_(std::move(env)), dbc_(std::move(dbc)), link_(dbc_.get()),
-      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))) {
+      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))), session_(std::move(session)),
+      onlyReads_(OnlyReads(Information(link_, SQL_DBMS_NAME)) ||
+                 Information(link_, SQL_DATA_SOURCE_READ_ONLY) == "Y") {
     // A batch runs whole, so which of its statements spoke is not known.
     link_.OnInfo = [this](std::string text) { Book().Message(std::move(text), !engine_.Batches); };
+    if (!session_.ReadOnly)
+        return;
+    const std::string statement = ReadOnlyStatement(engine_);
+    if (!statement.empty())
+        RunText(link_, statement);
+    else if (!onlyReads_)
+        throw EDatabaseError("READ ONLY = YES is not known for the engine " +
+                             Information(link_, SQL_DBMS_NAME) +
+                             ": remove the key, or give a login that can only read");
 }
 
+// The driver asks for the database each time, so a USE the user ran shows.
 TConnectionPlace TOdbcConnection::Place() {
-    const std::string server = Information(link_, SQL_SERVER_NAME);
+    std::string server = Information(link_, SQL_SERVER_NAME);
+    if (!server.empty() && !session_.Port.empty() && server.find(':') == std::string::npos)
+        server += ":" + session_.Port;
     const std::string database = Information(link_, SQL_DATABASE_NAME);
     // A file's driver may name the file as both.
     const bool one = server.empty() || database.empty() || server == database;
     return {one ? (server.empty() ? database : server) : server + "/" + database,
-            Information(link_, SQL_DATA_SOURCE_READ_ONLY) == "Y"};
+            session_.ReadOnly || onlyReads_};
 }
 
 long long TOdbcConnection::RunStatement(const TStatementText& statement) {

@@ -61,8 +61,8 @@ void BuildConnectString(std::string& text, std::string connect, const std::strin
     AppendValue(text, password);
 }
 
-// The DRIVER attribute's value ("MariaDB Unicode"), empty for a string that names a data source.
-std::string DriverName(const std::string& connect) {
+// The value of the string's attribute `name` (of six letters or fewer), empty where it has none.
+std::string ConnectValue(const std::string& connect, const std::string& name) {
     std::size_t pos = 0;
     while (pos < connect.size()) {
         const std::size_t equals = connect.find('=', pos);
@@ -85,7 +85,7 @@ std::string DriverName(const std::string& connect) {
             value = connect.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
             pos = end;
         }
-        if (key.size() == 6 && strncasecmp(key.c_str(), "DRIVER", 6) == 0)
+        if (strcasecmp(key.c_str(), name.c_str()) == 0)
             return value;
         pos = pos == std::string::npos ? connect.size() : pos + 1;
     }
@@ -106,7 +106,8 @@ TOdbcEnvHandle NewEnvironment() {
 } // namespace
 
 const TSqlDialect& TOdbcDriver::Dialect(const TAliasDef& alias) const {
-    return *OdbcEngine(DriverName(alias.Key("CONNECT"))).Dialect;
+    // The DRIVER attribute ("MariaDB Unicode"); empty for a string that names a data source.
+    return *OdbcEngine(ConnectValue(alias.Key("CONNECT"), "DRIVER")).Dialect;
 }
 
 bool TOdbcDriver::TakesUserName(const TAliasDef& alias) const {
@@ -143,5 +144,7 @@ std::unique_ptr<TDriverConnection> TOdbcDriver::Connect(const TAliasDef& alias,
                                            nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
         throw DiagnosticError(SQL_HANDLE_DBC, dbc.get());
-    return std::make_unique<TOdbcConnection>(std::move(env), std::move(dbc));
+    return std::make_unique<TOdbcConnection>(
+        std::move(env), std::move(dbc),
+        TOdbcSession{alias.Flag("READ ONLY"), ConnectValue(connect, "PORT")});
 }

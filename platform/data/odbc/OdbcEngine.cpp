@@ -46,3 +46,16 @@ TOdbcEngine OdbcEngine(const std::string& dbmsName) {
         return {.Dialect = &kSqlite, .MisreadsComments = true};
     return {.Dialect = &kStandard};
 }
+
+// MariaDB's applies to each transaction the session starts, its autocommitted statements too.
+std::string ReadOnlyStatement(const TOdbcEngine& engine) {
+    if (engine.Dialect == &kMariaDb)
+        return "SET SESSION TRANSACTION READ ONLY";
+    if (engine.Dialect == &kPostgres)
+        return "SET default_transaction_read_only = on";
+    return {};
+}
+
+bool OnlyReads(const std::string& dbmsName) {
+    return Names(dbmsName, "MDB");
+}

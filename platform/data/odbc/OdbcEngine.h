@@ -29,3 +29,10 @@ struct TOdbcEngine {
 };
 
 TOdbcEngine OdbcEngine(const std::string& dbmsName);
+
+// The statement that makes the engine's session refuse to change data, for an alias's
+// READ ONLY = YES; empty where VEDRUN knows none for the engine.
+std::string ReadOnlyStatement(const TOdbcEngine& engine);
+
+// Whether the engine's driver only reads, though it does not say so (MDB Tools').
+bool OnlyReads(const std::string& dbmsName);

@@ -12,8 +12,10 @@
 #include "Timing.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 // A query's command status counts the rows it returned, which it did not change.
@@ -112,6 +114,22 @@ void TPostgresConnection::StoppedEarly(const TPostgresStream& stream, TBatchFact
     facts->Starts(stream.Done() + 1); // raises: the command was cancelled
 }
 
+// The server answers a COMMIT of a transaction it has aborted with ROLLBACK.
+void TPostgresConnection::Commit() {
+    const TTransactionState state = Transaction();
+    if (state == TTransactionState::Idle)
+        return;
+    RunStatement({"COMMIT", 1, false});
+    if (state == TTransactionState::Aborted)
+        throw EDatabaseError("The transaction had failed, so COMMIT rolled it back: none of its "
+                             "work was kept");
+}
+
+void TPostgresConnection::Rollback() {
+    if (Transaction() != TTransactionState::Idle)
+        RunStatement({"ROLLBACK", 1, false});
+}
+
 // The server reports both settings whenever they change: a standby is in hot standby, and a
 // role or database may default its transactions to read only.
 TConnectionPlace TPostgresConnection::Place() {
@@ -149,6 +167,39 @@ bool TPostgresConnection::Reconnect(const TCancelSignal& cancel) {
     canceller_ = TPgCanceller(conn_.get()); // the new server process has a key of its own
     socket_ = TSocketHold(PQsocket(conn_.get()));
     return true;
+}
+
+// With the options libpq keeps of this connection, its password among them, to the server it
+// reached (not another host of the alias's list).
+std::unique_ptr<TDriverConnection> TPostgresConnection::OpenSession(const TCancelSignal& cancel) {
+    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
+        PQconninfo(conn_.get()), PQconninfoFree);
+    if (!options)
+        throw EDatabaseError("Not enough memory to open a session of its own for the file");
+    const std::string host = PQhost(conn_.get());
+    const std::string port = PQport(conn_.get());
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
+        const std::string_view keyword = option->keyword;
+        const char* value = keyword == "host"       ? host.c_str()
+                            : keyword == "port"     ? port.c_str()
+                            : keyword == "hostaddr" ? nullptr
+                                                    : option->val;
+        if (value && *value) {
+            keywords.push_back(option->keyword);
+            values.push_back(value);
+        }
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    TPgConnHandle conn(PQconnectStartParams(keywords.data(), values.data(), 0));
+    if (!conn)
+        throw EDatabaseError("Not enough memory to open a session of its own for the file");
+    if (PQstatus(conn.get()) == CONNECTION_BAD)
+        throw EDatabaseError(ConnectionMessage(conn.get()));
+    AwaitConnected(conn.get(), cancel, TConnectDeadline(timeoutSeconds_), PQconnectPoll);
+    return std::make_unique<TPostgresConnection>(std::move(conn), timeoutSeconds_);
 }
 
 void TPostgresConnection::Cancel() {

@@ -30,9 +30,13 @@ public:
     long long RunBatch(const TBatch& batch, TBatchFacts& facts) override;
     bool Connected() const override { return PQstatus(conn_.get()) == CONNECTION_OK; }
     TTransactionState Transaction() const override;
+    bool EndsTransactions() const override { return true; }
+    void Commit() override;
+    void Rollback() override;
     const TSqlDialect& Dialect() const override { return PostgresDialect(); }
     TConnectionPlace Place() override;
     bool Reconnect(const TCancelSignal& cancel) override;
+    std::unique_ptr<TDriverConnection> OpenSession(const TCancelSignal& cancel) override;
     void Cancel() override;
     bool CanDrop() const override { return true; }
     void Drop() override;

@@ -7,6 +7,7 @@
 #include "PostgresPoll.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -26,6 +27,20 @@ int TimeoutSeconds(const TAliasDef& alias, const std::string& connect) {
     PQconninfoFree(options);
     return seconds;
 }
+
+// The server's own setting, after the CONNECT string's options, for READ ONLY = YES; empty (so
+// skipped, and the string's own options stand) without it.
+std::string Options(const TAliasDef& alias, const std::string& connect) {
+    if (!alias.Flag("READ ONLY"))
+        return {};
+    std::string own;
+    PQconninfoOption* options = PQconninfoParse(connect.c_str(), nullptr);
+    for (const PQconninfoOption* option = options; option && option->keyword; ++option)
+        if (std::string_view(option->keyword) == "options" && option->val)
+            own = std::string(option->val) + " ";
+    PQconninfoFree(options);
+    return own + "-c default_transaction_read_only=on";
+}
 } // namespace
 
 std::unique_ptr<TDriverConnection> TPostgresDriver::Connect(const TAliasDef& alias,
@@ -37,10 +52,12 @@ std::unique_ptr<TDriverConnection> TPostgresDriver::Connect(const TAliasDef& ali
     // what the string says, and empty values are skipped, so an empty login leaves it alone.
     // The application's name shows in pg_stat_activity, and behind a pooler keeps the session
     // from showing the last client's; an application_name of the alias's own wins.
+    const std::string options = Options(alias, connect);
     const char* const keywords[] = {
-        "dbname", "user", "password", "client_encoding", "fallback_application_name", nullptr};
-    const char* const values[] = {connect.c_str(), userName.c_str(), password.c_str(),
-                                  "UTF8",          "VEDRUN",         nullptr};
+        "dbname", "user", "password", "client_encoding", "options", "fallback_application_name",
+        nullptr};
+    const char* const values[] = {connect.c_str(), userName.c_str(), password.c_str(), "UTF8",
+                                  options.c_str(), "VEDRUN",         nullptr};
     TPgConnHandle conn(PQconnectStartParams(keywords, values, 1));
     if (!conn)
         throw EDatabaseError("Not enough memory to connect to alias '" + alias.Name + "'");

@@ -65,6 +65,9 @@ public:
         return sqlite3_get_autocommit(db_.get()) ? TTransactionState::Idle
                                                  : TTransactionState::Open;
     }
+    bool EndsTransactions() const override { return true; }
+    void Commit() override { End("COMMIT"); }
+    void Rollback() override { End("ROLLBACK"); }
     const TSqlDialect& Dialect() const override { return SqliteDialect(); }
     TConnectionPlace Place() override { return {"", sqlite3_db_readonly(db_.get(), "main") == 1}; }
     void Cancel() override { sqlite3_interrupt(db_.get()); }
@@ -112,6 +115,12 @@ private:
         return sqlite3_total_changes64(db_.get()) == before ? 0 : sqlite3_changes64(db_.get());
     }
 
+    void End(const char* statement) {
+        if (!sqlite3_get_autocommit(db_.get()) &&
+            sqlite3_exec(db_.get(), statement, nullptr, nullptr, nullptr) != SQLITE_OK)
+            RaiseSqliteError(db_.get());
+    }
+
     // The engine's error, with the place it names in the statement's text.
     [[noreturn]] void Fail(const TextReader& reader) {
         const std::size_t begin =
@@ -140,7 +149,8 @@ std::unique_ptr<TDriverConnection> TSqliteDriver::Connect(const TAliasDef& alias
     if (path.empty())
         throw EDatabaseError("Alias '" + alias.Name + "' has no PATH key naming its database file");
     // A mistyped PATH must not become a new, empty database that statements then write into.
-    const bool create = SameText(alias.Key("CREATE"), "YES");
+    const bool readOnly = alias.Flag("READ ONLY");
+    const bool create = !readOnly && SameText(alias.Key("CREATE"), "YES");
     std::error_code unreadable; // a folder that cannot be looked into: the engine names it
     if (!create && !std::filesystem::exists(path, unreadable) && !unreadable)
         throw EDatabaseError("The database file " + path + " of alias '" + alias.Name +
@@ -149,8 +159,8 @@ std::unique_ptr<TDriverConnection> TSqliteDriver::Connect(const TAliasDef& alias
     SetUpSqliteEngine();
     sqlite3* raw = nullptr;
     // One thread uses a connection at a time (the layer's contract), so the engine need not lock.
-    const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                      SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     TSqliteHandle db(raw);
     if (rc != SQLITE_OK)

@@ -1,0 +1,58 @@
+#include "BarPlace.h"
+
+#include "Database.h"
+
+#include <QFontMetrics>
+
+namespace {
+constexpr const char* kGap = "  ";
+
+QString MarksOf(const TDatabase& db) {
+    QString marks;
+    if (db.Production())
+        marks += ", PRODUKCIJA";
+    if (db.Place().ReadOnly)
+        marks += ", samo za branje";
+    if (db.Transaction() == TTransactionState::Open ||
+        db.Transaction() == TTransactionState::Aborted)
+        marks += ", transakcija odprta";
+    return marks;
+}
+} // namespace
+
+// "host:port/database": the host is what stands before the port, or before the database.
+TBarPlace BarPlace(const TDatabase& db) {
+    if (!db.Connected())
+        return {};
+    TBarPlace bar{QString::fromStdString(db.AliasName()), {}, {}, MarksOf(db)};
+    const QString server = QString::fromStdString(db.Place().Server);
+    const qsizetype slash = server.indexOf('/');
+    const qsizetype colon = slash > 0 ? server.lastIndexOf(':', slash) : -1;
+    const qsizetype hostEnd = colon > 0 ? colon : slash;
+    bar.Host = hostEnd > 0 ? server.left(hostEnd) : QString();
+    bar.Rest = server.mid(bar.Host.size());
+    return bar;
+}
+
+QString TBarPlace::Whole() const {
+    const QString place = Host + Rest;
+    return place.isEmpty() ? Alias + Marks : Alias + kGap + place + Marks;
+}
+
+// The first that fits of: the whole text; its host elided; the database alone after "…/"; the
+// alias and the marks, cut at the end.
+QString TBarPlace::Fitted(const QFontMetrics& metrics, int width) const {
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    const QString whole = Whole();
+    if (fits(whole) || Rest.isEmpty())
+        return metrics.elidedText(whole, Qt::ElideRight, width);
+    const QString host = metrics.elidedText(
+        Host, Qt::ElideMiddle, width - metrics.horizontalAdvance(Alias + kGap + Rest + Marks));
+    if (!host.isEmpty())
+        return Alias + kGap + host + Rest + Marks;
+    const qsizetype slash = Rest.indexOf('/');
+    QString database = Alias + kGap + "…" + Rest.mid(slash) + Marks;
+    if (slash >= 0 && fits(database))
+        return database;
+    return metrics.elidedText(Alias + Marks, Qt::ElideRight, width);
+}

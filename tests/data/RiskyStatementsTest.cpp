@@ -1,0 +1,31 @@
+#include "RiskyStatements.h"
+#include "SqlDialect.h"
+
+#include <gtest/gtest.h>
+
+// What "Start" on a production alias names: rows changed without a WHERE of the statement's
+// own, and every DROP and TRUNCATE; a WHERE only in a subquery, a string or a comment is none.
+TEST(RiskyStatements, NameTheStatementsThatChangeRowsWithoutAWhereAndEveryDropAndTruncate) {
+    const struct {
+        const char* sql;
+        std::vector<TRiskyStatement> risky;
+    } cases[] = {
+        {"select * from t", {}},
+        {"delete from t where id = 1;\nupdate t set x = 1 where y = 2", {}},
+        {"delete from t", {{1, "delete from t"}}},
+        {"insert into t values (1);\n\n  UPDATE t SET x = 1;\nDrop table u",
+         {{3, "UPDATE t SET x = 1;"}, {4, "Drop table u"}}},
+        {"update t set x = (select y from u where u.id = t.id)",
+         {{1, "update t set x = (select y from u where u.id = t.id)"}}},
+        {"delete from t -- where id = 1\n", {{1, "delete from t -- where id = 1"}}},
+        {"update t set s = 'where'", {{1, "update t set s = 'where'"}}},
+        {"truncate t;\nselect 1", {{1, "truncate t;"}}},
+        {"with old as (select id from t where x < 0) delete from t",
+         {{1, "with old as (select id from t where x < 0) delete from t"}}},
+        {"with old as (select id from t) delete from t where id in (select id from old)", {}},
+        {"create trigger tr after insert on t begin delete from u; end;\nselect 1", {}},
+        {"select 1;\nGO\ndelete from t\n", {{3, "delete from t"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RiskyStatements(c.sql, SqliteDialect()), c.risky) << c.sql;
+}
