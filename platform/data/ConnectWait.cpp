@@ -19,5 +19,7 @@ short AwaitConnectSocket(int socket, short events, const TCancelSignal& cancel, 
     } while (ready < 0);
     if (fds[1].revents != 0)
         throw ConnectCancelled();
-    return ready == 0 ? 0 : fds[0].revents;
+    if (ready == 0)
+        return 0;
+    return fds[0].revents;
 }
