@@ -179,7 +179,7 @@ bool TPostgresConnection::Reconnect(const TCancelSignal& cancel) {
         },
         RefusesTheLogin);
     canceller_ = TPgCanceller(conn_.get()); // the new server process has a key of its own
-    socket_ = TSocketHold(conn_.get());
+    socket_ = TSocketHold(PQsocket(conn_.get()));
     return true;
 }
 

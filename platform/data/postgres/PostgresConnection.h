@@ -18,7 +18,7 @@ public:
     // cancel still on its way, so that it does not land on that statement.
     // A reconnect is given up after timeoutSeconds, as the connect was (0: never).
     TPostgresConnection(TPgConnHandle conn, int timeoutSeconds)
-        : conn_(std::move(conn)), canceller_(conn_.get()), socket_(conn_.get()),
+        : conn_(std::move(conn)), canceller_(conn_.get()), socket_(PQsocket(conn_.get())),
           timeoutSeconds_(timeoutSeconds) {
         PQsetNoticeReceiver(conn_.get(), ReceiveNotice, this);
     }
