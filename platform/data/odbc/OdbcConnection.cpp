@@ -166,10 +166,14 @@ std::unique_ptr<TCursor> TOdbcConnection::OpenStatement(const TStatementText& st
     }
 }
 
-// The engine places an error in the batch as it was sent, of which nothing tells the statement.
+// The engine places an error in the batch as it was sent, of which nothing tells the statement,
+// and tells no state: once the batch has run, each of its statements ended, the state unknown.
 long long TOdbcConnection::RunBatch(const TBatch& batch, TBatchFacts& facts) {
     facts.Starts(1);
-    return RunText(link_, batch.Text);
+    const long long changed = RunText(link_, batch.Text);
+    for (std::size_t number = 1; number <= batch.Statements.size(); ++number)
+        facts.Ended(static_cast<int>(number), TTransactionState::Unknown, false);
+    return changed;
 }
 
 // The statement went as written (the engine that places so reads its comments right), so an

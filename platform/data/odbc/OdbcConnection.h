@@ -30,6 +30,7 @@ public:
     bool TakesBatches() const override { return engine_.Batches; }
     // The wide calls take UTF-16, which holds no byte that is not text.
     bool CarriesAnyBytes() const override { return false; }
+    bool TellsBatchEnds() const override { return false; }
     long long RunBatch(const TBatch& batch, TBatchFacts& facts) override;
     bool Connected() const override { return !link_.Lost(); }
     // ODBC does not tell whether the statements opened a transaction of their own.
