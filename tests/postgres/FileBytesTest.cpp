@@ -100,6 +100,13 @@ TEST_F(FileBytes, AFileRunGivesTheRowsOfPsqlsRestoreOrRunsNothing) {
          },
          {},
          nullptr},
+        {"LATIN2 letters in a comment before the file declares LATIN2",
+         [] {
+             return "-- " + Encoded("Škofja Loka, Žalec\n", "LATIN2") +
+                    "SET client_encoding = 'LATIN2';\n" + Encoded(kCities, "LATIN2");
+         },
+         {},
+         nullptr},
         {"U+2028 and U+2029 in a value", [] { return std::string(kSeparators); }, {}, nullptr},
         {"UTF-16 with its byte order mark", [] { return Utf16(kCities); }, kCities, nullptr},
         {"UTF-8 letters and a byte that is not UTF-8",
