@@ -187,7 +187,13 @@ TTransactionState TDatabase::Transaction() const {
     return Connected() ? transaction_ : TTransactionState::Idle;
 }
 
+// A result still read holds the connection, and its cancel would abort the transaction it
+// reads in: a commit reads it to its end first.
 void TDatabase::EndTransaction(bool commit) {
+    if (commit)
+        for (TQuery* query : std::vector<TQuery*>(dataSets_))
+            query->FetchAll();
+    CloseDataSets();
     Run(TCallKind::Execute, [this, commit] {
         if (commit)
             connection_->Commit();

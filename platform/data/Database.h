@@ -58,7 +58,7 @@ public:
     // The session's transaction as the engine told it after the last command; Idle when closed.
     TTransactionState Transaction() const;
     // Ends the session's open transaction, keeping its work or undoing it (the driver's Commit
-    // or Rollback).
+    // or Rollback), once the datasets open on it have closed.
     void EndTransaction(bool commit);
     // How the engine quotes: the open connection's dialect, else that of the alias's driver.
     // An alias the engine cannot find reads as standard SQL; opening it reports why.

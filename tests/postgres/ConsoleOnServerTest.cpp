@@ -262,3 +262,30 @@ TEST_F(ConsoleOnServer, NoticesAndWarningsGoToTheMessagesPageNotToTheOutput) {
     EXPECT_EQ(ReadFileBytes(output).find("NOTICE"), std::string::npos)
         << "a notice reached the standard error";
 }
+
+// While Open's large result still reads, the server tells no transaction state: the one the
+// command before left stays shown, "&Zapri" asks, and its "Da" keeps the work, as psql finds.
+TEST_F(ConsoleOnServer, ATransactionOpenUnderAResultStillReadIsAskedForOnClose) {
+    Type("create table kept(x int)");
+    TModalScript first;
+    first.Then("Database connection", Answer("PGTEST"))
+        .Then("Database Login", LogIn())
+        .Then("Informacija", Answer(""));
+    Click(form->BitBtn2, first);
+    Type("begin; insert into kept values (1)");
+    TModalScript begun;
+    begun.Then("Informacija", Answer(""));
+    Click(form->BitBtn2, begun);
+    Type("select g from generate_series(1, 100000) g");
+    TModalScript opened;
+    Click(form->BitBtn3, opened);
+    ASSERT_FALSE(form->Iq.AllFetched()) << "the result was read whole at once";
+    const QString place = "PGTEST  127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun";
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place + ", transakcija odprta");
+
+    TModalScript closing;
+    closing.Then("Potrditev", [](QWidget* window) { ClickButton(window, "Yes"); });
+    Click(form->BitBtn1, closing);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Cluster().Query("vedrun", "select count(*) from kept"), "1\n");
+}
