@@ -289,3 +289,37 @@ TEST_F(ConsoleOnServer, ATransactionOpenUnderAResultStillReadIsAskedForOnClose) 
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(Cluster().Query("vedrun", "select count(*) from kept"), "1\n");
 }
+
+// A production alias whose ODBC connection was lost asks again on the next command, which
+// connects (with the login) before it asks; "Ne" leaves the rows, as psql finds.
+TEST_F(ConsoleOnServer, AProductionAliasLostStillAsksOnTheNextCommand) {
+    home.Write(".config/vedrun/aliases.ini",
+               "[PGODBC]\nDRIVER = ODBC\nPRODUCTION = YES\nUSER NAME = drovik\n"
+               "CONNECT = DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=" +
+                   std::to_string(Cluster().Port()) + ";DATABASE=vedrun\n");
+    const auto yes = [](QWidget* window) { ClickButton(window, "Yes"); };
+    Type("create table guarded(x int); insert into guarded values (1)");
+    TModalScript first;
+    first.Then("Database connection", Answer("PGODBC"))
+        .Then("Database Login", LogIn())
+        .Then("Opozorilo", yes)
+        .Then("Informacija", Answer(""));
+    Click(form->BitBtn2, first);
+    Cluster().Stop("immediate");
+    Type("select 1");
+    QString error;
+    TModalScript failing;
+    failing.Then("Opozorilo", yes).Then("VEDRUN", ReadAndClose(error));
+    Click(form->BitBtn2, failing);
+    ASSERT_TRUE(error.endsWith("\nNaslednji ukaz se znova poveže z PGODBC."))
+        << error.toStdString();
+
+    Cluster().Start();
+    Type("delete from guarded");
+    TModalScript again;
+    again.Then("Database Login", LogIn()).Then("Opozorilo", [](QWidget* window) {
+        ClickButton(window, "No");
+    });
+    Click(form->BitBtn2, again);
+    EXPECT_EQ(Cluster().Query("vedrun", "select count(*) from guarded"), "1\n");
+}
