@@ -194,12 +194,19 @@ void TDatabase::EndTransaction(bool commit) {
         for (TQuery* query : std::vector<TQuery*>(dataSets_))
             query->FetchAll();
     CloseDataSets();
-    Run(TCallKind::Execute, [this, commit] {
-        if (commit)
-            connection_->Commit();
-        else
-            connection_->Rollback();
-    });
+    committing_ = commit;
+    try {
+        Run(TCallKind::Execute, [this, commit] {
+            if (commit)
+                connection_->Commit();
+            else
+                connection_->Rollback();
+        });
+    } catch (...) {
+        committing_ = false;
+        throw;
+    }
+    committing_ = false;
 }
 
 // A reading result holds the connection, which is asked nothing then: the place follows the
@@ -283,7 +290,12 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
     const bool dropped = connection.Book().DropRequested();
     awaitsLogin_ = awaitsLogin_ || dropped;
     std::string note = reading || dropped ? std::string() : Reconnect(connection);
-    if (transaction_ == TTransactionState::Open || transaction_ == TTransactionState::Aborted)
+    // A commit the server may have carried out before the loss: only the server can tell.
+    if (committing_ && transaction_ == TTransactionState::Open)
+        note = "Povezava je izgubljena med potrjevanjem (COMMIT) transakcije: ali je njeno delo "
+               "shranjeno, ni znano; preverite ga na strežniku." +
+               (note.empty() ? note : "\n" + note);
+    else if (transaction_ == TTransactionState::Open || transaction_ == TTransactionState::Aborted)
         note = "S povezavo je izgubljena tudi odprta transakcija: njeno delo ni shranjeno." +
                (note.empty() ? note : "\n" + note);
     transaction_ = TTransactionState::Idle;

@@ -124,5 +124,6 @@ private:
     TTransactionState transaction_ = TTransactionState::Idle;
     bool awaitsLogin_ = false;
     bool production_ = false;
+    bool committing_ = false; // EndTransaction's commit runs
     std::vector<TQuery*> dataSets_;
 };

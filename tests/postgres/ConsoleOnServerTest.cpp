@@ -323,3 +323,31 @@ TEST_F(ConsoleOnServer, AProductionAliasLostStillAsksOnTheNextCommand) {
     Click(form->BitBtn2, again);
     EXPECT_EQ(Cluster().Query("vedrun", "select count(*) from guarded"), "1\n");
 }
+
+// The server ends the session during the close question's COMMIT (a deferred trigger
+// terminates its own backend): whether the work was kept is not known to the client, and the
+// message says so rather than that it was lost. The window stays.
+TEST_F(ConsoleOnServer, AConnectionLostDuringCommitSaysTheOutcomeIsUnknown) {
+    Cluster().Query("vedrun",
+                    "create table doomed(x int); grant all on doomed to drovik;\n"
+                    "create function end_session() returns trigger language plpgsql as $$ begin "
+                    "perform pg_terminate_backend(pg_backend_pid()); return null; end $$;\n"
+                    "create constraint trigger doomed_commit after insert on doomed deferrable "
+                    "initially deferred for each row execute function end_session();");
+    Type("begin; insert into doomed values (1)");
+    TModalScript begun;
+    begun.Then("Database connection", Answer("PGTEST"))
+        .Then("Database Login", LogIn())
+        .Then("Informacija", Answer(""));
+    Click(form->BitBtn2, begun);
+    QString error;
+    TModalScript closing;
+    closing.Then("Potrditev", [](QWidget* window) { ClickButton(window, "Yes"); })
+        .Then("VEDRUN", ReadAndClose(error));
+    Click(form->BitBtn1, closing);
+    EXPECT_TRUE(error.contains("\nPovezava je izgubljena med potrjevanjem (COMMIT) transakcije: "
+                               "ali je njeno delo shranjeno, ni znano"))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains("ni shranjeno")) << error.toStdString();
+    EXPECT_TRUE(form->isVisible());
+}
