@@ -201,6 +201,7 @@ void TDatabase::EndTransaction(bool commit) {
                 connection_->Commit();
             else
                 connection_->Rollback();
+            connection_->Book().SeeTransaction(TTransactionState::Idle);
         });
     } catch (...) {
         committing_ = false;
@@ -215,7 +216,11 @@ std::optional<TDatabase::TSessionState> TDatabase::StateAfter(TDriverConnection&
                                                               TCallKind kind) {
     if (!connection.Connected())
         return std::nullopt;
-    TSessionState state{connection.Transaction(), std::nullopt};
+    // An engine that does not tell (ODBC): as the layer read the words of what ran on it.
+    const TTransactionState told = connection.Transaction();
+    TSessionState state{told == TTransactionState::Unknown ? connection.Book().SeenTransaction()
+                                                           : told,
+                        std::nullopt};
     if (kind == TCallKind::Execute)
         state.Place = connection.Place();
     return state;

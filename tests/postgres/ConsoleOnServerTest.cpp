@@ -351,3 +351,36 @@ TEST_F(ConsoleOnServer, AConnectionLostDuringCommitSaysTheOutcomeIsUnknown) {
     EXPECT_FALSE(error.contains("ni shranjeno")) << error.toStdString();
     EXPECT_TRUE(form->isVisible());
 }
+
+// ODBC does not tell the transaction's state: the words of what ran (BEGIN) do, so the bar marks
+// it and "&Zapri" asks; "Da" keeps the work, as psql finds.
+TEST_F(ConsoleOnServer, AnOdbcTransactionOpenedByBeginIsMarkedAndAskedFor) {
+    home.Write(".config/vedrun/aliases.ini",
+               "[PGODBC]\nDRIVER = ODBC\nUSER NAME = drovik\nCONNECT = DRIVER={PostgreSQL "
+               "Unicode};SERVER=127.0.0.1;PORT=" +
+                   std::to_string(Cluster().Port()) + ";DATABASE=vedrun\n");
+    Type("create table kept_odbc(x int)");
+    TModalScript first;
+    first.Then("Database connection", Answer("PGODBC"))
+        .Then("Database Login", LogIn())
+        .Then("Informacija", Answer(""));
+    Click(form->BitBtn2, first);
+    Type("begin; insert into kept_odbc values (1)");
+    TModalScript begun;
+    begun.Then("Informacija", Answer(""));
+    Click(form->BitBtn2, begun);
+    EXPECT_TRUE(form->LBaza->toolTip().section('\n', 0, 0).endsWith(", transakcija odprta"))
+        << form->LBaza->toolTip().toStdString();
+    EXPECT_EQ(Cluster().Query("vedrun", "select count(*) from kept_odbc"), "0\n");
+
+    QString question;
+    TModalScript closing;
+    closing.Then("Potrditev", [&](QWidget* window) {
+        question = window->findChild<QWidget*>("Message")->property("text").toString();
+        ClickButton(window, "Yes");
+    });
+    Click(form->BitBtn1, closing);
+    EXPECT_TRUE(question.startsWith("Transakcija na PGODBC")) << question.toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Cluster().Query("vedrun", "select count(*) from kept_odbc"), "1\n");
+}
