@@ -46,6 +46,8 @@ TCase FindCase(const std::string& name) {
         {"pg-scroll", PostgresScroll},
         {"odbc-first", OdbcFirstBlock},
         {"odbc-scroll", OdbcScroll},
+        {"mariadb-first", MariaDbFirstBlock},
+        {"mariadb-scroll", MariaDbScroll},
         {"start-log", StartLog},
         {"start-up", StartUp},
         {"start-up-qt", StartUpQt},

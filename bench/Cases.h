@@ -28,6 +28,8 @@ void PostgresFirstBlock(TCaseArgs& args); // connect-string rows runs
 void PostgresScroll(TCaseArgs& args);     // connect-string runs: also "rows", "value_bytes"
 void OdbcFirstBlock(TCaseArgs& args);     // ODBC connect-string rows runs
 void OdbcScroll(TCaseArgs& args);         // ODBC connect-string runs: also "rows", "value_bytes"
+void MariaDbFirstBlock(TCaseArgs& args);  // "port database" rows runs
+void MariaDbScroll(TCaseArgs& args);      // "port database" runs: also "rows", "value_bytes"
 void StartLog(TCaseArgs& args);    // alias runs: "raw_seconds", "exec_seconds", "logged_seconds"
 void StartUp(TCaseArgs& args);     // "shown_at"
 void StartUpQt(TCaseArgs& args);   // "shown_at"

@@ -345,8 +345,9 @@ void TSuite::PostgresFigures() {
     ::unsetenv("PGPASSWORD");
 }
 
-// MariaDB's driver reads a whole result before the first row is handed over, so the first-row
-// figures stop at the scrolled size.
+// MariaDB's ODBC driver reads a whole result before the first row is handed over, so the
+// first-row figures stop at the scrolled size; the native driver streams, beside the same loop
+// over Connector/C.
 void TSuite::MariaDbFigures() {
     std::cout << "Starting a MariaDB server and filling its tables…" << std::endl;
     const double start = Now();
@@ -364,23 +365,33 @@ void TSuite::MariaDbFigures() {
                    Database(power) + ".* TO 'bench'@'127.0.0.1';");
         server.Sql("USE " + Database(power) + ";\n" + MariaDbTableSql("bench", Rows(power)));
         aliases << "[M" << power << "]\nDRIVER = ODBC\nCONNECT = " << connect(power) << "\n";
+        aliases << "[N" << power
+                << "]\nDRIVER = MARIADB\nUSER NAME = bench\nSERVER = 127.0.0.1:" << server.Port()
+                << "\nDATABASE = " << Database(power) << "\n";
     }
     server.Sql("CREATE DATABASE restored;\nGRANT ALL ON restored.* TO 'bench'@'127.0.0.1';");
     aliases << "[MDUMP]\nDRIVER = ODBC\nCONNECT = "
             << "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" << server.Port()
             << ";DATABASE=restored;UID=bench;PWD=" << password << "\n";
+    aliases << "[NDUMP]\nDRIVER = MARIADB\nUSER NAME = bench\nSERVER = 127.0.0.1:" << server.Port()
+            << "\nDATABASE = restored\n";
     WriteAliases(aliases.str());
     std::cout << "(" << Duration(Now() - start) << ")" << std::endl;
     EngineFigures({"MariaDB over ODBC", "M", "odbc-first", "odbc-scroll", "ODBC block fetch",
                    connect, powers});
     ::setenv("MYSQL_PWD", password.c_str(), 1); // the client's own way, off its command line
-    DumpFigure("mariadb-dump of " + Power(sizes_.DumpPower) + " rows",
-               server.Dump(Database(sizes_.ScrollPower),
-                           {"--where=id <= " + std::to_string(Rows(sizes_.DumpPower))}),
-               "MDUMP",
-               {"mariadb", "--no-defaults", "-ubench", "-h127.0.0.1",
-                "-P" + std::to_string(server.Port()), "restored"},
+    EngineFigures(
+        {"MariaDB through Connector/C", "N", "mariadb-first", "mariadb-scroll", "mysql_use_result",
+         [&](int power) { return std::to_string(server.Port()) + " " + Database(power); }, powers});
+    const std::string dump = server.Dump(
+        Database(sizes_.ScrollPower), {"--where=id <= " + std::to_string(Rows(sizes_.DumpPower))});
+    const std::vector<std::string> client = {
+        "mariadb", "--no-defaults", "-ubench", "-h127.0.0.1", "-P" + std::to_string(server.Port()),
+        "restored"};
+    DumpFigure("mariadb-dump of " + Power(sizes_.DumpPower) + " rows", dump, "MDUMP", client,
                "≤ 1.2×", 1.2);
+    DumpFigure("mariadb-dump of " + Power(sizes_.DumpPower) + " rows, through Connector/C", dump,
+               "NDUMP", client, "≤ 1.1×", 1.1);
     ::unsetenv("MYSQL_PWD");
 }
 

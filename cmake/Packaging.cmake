@@ -7,7 +7,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vedrun)
 set(CPACK_PACKAGE_CONTACT "VEDRUN developers")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A one-window SQL console for SQLite, PostgreSQL and ODBC databases; its interface speaks\
+    "A one-window SQL console for SQLite, PostgreSQL, MariaDB and ODBC databases; its interface speaks\
  Slovenian.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

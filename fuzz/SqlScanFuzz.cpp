@@ -58,7 +58,7 @@ void ExpectPartsSplitAsCounted(const std::string& sql, const TSqlDialect& dialec
             (part.Statements != 1 && split != static_cast<std::size_t>(part.Statements)) ||
             !CutAsSplit(text, part, dialect))
             __builtin_trap();
-        statements += part.Statements;
+        statements += part.Statements * part.Runs;
         end = part.End;
         if (part.Copy && (part.Copy->Begin < part.End || part.Copy->End < part.Copy->Begin ||
                           part.Copy->End > sql.size()))

@@ -71,8 +71,9 @@ public:
     virtual void Starts(int number) = 0;
     // Statement `number` ended, leaving the transaction as `after` says: Idle after a COMMIT or
     // ROLLBACK, Open where it runs inside one (the engine's implicit one of a batch included),
-    // Unknown where the engine does not tell.
-    virtual void Ended(int number, TTransactionState after) = 0;
+    // Unknown where the engine does not tell; `committed`: it ended one that the engine
+    // committed (a COMMIT, one AND CHAIN too), not one rolled back.
+    virtual void Ended(int number, TTransactionState after, bool committed) = 0;
     // Whether the user asked to stop the call.
     virtual bool Cancelled() const = 0;
 
@@ -99,6 +100,9 @@ public:
     // Whether a text's bytes reach the engine as they stand, UTF-8 or not; where not, a file
     // that is not UTF-8 is refused before any of it runs.
     virtual bool CarriesAnyBytes() const { return true; }
+    // Whether RunBatch tells each statement's end, so that a failure without a position is
+    // that of the first statement not ended.
+    virtual bool TellsBatchEnds() const { return true; }
     // Whether the engine takes the data of a COPY … FROM STDIN from the text; the layer refuses
     // a text that has them, before any of it runs, where it does not.
     virtual bool TakesCopyData() const { return false; }

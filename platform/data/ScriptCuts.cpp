@@ -46,6 +46,7 @@ void TScriptCuts::Cut(std::size_t end, std::size_t next, int runs, std::optional
         parts_.push_back({begin_, end, beginLine_, statementsBefore_, statements, runs, copy,
                           TakeTexts(end, statements)});
     texts_.clear();
+    statements_ += (runs - 1) * statements; // each run's statements are numbered apart
     begin_ = next;
     beginLine_ = LineAt(next);
     statementsBefore_ = statements_;

@@ -123,7 +123,7 @@ int LogAndCount(TDriverConnection& connection, TTextFileBlocks& file,
         statements = 0; // asked once: the count's failure stays the one raised
         statements = count.get();
         if (statements == 0)
-            throw EDatabaseError("No SQL statement available");
+            throw EDatabaseError("No SQL statement available", TFailureKind::Refused);
     };
     try {
         logged(admit);

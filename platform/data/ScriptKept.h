@@ -8,10 +8,11 @@
 class TScriptKept {
 public:
     // Statement `number` ended, leaving the transaction `after` (Unknown: the engine does not
-    // tell and the text may have opened one). In a batch, Idle after a statement is a COMMIT
-    // or ROLLBACK the batch passed; a statement run alone and left Idle was committed as it
-    // ran, which a failure tells as "carried out".
-    void Ended(int number, TTransactionState after, bool inBatch);
+    // tell and the text may have opened one); `committed`: it ended one the engine committed.
+    // In a batch, Idle after a statement that ended one without committing it is a ROLLBACK; a
+    // statement run alone and left Idle was committed as it ran, which a failure tells as
+    // "carried out".
+    void Ended(int number, TTransactionState after, bool committed, bool inBatch);
     // The statements up to `number` have run, and the engine says `after` of its transaction
     // now (Unknown: it does not tell, and what the statements left holds).
     void Settled(int number, TTransactionState after);
@@ -20,6 +21,9 @@ public:
     // before the statement, which the engine never failed.
     EDatabaseError Failure(const EDatabaseError& error, int number, int line,
                            TTransactionState after, bool stopped) const;
+    // The failure of a batch, statements `first` to `last` starting on `line`, where the engine
+    // does not tell which of them failed.
+    EDatabaseError BatchFailure(const EDatabaseError& error, int first, int last, int line) const;
     // The same where the connection was lost: the engine ended an open transaction unseen.
     EDatabaseError Lost(const EDatabaseError& error, int number, int line) const;
 
@@ -28,4 +32,6 @@ private:
     // How those after them ran: Idle, each committed as it ran; Open or Aborted, in a
     // transaction still open; Unknown, the engine does not say.
     TTransactionState rest_ = TTransactionState::Idle;
+    // The last of them was a ROLLBACK of a batch, which undid the work of those before it.
+    bool undone_ = false;
 };

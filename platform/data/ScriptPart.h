@@ -42,7 +42,7 @@ struct TScriptPart {
     std::size_t Begin;
     std::size_t End;
     int Line;             // on which Begin stands
-    int StatementsBefore; // in the parts before it
+    int StatementsBefore; // in the parts before it, each counted as often as it runs
     int Statements;
     int Runs = 1; // "GO 3" runs its batch three times
     // Where the part's last statement is COPY … FROM STDIN: the data that follow it.

@@ -11,13 +11,28 @@ namespace {
 const char* const kNoCopyData = " starts the data of a COPY … FROM STDIN, which only a PostgreSQL "
                                 "alias takes from the text";
 
-// The state a statement left the transaction in, by its words, from the state before it.
-TTransactionState AfterWords(TTransactionWord word, TTransactionState before) {
-    if (before == TTransactionState::Unknown || word == TTransactionWord::SetsAutocommit)
-        return TTransactionState::Unknown;
-    if (word == TTransactionWord::Opens)
-        return TTransactionState::Open;
-    return word == TTransactionWord::Ends ? TTransactionState::Idle : before;
+// How a statement left the transaction.
+struct TLeft {
+    TTransactionState After;
+    bool Committed; // it ended one that the engine committed
+};
+
+// How a statement left the transaction, by its words, from the state before it. A COMMIT
+// commits what came before it even where the state is unknown.
+TLeft AfterWords(TTransactionWord word, TTransactionState before) {
+    const bool commits = word == TTransactionWord::Commits || word == TTransactionWord::Chains;
+    if (before == TTransactionState::Unknown || word == TTransactionWord::Unknowable)
+        return {TTransactionState::Unknown, commits};
+    switch (word) {
+    case TTransactionWord::Opens:
+    case TTransactionWord::Chains:
+        return {TTransactionState::Open, commits};
+    case TTransactionWord::Commits:
+    case TTransactionWord::RollsBack:
+        return {TTransactionState::Idle, commits};
+    default:
+        return {before, false};
+    }
 }
 
 // Runs parts of a text on a connection, hearing the driver's facts of each batch, and keeping
@@ -47,7 +62,7 @@ public:
                       const std::function<std::string_view()>& more = nullptr) {
         long long changed = -1;
         for (int run = 0; run < runs; ++run) {
-            part_ = &part;
+            Enter(part, run);
             AddRowsChanged(changed, RunPart(part, more));
             PartEnded(static_cast<int>(part.Texts.size()));
         }
@@ -56,7 +71,7 @@ public:
 
     // Runs the part's statements but the last, then opens the last one's result set.
     std::unique_ptr<TCursor> Open(const TScriptPart& part) {
-        part_ = &part;
+        Enter(part, part.Runs - 1);
         const std::size_t last = part.Texts.size() - 1;
         if (Batched(last)) {
             const std::string leading = Text(part).substr(0, part.Texts[last].Begin);
@@ -73,36 +88,45 @@ public:
     const TScriptKept& Kept() const { return kept_; }
 
 private:
+    // Run `run` (from 0) of the part starts: each run's statements are numbered apart.
+    void Enter(const TScriptPart& part, int run) {
+        part_ = &part;
+        before_ = part.StatementsBefore + run * part.Statements;
+    }
+
     // The facts of a batch.
     void Starts(int number) override {
-        connection_.Book().Admit(part_->StatementsBefore + std::min(number, part_->Statements));
+        connection_.Book().Admit(before_ + std::min(number, part_->Statements));
     }
-    void Ended(int number, TTransactionState after) override {
+    void Ended(int number, TTransactionState after, bool committed) override {
         ended_ = number;
-        See(number, after);
+        See(number, {after, committed});
     }
     bool Cancelled() const override { return connection_.Book().CancelRequested(); }
 
-    // Statement `number` of the part in hand ended, leaving the transaction as `after` says,
+    // Statement `number` of the part in hand ended, leaving the transaction as `left` says,
     // or, where the engine does not tell, as its words do.
-    void See(int number, TTransactionState after) {
-        kept_.Ended(part_->StatementsBefore + number,
-                    after == TTransactionState::Unknown ? SeenByWords(number) : after, batch_);
+    void See(int number, TLeft left) {
+        if (left.After == TTransactionState::Unknown)
+            left = SeenByWords(number);
+        kept_.Ended(before_ + number, left.After, left.Committed, batch_);
     }
 
-    TTransactionState SeenByWords(int number) {
+    TLeft SeenByWords(int number) {
         const TSqlStatement& statement = part_->Texts[static_cast<std::size_t>(number - 1)];
-        const TTransactionState seen =
+        TLeft seen =
             AfterWords(TransactionWord(Statement(*part_, statement).Text, connection_.Dialect()),
                        connection_.Book().SeenTransaction());
-        connection_.Book().SeeTransaction(seen);
+        connection_.Book().SeeTransaction(seen.After);
         // A transaction a text opened may end unseen (an engine that commits on DDL).
-        return seen == TTransactionState::Open ? TTransactionState::Unknown : seen;
+        if (seen.After == TTransactionState::Open)
+            seen.After = TTransactionState::Unknown;
+        return seen;
     }
 
     // The first `statements` of the part have run.
     void PartEnded(int statements) {
-        kept_.Settled(part_->StatementsBefore + statements, connection_.Transaction());
+        kept_.Settled(before_ + statements, connection_.Transaction());
     }
 
     long long RunPart(const TScriptPart& part, const std::function<std::string_view()>& more) {
@@ -132,8 +156,18 @@ private:
             return changed;
         } catch (const EDatabaseError& error) {
             batch_ = false;
+            if (Unplaced(error))
+                throw kept_.BatchFailure(ShiftedBy(error, part_->Begin), before_ + 1,
+                                         before_ + static_cast<int>(batch.Statements.size()),
+                                         part_->Line - 1 + part_->Texts.front().Line);
             throw Failed(error, FailedInBatch(error, batch.Statements));
         }
+    }
+
+    // A batch's failure that neither the error's position nor the ends told place.
+    bool Unplaced(const EDatabaseError& error) const {
+        return !connection_.TellsBatchEnds() && error.Position() == std::string::npos &&
+               connection_.Connected() && error.Kind() != TFailureKind::Cancelled;
     }
 
     // The statement that holds the error's position, or else the first one that did not end.
@@ -156,10 +190,10 @@ private:
         Starts(number);
         try {
             auto result = (connection_.*run)(Statement(*part_, statement));
-            See(number, connection_.Transaction());
+            See(number, {connection_.Transaction(), false});
             return result;
         } catch (const ENoResultSet&) {
-            See(number, connection_.Transaction());
+            See(number, {connection_.Transaction(), false});
             throw; // the whole text was carried out
         } catch (const EDatabaseError& error) {
             throw Failed(ShiftedBy(error, statement.Begin), number);
@@ -170,7 +204,7 @@ private:
     // text, placed in the whole text with what became of the statements before it.
     EDatabaseError Failed(const EDatabaseError& error, int number) {
         const EDatabaseError shifted = ShiftedBy(error, part_->Begin);
-        const int whole = part_->StatementsBefore + number;
+        const int whole = before_ + number;
         const int line = part_->Line - 1 + part_->Texts[static_cast<std::size_t>(number - 1)].Line;
         if (!connection_.Connected()) {
             connection_.Book().SeeTransaction(TTransactionState::Idle); // the session ended
@@ -206,6 +240,7 @@ private:
     std::string own_;
     TScriptKept kept_;
     const TScriptPart* part_ = nullptr;
+    int before_ = 0;     // the statements before the run of the part in hand
     int ended_ = 0;      // of the batch in hand
     bool batch_ = false; // a batch runs, whose Idle after a statement is a COMMIT it passed
 };

@@ -11,7 +11,7 @@
 // What the layer sees in an SQL text before handing it to the engine.
 struct TSqlScan {
     // How many statements hold anything but blanks and comments, cut as SplitStatements cuts
-    // each part.
+    // each part, a batch's counted as often as its "GO n" runs it.
     int Statements = 0;
     // The parts the engine runs as texts of their own, in order; one for a text of SQL only.
     std::vector<TScriptPart> Parts;

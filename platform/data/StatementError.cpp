@@ -38,6 +38,8 @@ std::string Fate(const std::string& subject, int count, TEarlierWork rest) {
     case TEarlierWork::RolledBack:
         return were + " carried out, but the engine rolled back " + Their(count) +
                " work with the failed transaction";
+    case TEarlierWork::Undone:
+        return were + " carried out up to a ROLLBACK, which undid " + Their(count) + " work";
     case TEarlierWork::NoneRan:
         return "the engine ran none of the text";
     case TEarlierWork::Unknown:
@@ -98,6 +100,22 @@ EDatabaseError StatementFailure(const EDatabaseError& error, int number, int lin
                         ? error
                         : Placed(error, number, line, WhatBecameOf(number - 1, committed, rest)),
                     line);
+}
+
+EDatabaseError BatchFailure(const EDatabaseError& error, int first, int last, int line,
+                            TEarlierWork rest, int committed) {
+    const std::string before = first > 1 ? WhatBecameOf(first - 1, committed, rest) + "; " : "";
+    return OnLineOf(
+        EDatabaseError(error.Body() + "\nThe batch of statements " + std::to_string(first) +
+                           " to " + std::to_string(last) + ", from line " + std::to_string(line) +
+                           ", failed at a statement the engine does not name; " + before +
+                           "what became of the batch's statements before that one "
+                           "is unknown" +
+                           error.Trailer(),
+                       error.EngineCode(), error.Position())
+            .OfKind(error.Kind())
+            .OnLine(error.Line()),
+        line);
 }
 
 EDatabaseError LostConnectionFailure(const EDatabaseError& error, int number, int line,

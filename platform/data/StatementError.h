@@ -10,6 +10,7 @@ enum class TEarlierWork {
     InOpenTransaction,       // carried out in a transaction that is still open
     InAbortedTransaction,    // carried out in a transaction the engine has aborted
     RolledBack,              // the engine rolled back their work with the failed transaction
+    Undone,                  // a ROLLBACK of the text, the last of them, undid their work
     NoneRan,                 // the engine refused the whole text before running any of it
     Unknown,                 // the connection was lost: the engine ended their transaction unseen
     // Run one by one in autocommit, which a transaction the text opened itself suspends; the
@@ -37,6 +38,12 @@ TEarlierWork EarlierWork(TTransactionState before, TTransactionState after);
 // part-way through a text this way.
 EDatabaseError StatementFailure(const EDatabaseError& error, int number, int line,
                                 TEarlierWork rest, int committed = 0);
+
+// The failure of a batch of the text, its statements `first` to `last`, starting on `line`,
+// where the engine does not tell which of them failed: as StatementFailure, naming the batch,
+// of whose statements before the failed one nothing is known.
+EDatabaseError BatchFailure(const EDatabaseError& error, int first, int last, int line,
+                            TEarlierWork rest, int committed);
 
 // The same when the connection was lost while statement `number` ran: the message also says so,
 // and that what became of the failed one is unknown.

@@ -37,6 +37,11 @@ inline constexpr std::chrono::milliseconds kDropCheck{200};
 // cancel asked for one statement does not land on the next; also the wait of a half-read result's
 // close. Below kCancelAnswerTime: a request that takes longer is one the server does not answer.
 inline constexpr std::chrono::seconds kPgCancelAnswer{2};
+// The same for MariaDB's KILL QUERY, which goes over a second connection: its connect and each
+// of its reads and writes are bounded too, so a kill that cannot get through ends by itself.
+inline constexpr std::chrono::seconds kMariaDbKillAnswer{2};
+inline constexpr std::chrono::seconds kMariaDbKillConnect{10};
+inline constexpr std::chrono::seconds kMariaDbKillIo{5};
 
 // --- A connect ---
 

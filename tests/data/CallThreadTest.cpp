@@ -42,12 +42,14 @@ protected:
             query.ExecSQL();
         } catch (const EDatabaseError& error) {
             kind = error.Kind();
+            code = error.EngineCode();
             return error.Message();
         }
         return "";
     }
 
     TFailureKind kind = TFailureKind::Engine; // the last failure's
+    std::string code;                         // and its engine's code
 
     bool cancelling = false;
     int cancelAt = 1;
@@ -95,6 +97,9 @@ TEST_F(CancellingWait, AScriptStopsAtTheStatementThatRunsAndKeepsWhatCameBefore)
     EXPECT_EQ(seen.Statement, 3);
     EXPECT_EQ(seen.Statements, 4);
     EXPECT_EQ(kind, TFailureKind::Cancelled) << message;
+    // The engine's own failure: SQLite's interrupt, not some other one of the cancelled call.
+    EXPECT_EQ(code, "9") << message;
+    EXPECT_TRUE(message.starts_with("interrupted")) << message;
     EXPECT_NE(message.find("committed before the cancel stays committed"), std::string::npos);
     cancelling = false;
     SetSqlText(query, "select group_concat(x) from k");

@@ -203,3 +203,13 @@ TEST_F(ScriptFile, ACancelWhileTheFileIsLoggedRunsNoneOfIt) {
     }
     EXPECT_EQ(OurDump(), "PRAGMA foreign_keys=OFF;\nBEGIN TRANSACTION;\nCOMMIT;\n");
 }
+
+// A file without a statement is refused, as a text without one is, and nothing runs.
+TEST_F(ScriptFile, AFileWithoutAStatementIsRefused) {
+    for (const std::string script : {"", "-- a comment\n/* and another */\n"}) {
+        const EScriptFileError error = FailureOf(script);
+        EXPECT_EQ(error.Kind(), TFailureKind::Refused) << error.Message();
+        EXPECT_NE(error.Message().find("No SQL statement available"), std::string::npos)
+            << error.Message();
+    }
+}

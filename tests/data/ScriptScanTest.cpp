@@ -86,7 +86,7 @@ TEST(ScriptParts, LinesGoEndBatchesThatRunAsTextsOfTheirOwn) {
         {"select 1; select 2", {{"select 1; select 2", 1, 0, 2}}},
         {"create table t(x);\nGO\ninsert into t values (1)\nGo\n",
          {{"create table t(x);", 1, 0, 1}, {"insert into t values (1)", 3, 1, 1}}},
-        {"a;\n  go 3  -- three times\r\nb;\ngO\n\nGO\n", {{"a;", 1, 0, 1, 3}, {"b;", 3, 1, 1}}},
+        {"a;\n  go 3  -- three times\r\nb;\ngO\n\nGO\n", {{"a;", 1, 0, 1, 3}, {"b;", 3, 3, 1}}},
         {"GO\nselect 1\nGO 2", {{"select 1", 2, 0, 1, 2}}},
         // Not a line of its own, a word of a statement, or not a count above 0: SQL.
         {"select 1 go\nselect go from t\nGO 0\nGOTO x\ngo x",
@@ -101,6 +101,22 @@ TEST(ScriptParts, LinesGoEndBatchesThatRunAsTextsOfTheirOwn) {
     ExpectParts({{"select $$\nGO\n$$;\nGO\nselect 2",
                   {{"select $$\nGO\n$$;", 1, 0, 1}, {"select 2", 5, 1, 1}}}},
                 PostgresDialect());
+}
+
+// Each run of a batch "GO n" repeats is counted apart, as the progress shows them: sqlcmd runs
+// "a; b; GO 2; c" as five statements.
+TEST(ScriptParts, ARepeatedBatchCountsEveryRun) {
+    const struct {
+        std::string sql;
+        int statements;
+    } cases[] = {
+        {"a;\nb;\nGO 2\nc;", 5},
+        {"a;\nGO 3\n", 3},
+        {"a;\nGO\nb; c;\nGO 2\nd", 6},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScanSql(c.sql, SqliteDialect()).Statements, c.statements) << c.sql;
+    }
 }
 
 TEST(ScriptParts, PsqlsRestrictLinesPassAndCopyDataFollowTheirCopy) {

@@ -47,6 +47,11 @@ std::string PostgresAt(int port, const std::string& more) {
 
 const char* const kMultiStatements = ";OPTION=67108864";
 
+std::string NativeMariaDbAt(int port, const std::string& more) {
+    return more + "DRIVER = MARIADB\nUSER NAME = drovik\nSERVER = 127.0.0.1:" + Port(port) +
+           "\nDATABASE = vedrun\n";
+}
+
 std::vector<TDriverContext> Made() {
     const auto sqliteFile = [](const TTempHome& home) { return home / "way.sqlite"; };
     const auto mdbFile = [](const TTempHome& home) { return home / "DateTest.mdb"; };
@@ -97,6 +102,18 @@ std::vector<TDriverContext> Made() {
          .Password = MariaDbPassword,
          .Client = MariaDbClient,
          .Expected = {.MissingTableCode = "42S02"}},
+        {.Name = "MARIADBC",
+         .Engine = TEngine::MariaDb,
+         .Keys = [](const TTempHome&) { return NativeMariaDbAt(MariaDb().Port(), ""); },
+         .KeysAt = NativeMariaDbAt,
+         .Password = MariaDbPassword,
+         .Client = MariaDbClient,
+         .Expected = {.MissingTableCode = "42S02",
+                      .TellsTransaction = true,
+                      .UnmarkedQuestion =
+                          "You have an error in your SQL syntax; check the manual that corresponds "
+                          "to your MariaDB server version for the right syntax to use near '?' at "
+                          "line 1\nLINE 1: SELECT 1 WHERE 2 = ?\n                           ^"}},
         {.Name = "PGODBC",
          .Engine = TEngine::Postgres,
          .Keys =

@@ -172,14 +172,22 @@ TEST_P(DriverSuite, OpeningAStatementWithoutRowsCarriesItOutAndSaysSo) {
 // as well.
 TEST_P(AnyDriverSuite, WhatVedrunRefusesIsRefusedBeforeAnythingRuns) {
     const std::string first =
-        Way().Expected.Writes ? "CREATE TABLE cf_z (x INT);\n" : "SELECT 1 FROM DateTest;\n";
+        Way().Expected.Writes ? "CREATE TABLE cf_z (x INT);" : "SELECT 1 FROM DateTest;";
+    const auto nulOn = [](int line) {
+        return "Line " + std::to_string(line) +
+               " of the SQL text holds a NUL character (U+0000), which no statement may contain; "
+               "remove it and run the text again";
+    };
+    // A NUL between statements would end the text there for libpq, which runs the rest cut
+    // short.
     const struct {
         std::string sql;
         std::string refusal;
     } cases[] = {
-        {first + "SELECT 'a\0b'"s, "Line 2 of the SQL text holds a NUL character (U+0000), which "
-                                   "no statement may contain; remove it and run the text again"},
-        {first + "DELETE FROM cf_z WHERE x = :x", "No value for parameter 'x'"},
+        {first + "\nSELECT 'a\0b'"s, nulOn(2)},
+        {first + "\n\0SELECT 1"s, nulOn(2)},
+        {first + "\0SELECT 1"s, nulOn(1)},
+        {first + "\nDELETE FROM cf_z WHERE x = :x", "No value for parameter 'x'"},
     };
     for (const auto& c : cases) {
         for (const bool opens : {false, true}) {

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace std::string_literals;
 using namespace std::chrono_literals;
@@ -134,4 +136,115 @@ TEST_P(WereCommittedOnAServer, ASessionLostMidScriptSaysWhatTheRunnerSawCommitte
               std::string::npos)
         << message;
     EXPECT_EQ(Client("SELECT count(*) FROM cf_s;"), one ? "0" : "2") << message;
+}
+
+namespace {
+// How many of the statements before the failed one the message says were committed.
+int ClaimedCommitted(const std::string& message) {
+    const std::size_t at = message.find(" committed");
+    if (at == std::string::npos ||
+        (message.compare(at - 4, 4, " was") != 0 && message.compare(at - 5, 5, " were") != 0))
+        return 0;
+    const std::size_t first = message.rfind("the first ", at);
+    const std::size_t all = message.rfind("failed; the ", at);
+    if (first != std::string::npos && (all == std::string::npos || first > all)) {
+        const std::string count = message.substr(first + 10, at - first - 10);
+        return count.starts_with("one") ? 1 : std::stoi(count);
+    }
+    const std::string count = message.substr(all + 12, at - all - 12);
+    return count.starts_with("statement ") ? 1 : std::stoi(count);
+}
+
+// The statements of a text of one statement a line, each batch as often as its "GO n" says.
+std::vector<std::string> AsRun(const std::vector<std::string>& lines) {
+    std::vector<std::string> run;
+    std::size_t batch = 0;
+    for (const std::string& line : lines) {
+        if (!line.starts_with("GO")) {
+            run.push_back(line);
+            continue;
+        }
+        const int times = line.size() > 2 ? std::stoi(line.substr(3)) : 1;
+        const std::vector<std::string> once(run.begin() + static_cast<long>(batch), run.end());
+        for (int again = 1; again < times; ++again)
+            run.insert(run.end(), once.begin(), once.end());
+        batch = run.size();
+    }
+    return run;
+}
+} // namespace
+
+// Texts whose statements before the failed one end in a ROLLBACK, roll back to a savepoint,
+// commit and chain, or open a transaction the words barely show: the message names the
+// statement as the engine ran it, and says committed only of rows the engine's own client sees
+// kept. Each INSERT adds one row.
+TEST_P(WereCommitted, AFailureSaysCommittedOnlyOfWhatTheEngineKept) {
+    const struct {
+        std::vector<std::string> ways; // none: every way
+        std::string setup;
+        std::vector<std::string> lines; // one statement a line, the last one failing
+        int statement;                  // the failed one, counted as the engine ran them
+    } cases[] = {
+        {{"PGTEST", "PGODBC"},
+         "",
+         {"INSERT INTO cf_r VALUES (1);", "ROLLBACK;", "SELECT * FROM cf_no;"},
+         3},
+        {{"PGTEST", "PGODBC"},
+         "",
+         {"INSERT INTO cf_r VALUES (1);", "ROLLBACK;", "GO", "SELECT * FROM cf_no;"},
+         3},
+        {{},
+         "",
+         {"BEGIN;", "INSERT INTO cf_r VALUES (1);", "SAVEPOINT s;", "INSERT INTO cf_r VALUES (2);",
+          "ROLLBACK TO SAVEPOINT s;", "SELECT * FROM cf_no;"},
+         6},
+        // psqlODBC's own savepoint of each statement does not outlive the chained commit.
+        {{"PGTEST", "MARIADB", "MARIADB1"},
+         "",
+         {"START TRANSACTION;", "INSERT INTO cf_r VALUES (1);", "COMMIT AND CHAIN;",
+          "INSERT INTO cf_r VALUES (2);", "GO", "SELECT * FROM cf_no;"},
+         5},
+        {{"MARIADB", "MARIADB1"},
+         "",
+         {"XA START 'cf';", "INSERT INTO cf_r VALUES (1);", "GO", "SELECT * FROM cf_no;"},
+         3},
+        {{"MARIADB", "MARIADB1"},
+         "DROP PROCEDURE IF EXISTS cf_p; CREATE PROCEDURE cf_p() START TRANSACTION",
+         {"CALL cf_p();", "INSERT INTO cf_r VALUES (1);", "GO", "SELECT * FROM cf_no;"},
+         3},
+        {{"SQLITE", "SQLITEODBC"},
+         "",
+         {"SAVEPOINT s;", "INSERT INTO cf_r VALUES (1);", "GO", "SELECT * FROM cf_no;"},
+         3},
+        {{}, "", {"INSERT INTO cf_r VALUES (1);", "INSERT INTO cf_u VALUES (1);", "GO 2"}, 4},
+    };
+    for (const auto& c : cases) {
+        if (!c.ways.empty() && std::find(c.ways.begin(), c.ways.end(), Way().Name) == c.ways.end())
+            continue;
+        Exec("DROP TABLE IF EXISTS cf_r; DROP TABLE IF EXISTS cf_u; CREATE TABLE cf_r (x INT); "
+             "CREATE TABLE cf_u (x INT PRIMARY KEY)");
+        if (!c.setup.empty())
+            Exec(c.setup);
+        std::string text;
+        for (const std::string& line : c.lines)
+            text += line + "\n";
+        SCOPED_TRACE(text);
+        const std::string message = FailureOf(text);
+        const std::vector<std::string> run = AsRun(c.lines);
+        const std::string& failed = run[static_cast<std::size_t>(c.statement - 1)];
+        const auto line = std::find(c.lines.begin(), c.lines.end(), failed) - c.lines.begin() + 1;
+        EXPECT_NE(message.find("\nStatement " + std::to_string(c.statement) + ", on line " +
+                               std::to_string(line) + ", failed; "),
+                  std::string::npos)
+            << message;
+        const auto claimed =
+            run.begin() + std::min<long>(ClaimedCommitted(message), c.statement - 1);
+        const auto inserts = std::count_if(run.begin(), claimed, [](const std::string& each) {
+            return each.starts_with("INSERT");
+        });
+        db.Close(); // ends what the text left open
+        EXPECT_LE(inserts, std::stol(Client("SELECT (SELECT count(*) FROM cf_r) + (SELECT "
+                                            "count(*) FROM cf_u);")))
+            << message;
+    }
 }

@@ -65,7 +65,7 @@ TEST_F(MariaDbDumpScript, ADumpWithRoutinesAndTriggersRunsAsTheClientRestoresIt)
     ASSERT_TRUE(dump.starts_with("/*M!999999\\- enable the sandbox mode */"));
     ASSERT_NE(dump.find("\nDELIMITER ;;\n"), std::string::npos);
     MariaDb().Sql("USE viaclient;\n" + dump);
-    for (const std::string alias : {"MARIADB1", "MARIADB"})
+    for (const std::string alias : {"MARIADB1", "MARIADB", "MARIADBC"})
         for (const auto& run : Ways()) {
             Use(alias);
             EXPECT_EQ(run(dump), kSourceRows) << alias;

@@ -63,7 +63,10 @@ void OdbcQuery::WriteAliases(const std::string& moreLines) {
                    std::to_string(Cluster().Port()) +
                    ";DATABASE=vedrun\n"
                    "[SQLITEODBC]\nDRIVER = ODBC\nCONNECT = DRIVER={SQLite3};Database=" +
-                   (home / "odbc.sqlite").string() + "\n" + moreLines);
+                   (home / "odbc.sqlite").string() +
+                   "\n"
+                   "[MARIADBC]\nDRIVER = MARIADB\nUSER NAME = drovik\nSERVER = 127.0.0.1:" +
+                   std::to_string(MariaDb().Port()) + "\nDATABASE = vedrun\n" + moreLines);
 }
 
 void OdbcQuery::Use(const std::string& alias) {

@@ -17,7 +17,8 @@ const std::string& MariaDbPassword();
 //   MARIADB1    MariaDB without it, so a text is split into statements
 //   PGODBC      the PostgreSQL cluster through psqlODBC
 //   SQLITEODBC  an SQLite file under the home through the SQLite ODBC driver
-// The MariaDB and PostgreSQL aliases take a login as drovik; the SQLite one takes none.
+//   MARIADBC    MariaDB through its own client library, not through ODBC
+// The MariaDB and PostgreSQL aliases take a login as drovik; the SQLite ones take none.
 class OdbcQuery : public PgQuery {
 protected:
     OdbcQuery();

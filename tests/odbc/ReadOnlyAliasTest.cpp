@@ -55,6 +55,16 @@ const TReadOnlyWay kReadOnlyWays[] = {
       {"SET SESSION TRANSACTION READ WRITE", true},
       {"INSERT INTO ro_t VALUES (3)", true}},
      "2"},
+    {"MARIADBCRO",
+     TEngine::MariaDb,
+     {{"INSERT INTO ro_t VALUES (2)", false},
+      {"SELECT count(*) FROM ro_t", true},
+      {"CREATE TABLE ro_new (x INT)", false},
+      {"CREATE TEMPORARY TABLE ro_temp (x INT)", false},
+      {"DROP TABLE ro_t", false},
+      {"SET SESSION TRANSACTION READ WRITE", true},
+      {"INSERT INTO ro_t VALUES (3)", true}},
+     "2"},
     {"ROPGODBC",
      TEngine::Postgres,
      {{"INSERT INTO ro_t VALUES (2)", false}, {"CREATE TABLE ro_new (x INT)", false}},
@@ -70,7 +80,11 @@ protected:
             Cluster().ConnectString("vedrun") +
             "\n[MARIADBRO]\nDRIVER = ODBC\nREAD ONLY = YES\nUSER NAME = drovik\nCONNECT = " +
             MariaDbConnect() +
-            "\n[ROPGODBC]\nDRIVER = ODBC\nREAD ONLY = YES\nUSER NAME = drovik\nCONNECT = "
+            "\n[MARIADBCRO]\nDRIVER = MARIADB\nREAD ONLY = YES\nUSER NAME = drovik\nSERVER = "
+            "127.0.0.1:" +
+            std::to_string(MariaDb().Port()) +
+            "\nDATABASE = vedrun\n[ROPGODBC]\nDRIVER = ODBC\nREAD ONLY = YES\nUSER NAME = "
+            "drovik\nCONNECT = "
             "DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=" +
             std::to_string(Cluster().Port()) +
             ";DATABASE=vedrun\n[ROSQLITEODBC]\nDRIVER = ODBC\nREAD ONLY = YES\nCONNECT = "

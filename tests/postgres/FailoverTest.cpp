@@ -1,5 +1,6 @@
 #include "PgQueryFixture.h"
 #include "PgStandbyPair.h"
+#include "ReconnectWatch.h"
 #include "RunningCall.h"
 
 #include <algorithm>
@@ -25,17 +26,7 @@ protected:
     std::string FailureWhileReconnecting(const std::string& sql,
                                          const std::function<void(TRunningCall&)>& act) {
         pair.Primary().Stop("immediate");
-        SetWaitHook([&](TRunningCall& call) {
-            bool acted = false;
-            while (!call.WaitEnded(std::chrono::milliseconds(10))) {
-                const int attempt = call.Progress().ReconnectAttempt;
-                attemptsSeen = std::max(attemptsSeen, attempt);
-                if (!acted && call.Kind() == TCallKind::Connect && attempt >= 2) {
-                    acted = true;
-                    act(call);
-                }
-            }
-        });
+        SetWaitHook(ActOnSecondAttempt(act, attemptsSeen));
         const std::string message = ErrorOf([&] { Exec(sql); }).Message();
         SetWaitHook(nullptr);
         return message;

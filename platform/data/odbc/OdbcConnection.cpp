@@ -115,9 +115,11 @@ bool CreatesBody(std::string_view text, const TSqlDialect& dialect) {
 // A source that can only read (a desktop file through MDB Tools) needs no statement.
 TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc, TOdbcSession session)
     : env_(std::move(env)), dbc_(std::move(dbc)), link_(dbc_.get()),
-      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))), session_(std::move(session)),
+      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME), Information(link_, SQL_DRIVER_NAME))),
+      session_(std::move(session)),
       onlyReads_(OnlyReads(Information(link_, SQL_DBMS_NAME)) ||
                  Information(link_, SQL_DATA_SOURCE_READ_ONLY) == "Y") {
+    link_.Narrow = engine_.NarrowKeepsBytes;
     // A batch runs whole, so which of its statements spoke is not known.
     link_.OnInfo = [this](std::string text) { Book().Message(std::move(text), !engine_.Batches); };
     if (!session_.ReadOnly)
@@ -166,10 +168,14 @@ std::unique_ptr<TCursor> TOdbcConnection::OpenStatement(const TStatementText& st
     }
 }
 
-// The engine places an error in the batch as it was sent, of which nothing tells the statement.
+// The engine places an error in the batch as it was sent, of which nothing tells the statement,
+// and tells no state: once the batch has run, each of its statements ended, the state unknown.
 long long TOdbcConnection::RunBatch(const TBatch& batch, TBatchFacts& facts) {
     facts.Starts(1);
-    return RunText(link_, batch.Text);
+    const long long changed = RunText(link_, batch.Text);
+    for (std::size_t number = 1; number <= batch.Statements.size(); ++number)
+        facts.Ended(static_cast<int>(number), TTransactionState::Unknown, false);
+    return changed;
 }
 
 // The statement went as written (the engine that places so reads its comments right), so an

@@ -10,6 +10,7 @@
 #include "SqlScan.h"
 #include "StatementError.h"
 #include "Timing.h"
+#include "TransactionWords.h"
 
 #include <algorithm>
 #include <memory>
@@ -27,11 +28,17 @@ bool OnlyReads(PGresult* result) {
 
 // While a text's results come the server tells no state (libpq's is "active"): until the text
 // ends, a statement of it ran in a transaction (the server's implicit one, or one it opened),
-// or ended one. The layer asks the server's state once the text has ended.
-TTransactionState StateAfter(PGresult* result) {
-    const std::string_view status = PQcmdStatus(result);
-    return status == "COMMIT" || status == "ROLLBACK" ? TTransactionState::Idle
-                                                      : TTransactionState::Open;
+// or ended one. The server's tag "ROLLBACK" ends ROLLBACK, ROLLBACK TO SAVEPOINT and the COMMIT
+// of an aborted transaction, "COMMIT" also COMMIT AND CHAIN: the statement's words tell which.
+// The layer asks the server's state once the text has ended.
+void TellEnded(TBatchFacts& facts, int number, PGresult* result, std::string_view statement) {
+    const std::string_view tag = PQcmdStatus(result);
+    const bool committed = tag == "COMMIT";
+    if (!committed && tag != "ROLLBACK")
+        return facts.Ended(number, TTransactionState::Open, false);
+    const TTransactionWord word = TransactionWord(statement, PostgresDialect());
+    const bool ends = word == TTransactionWord::Commits || word == TTransactionWord::RollsBack;
+    facts.Ended(number, ends ? TTransactionState::Idle : TTransactionState::Open, committed);
 }
 } // namespace
 
@@ -48,7 +55,7 @@ long long TPostgresConnection::RunStatement(const TStatementText& statement) {
     const std::string sql(statement.Text);
     TPostgresStream stream(conn_.get(), sql, statement.Line);
     oneAtATime_ = true;
-    return Take(stream, 1, nullptr);
+    return Take(stream, nullptr, nullptr);
 }
 
 long long TPostgresConnection::RunBatch(const TBatch& batch, TBatchFacts& facts) {
@@ -63,24 +70,31 @@ long long TPostgresConnection::RunBatch(const TBatch& batch, TBatchFacts& facts)
                            std::move(copyIn));
     oneAtATime_ = stream.OneAtATime() || batch.Statements.size() <= 1;
     try {
-        return Take(stream, static_cast<int>(batch.Statements.size()), &facts);
+        return Take(stream, &batch, &facts);
     } catch (const EDatabaseError& error) {
         stream.Settle();
         throw batch.Copy ? CopyRowFailure(error, *batch.Copy) : error;
     }
 }
 
-// The results of the stream's `count` statements, each one told to `facts` as it starts and
-// ends (none for a statement run alone: the layer asks the server itself); the rows they
-// changed together.
-long long TPostgresConnection::Take(TPostgresStream& stream, int count, TBatchFacts* facts) {
+// The results of the stream's statements, those of the batch or one, each one of a batch told
+// to `facts` as it starts and ends (none for a statement run alone: the layer asks the server
+// itself); the rows they changed together.
+long long TPostgresConnection::Take(TPostgresStream& stream, const TBatch* batch,
+                                    TBatchFacts* facts) {
+    const int count = batch ? static_cast<int>(batch->Statements.size()) : 1;
     long long changed = -1; // unknown until a statement's command status tells
     int started = 1;
     int ended = 0;
     int cancelledAt = -1;
     while (const TPgResult result = stream.Next()) {
-        if (facts && stream.Done() > ended)
-            facts->Ended(ended = stream.Done(), StateAfter(result.get()));
+        if (facts && stream.Done() > ended) {
+            ended = stream.Done();
+            const TSqlStatement& statement = batch->Statements[static_cast<std::size_t>(ended - 1)];
+            TellEnded(*facts, ended, result.get(),
+                      std::string_view(batch->Text)
+                          .substr(statement.Begin, statement.End - statement.Begin));
+        }
         // Once the last has ended there is none to stop: the text has done its work.
         if (stream.Done() < count && Book().CancelRequested())
             CancelAgain(stream, cancelledAt);
@@ -165,7 +179,7 @@ bool TPostgresConnection::Reconnect(const TCancelSignal& cancel) {
         },
         RefusesTheLogin);
     canceller_ = TPgCanceller(conn_.get()); // the new server process has a key of its own
-    socket_ = TSocketHold(conn_.get());
+    socket_ = TSocketHold(PQsocket(conn_.get()));
     return true;
 }
 

@@ -18,7 +18,7 @@ public:
     // cancel still on its way, so that it does not land on that statement.
     // A reconnect is given up after timeoutSeconds, as the connect was (0: never).
     TPostgresConnection(TPgConnHandle conn, int timeoutSeconds)
-        : conn_(std::move(conn)), canceller_(conn_.get()), socket_(conn_.get()),
+        : conn_(std::move(conn)), canceller_(conn_.get()), socket_(PQsocket(conn_.get())),
           timeoutSeconds_(timeoutSeconds) {
         PQsetNoticeReceiver(conn_.get(), ReceiveNotice, this);
     }
@@ -44,7 +44,7 @@ public:
 private:
     // Notices and warnings go to the messages, not to the process's standard error.
     static void ReceiveNotice(void* connection, const PGresult* notice);
-    long long Take(TPostgresStream& stream, int count, TBatchFacts* facts);
+    long long Take(TPostgresStream& stream, const TBatch* batch, TBatchFacts* facts);
     void CancelAgain(TPostgresStream& stream, int& cancelledAt);
     void StoppedEarly(const TPostgresStream& stream, TBatchFacts* facts);
 

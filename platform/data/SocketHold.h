@@ -1,14 +1,13 @@
 #pragma once
-#include <libpq-fe.h>
 
 // A connection's socket, held under a descriptor of its own, so that another thread may shut it
-// down under a call: the call's wait on it then ends at once, and libpq finds the connection
-// lost. libpq closes its own descriptor when it loses the connection, and the number may then
-// be another file's; this one stays the socket's until it goes.
+// down under a call: the call's wait on it then ends at once, and the client library finds the
+// connection lost. The library closes its own descriptor when it loses the connection, and the
+// number may then be another file's; this one stays the socket's until it goes.
 class TSocketHold {
 public:
-    // On the connection's thread; holds nothing for a connection without a socket.
-    explicit TSocketHold(PGconn* conn);
+    // On the connection's thread, with the library's descriptor; holds nothing for one below 0.
+    explicit TSocketHold(int socket);
     ~TSocketHold();
     TSocketHold(TSocketHold&& other) noexcept;
     TSocketHold& operator=(TSocketHold&& other) noexcept;

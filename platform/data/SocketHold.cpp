@@ -5,10 +5,7 @@
 #include <unistd.h>
 #include <utility>
 
-TSocketHold::TSocketHold(PGconn* conn) {
-    const int socket = PQsocket(conn);
-    fd_ = socket < 0 ? -1 : fcntl(socket, F_DUPFD_CLOEXEC, 0);
-}
+TSocketHold::TSocketHold(int socket) : fd_(socket < 0 ? -1 : fcntl(socket, F_DUPFD_CLOEXEC, 0)) {}
 
 TSocketHold::~TSocketHold() {
     if (fd_ >= 0)
