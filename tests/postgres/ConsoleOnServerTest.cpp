@@ -206,13 +206,14 @@ TEST_F(ConsoleOnServer, TheBarShowsTheAliasAndWhereItLeadsAndWhetherItCanOnlyRea
     const QString place =
         "READER  127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun, samo za branje";
     EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place);
-    // Short of room the place yields, its host before its database, then the place whole.
+    // Short of room the place yields, its host before its database, then the place whole, then
+    // the alias; the marks never do.
     const struct {
         int width;
         QString starts;
         QString ends;
     } widths[] = {
-        {485, "READER, samo za", ""},
+        {485, "R", "…, samo za branje"},
         {600, "READER  …", "/vedrun, samo za branje"},
         {900, place, place},
     };
