@@ -165,10 +165,10 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
                 try {
                     work();
                 } catch (...) {
-                    after = StateAfter(connection, kind);
+                    after = StateAfter(connection, kind, true);
                     throw;
                 }
-                after = StateAfter(connection, kind);
+                after = StateAfter(connection, kind, false);
             },
             std::move(stops), &connection);
     } catch (...) {
@@ -210,10 +210,10 @@ void TDatabase::EndTransaction(bool commit) {
     committing_ = false;
 }
 
-// A reading result holds the connection, which is asked nothing then: the place follows the
-// next command.
+// A result an Open left reading holds the connection, which is asked nothing then: the place
+// follows once it closes. One that failed holds nothing (a USE or a SET run with Open).
 std::optional<TDatabase::TSessionState> TDatabase::StateAfter(TDriverConnection& connection,
-                                                              TCallKind kind) {
+                                                              TCallKind kind, bool failed) {
     if (!connection.Connected())
         return std::nullopt;
     // An engine that does not tell (ODBC): as the layer read the words of what ran on it.
@@ -221,7 +221,8 @@ std::optional<TDatabase::TSessionState> TDatabase::StateAfter(TDriverConnection&
     TSessionState state{told == TTransactionState::Unknown ? connection.Book().SeenTransaction()
                                                            : told,
                         std::nullopt};
-    if (kind == TCallKind::Execute)
+    if (kind == TCallKind::Execute || kind == TCallKind::Close ||
+        (kind == TCallKind::Open && failed))
         state.Place = connection.Place();
     return state;
 }

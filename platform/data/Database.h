@@ -108,7 +108,8 @@ private:
         TTransactionState Transaction;
         std::optional<TConnectionPlace> Place;
     };
-    static std::optional<TSessionState> StateAfter(TDriverConnection& connection, TCallKind kind);
+    static std::optional<TSessionState> StateAfter(TDriverConnection& connection, TCallKind kind,
+                                                   bool failed);
     void Keep(const std::optional<TSessionState>& state);
     [[noreturn]] void RethrowAfterLoss(TDriverConnection& connection);
     std::string Reconnect(TDriverConnection& connection);

@@ -385,3 +385,23 @@ TEST_F(ConsoleOnServer, AnOdbcTransactionOpenedByBeginIsMarkedAndAskedFor) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(Cluster().Query("vedrun", "select count(*) from kept_odbc"), "1\n");
 }
+
+// A SET run with "Odpri" (which then finds no rows) changes what the bar says at once, as a USE
+// does on MariaDB.
+TEST_F(ConsoleOnServer, TheBarFollowsASetRunWithOdpri) {
+    home.Write(".config/vedrun/aliases.ini",
+               "[READER]\nDRIVER = POSTGRES\nCONNECT = " + Cluster().ConnectString("vedrun") +
+                   " options='-c default_transaction_read_only=on'\n");
+    Type("select 1");
+    TModalScript script;
+    script.Then("Database connection", Answer("READER")).Then("Database Login", LogIn());
+    Click(form->BitBtn3, script);
+    const QString place = "READER  127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun";
+    ASSERT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place + ", samo za branje");
+    Type("set default_transaction_read_only = off");
+    QString error;
+    TModalScript noRows;
+    noRows.Then("VEDRUN", ReadAndClose(error));
+    Click(form->BitBtn3, noRows);
+    EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place) << error.toStdString();
+}
