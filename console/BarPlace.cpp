@@ -22,7 +22,7 @@ QString MarksOf(const TDatabase& db) {
 
 // "host:port/database": the host is what stands before the port, or before the database.
 TBarPlace BarPlace(const TDatabase& db) {
-    if (!db.Connected())
+    if (!db.SeenConnected())
         return {};
     TBarPlace bar{QString::fromStdString(db.AliasName()), {}, {}, MarksOf(db)};
     const QString server = QString::fromStdString(db.Place().Server);

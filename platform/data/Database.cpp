@@ -111,6 +111,7 @@ void TDatabase::Open() {
         },
         [attempt] { attempt->Cancel.Raise(); }, driver.ConnectLimit(alias));
     connection_ = std::move(made.Connection);
+    seenConnected_ = true;
     place_ = std::move(made.Place);
     transaction_ = TTransactionState::Idle;
     production_ = production;
@@ -127,6 +128,7 @@ void TDatabase::Close() {
     if (std::unique_ptr<TDriverConnection> connection = std::move(connection_)) {
         calls_.Call(
             TCallKind::Close, [&connection] { connection.reset(); }, {[] {}, {}}, nullptr);
+        seenConnected_ = false;
         place_ = {};
         Changed();
     }
@@ -184,7 +186,7 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
 }
 
 TTransactionState TDatabase::Transaction() const {
-    return Connected() ? transaction_ : TTransactionState::Idle;
+    return seenConnected_ ? transaction_ : TTransactionState::Idle;
 }
 
 // A result still read holds the connection, and its cancel would abort the transaction it
@@ -230,6 +232,7 @@ std::optional<TDatabase::TSessionState> TDatabase::StateAfter(TDriverConnection&
 void TDatabase::Keep(const std::optional<TSessionState>& state) {
     if (!state)
         return;
+    seenConnected_ = true;
     transaction_ = state->Transaction;
     if (state->Place)
         place_ = *state->Place;
@@ -295,6 +298,7 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
     // its login anew.
     const bool dropped = connection.Book().DropRequested();
     awaitsLogin_ = awaitsLogin_ || dropped;
+    seenConnected_ = false;
     std::string note = reading || dropped ? std::string() : Reconnect(connection);
     // A commit the server may have carried out before the loss: only the server can tell.
     if (committing_ && transaction_ == TTransactionState::Open)
@@ -334,6 +338,7 @@ std::string TDatabase::Reconnect(TDriverConnection& connection) {
         awaitsLogin_ = true;
         return "Naslednji ukaz se znova poveže z " + aliasName_ + ".";
     }
+    seenConnected_ = true;
     place_ = std::move(place);
     return "Ponovno povezano z " + (place_.Server.empty() ? aliasName_ : place_.Server) + ".";
 }
