@@ -124,7 +124,8 @@ private:
     void AddHistoryBlock(const QString& block);
     bool shown_ = false;
     int unseen_ = 0;
-    bool editorCrLf_ = false; // the file last opened ends its lines by CR LF
+    // The editor's text is that of a file whose lines end by CR LF, edited or not.
+    bool editorCrLf_ = false;
 };
 
 extern TFSql* FSql;

@@ -253,12 +253,15 @@ void TDatabase::RunInOwnSession(TCallKind kind, const std::function<void()>& wor
     const auto end = [this, &own] {
         std::swap(connection_, own);
         if (own && connection_)
-            Run(TCallKind::Close, [&own] { own.reset(); });
+            Run(TCallKind::Close, [&own] {
+                const std::unique_ptr<TDriverConnection> ending = std::move(own);
+                ending->EndSession();
+            });
     };
     try {
         Run(kind, work);
     } catch (...) {
-        end();
+        end(); // where the session cannot be ended clean, that failure is the one raised
         throw;
     }
     end();

@@ -137,3 +137,18 @@ TEST_F(PgBouncerClient, ReadOnlyThroughThePoolerHoldsOrIsRefused) {
     }
     Cluster().Query("vedrun", "ALTER ROLE drovik RESET default_transaction_read_only;");
 }
+
+// Behind transaction pooling the file's own session and the console's share the one server
+// session: what the file set there must not follow the console's next statement.
+TEST_F(PgBouncerClient, WhatAFileSetsDoesNotFollowTheConsoleThroughTransactionPooling) {
+    const TPgBouncer bouncer(Cluster(), TPooling::Transaction, {Drovik()}, "drovik");
+    UseAlias(bouncer.ConnectString("vedrun"));
+    Exec("CREATE TABLE kept (x int);");
+    ExecFile("SET search_path = '';\nSET client_min_messages = warning;\n"
+             "CREATE TABLE public.fromfile (x int);\n");
+    const std::string settings = "SELECT current_setting('search_path') || ' ' || "
+                                 "current_setting('client_min_messages')";
+    EXPECT_EQ(Value(settings + " || ' ' || (SELECT count(*) FROM kept)") + "\n",
+              Cluster().Query("vedrun", settings + " || ' 0'"))
+        << "psql's own session shows the defaults";
+}

@@ -216,6 +216,13 @@ std::unique_ptr<TDriverConnection> TPostgresConnection::OpenSession(const TCance
     return std::make_unique<TPostgresConnection>(std::move(conn), timeoutSeconds_);
 }
 
+// As pgbouncer resets a server session it hands on in session pooling. Inside a transaction the
+// close ends it, and a pooler then closes the server's session too.
+void TPostgresConnection::EndSession() {
+    if (Connected() && Transaction() == TTransactionState::Idle)
+        RunStatement({"DISCARD ALL", 1, false});
+}
+
 void TPostgresConnection::Cancel() {
     canceller_.Send();
 }

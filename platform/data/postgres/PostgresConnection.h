@@ -37,6 +37,7 @@ public:
     TConnectionPlace Place() override;
     bool Reconnect(const TCancelSignal& cancel) override;
     std::unique_ptr<TDriverConnection> OpenSession(const TCancelSignal& cancel) override;
+    void EndSession() override;
     void Cancel() override;
     bool CanDrop() const override { return true; }
     void Drop() override;
