@@ -77,6 +77,8 @@ public:
     // naming what runs (`what`: "stavke", "datoteko …"), the alias, its place and the risky
     // statements found in the text.
     bool ConfirmProductionRun(const std::string& what, const std::vector<TRiskyStatement>& risky);
+    // The same before "Odpri" runs a text with more than the statement it opens, or a risky one.
+    bool ConfirmProductionOpen();
 
 protected:
     void showEvent(QShowEvent* event) override;

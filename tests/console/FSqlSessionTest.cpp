@@ -238,3 +238,71 @@ TEST_F(ConsoleProduction, ManyRiskyStatementsAreCountedPastTheFirstFifteen) {
         << question.toStdString();
     EXPECT_FALSE(question.contains("vrstica 16")) << question.toStdString();
 }
+
+// However the command finds the production database closed (here the alias prompt of "Zamenjaj
+// bazo" and the command's own left with Esc), it connects to the alias before it asks: the
+// question comes, and "Ne" leaves the file as it was and logs nothing.
+TEST_F(ConsoleProduction, ACommandThatConnectsItselfAsksFirst) {
+    home.Write("drop.sql", "drop table b;\n");
+    const auto escape = [](QWidget* window) { PressKey(window, Qt::Key_Escape); };
+    const auto no = [](QWidget* window) { ClickButton(window, "No"); };
+    const std::string path = (home / "drop.sql").string();
+    const struct {
+        const char* command;
+        std::function<void(TModalScript&)> run;
+    } cases[] = {
+        {"Start",
+         [&](TModalScript& script) {
+             Type("drop table b");
+             script.Then("Database connection", escape).Then("Opozorilo", no);
+             QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+         }},
+        {"Zaženi datoteko",
+         [&](TModalScript& script) {
+             script.Then("Zaženi datoteko", ChooseFile(path))
+                 .Then("Database connection", escape)
+                 .Then("Opozorilo", no);
+             Activate();
+             QTest::keyClick(form.get(), Qt::Key_F9, Qt::ShiftModifier);
+         }},
+    };
+    for (const auto& c : cases) {
+        TModalScript connect;
+        connect.Then("Database connection", Answer("T"));
+        Click(form->LBaza, connect);
+        TModalScript change;
+        change.Then("Database connection", escape);
+        Click(form->LBaza, change);
+        ASSERT_FALSE(module->DB.Connected()) << c.command;
+        TModalScript script;
+        c.run(script);
+        EXPECT_TRUE(script.Done()) << c.command << ": " << script.Trouble().toStdString();
+        EXPECT_EQ(Tables(file), "a b ") << c.command;
+        EXPECT_FALSE(std::filesystem::exists(home / "Temp/Modify.Sql")) << c.command;
+    }
+}
+
+// "Odpri" runs the statements before the one it opens, unlogged: a text with more than one, or
+// with a risky one, asks as "Start" does; a lone query asks nothing.
+TEST_F(ConsoleProduction, OdpriAsksBeforeStatementsThatChangeRows) {
+    const struct {
+        const char* text;
+        bool asks;
+    } cases[] = {{"delete from a; drop table b; select 1", true},
+                 {"insert into a values (2); select x from a", true},
+                 {"delete from a returning x", true},
+                 {"select x from a", false}};
+    for (const auto& c : cases) {
+        Type(c.text);
+        TModalScript script;
+        if (!module->DB.Connected())
+            script.Then("Database connection", Answer("T"));
+        if (c.asks)
+            script.Then("Opozorilo", [](QWidget* window) { ClickButton(window, "No"); });
+        QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+        EXPECT_TRUE(script.Done()) << c.text << ": " << script.Trouble().toStdString();
+        EXPECT_EQ(form->Iq.Active(), !c.asks) << c.text;
+        EXPECT_EQ(RowsInFile(file), "1") << c.text;
+        EXPECT_EQ(Tables(file), "a b ") << c.text;
+    }
+}

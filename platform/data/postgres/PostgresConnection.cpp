@@ -235,6 +235,7 @@ void TPostgresConnection::Drop() {
 std::unique_ptr<TCursor> TPostgresConnection::OpenStatement(const TStatementText& statement) {
     canceller_.AwaitLast(kPgCancelAnswer);
     oneAtATime_ = true;
+    beforeCursor_ = Transaction();
     auto cursor =
         std::make_unique<TPostgresCursor>(conn_.get(), std::string(statement.Text), statement.Line);
     if (!cursor->HasResult())
@@ -250,6 +251,8 @@ TTransactionState TPostgresConnection::Transaction() const {
         return TTransactionState::Open;
     case PQTRANS_INERROR:
         return TTransactionState::Aborted;
+    case PQTRANS_ACTIVE:
+        return beforeCursor_;
     default:
         return TTransactionState::Unknown;
     }
