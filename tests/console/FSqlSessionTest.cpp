@@ -1,6 +1,7 @@
 #include "ClickLabel.h"
 #include "ConsoleFixture.h"
 #include "Eventually.h"
+#include "SqliteTables.h"
 
 #include <QTest>
 
@@ -25,22 +26,6 @@ std::string RowsInFile(const std::filesystem::path& file) {
     sqlite3_free(error);
     sqlite3_close(db);
     return rows;
-}
-
-// The tables of the file, as SQLite itself lists them.
-std::string Tables(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    std::string names;
-    sqlite3_exec(
-        db, "select name from sqlite_schema where type = 'table' order by name",
-        [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) += std::string(values[0]) + " ";
-            return 0;
-        },
-        &names, nullptr);
-    sqlite3_close(db);
-    return names;
 }
 
 class ConsoleTransaction : public Console {
