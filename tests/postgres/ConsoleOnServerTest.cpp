@@ -51,6 +51,24 @@ protected:
         return Answer(QString::fromStdString(DrovikPassword()));
     }
 
+    // "Start" on the text, the console not yet connected: the alias and drovik's login are
+    // given, and the message of the rows changed is closed.
+    void StartConnecting(const QString& text) {
+        Type(text);
+        TModalScript script;
+        script.Then("Database connection", Answer("PGTEST"))
+            .Then("Database Login", LogIn())
+            .Then("Informacija", Answer(""));
+        Click(form->BitBtn2, script);
+    }
+    // The same once connected.
+    void Start(const QString& text) {
+        Type(text);
+        TModalScript script;
+        script.Then("Informacija", Answer(""));
+        Click(form->BitBtn2, script);
+    }
+
     bool AnyFileHolds(const std::string& secret) const {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home.Path()))
             if (entry.is_regular_file() &&
@@ -65,12 +83,7 @@ TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAg
     WritePgAlias(home, "CONNECT TIMEOUT = 1\n"); // the reconnect to the stopped server gives up
     const std::filesystem::path output = home / "output.txt";
     std::optional<TCapturedOutput> captured(std::in_place, output);
-    Type("create table lost(x int)");
-    TModalScript first;
-    first.Then("Database connection", Answer("PGTEST"))
-        .Then("Database Login", LogIn())
-        .Then("Informacija", Answer(""));
-    Click(form->BitBtn2, first);
+    StartConnecting("create table lost(x int)");
     ASSERT_TRUE(module->DB.Connected());
     const QString place = "PGTEST  127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun";
     EXPECT_EQ(form->LBaza->toolTip().section('\n', 0, 0), place);
@@ -104,12 +117,7 @@ TEST_F(ConsoleOnServer, ALostServerFailsTheCommandAndTheNextOneAsksForTheAliasAg
 // The server is back before the next command: that command fails, the layer connects again at
 // once, the box says where to and the bar shows it, and the command after runs without asking.
 TEST_F(ConsoleOnServer, AServerBackAtOnceIsReconnectedWithoutAskingAgain) {
-    Type("create table back(x int)");
-    TModalScript first;
-    first.Then("Database connection", Answer("PGTEST"))
-        .Then("Database Login", LogIn())
-        .Then("Informacija", Answer(""));
-    Click(form->BitBtn2, first);
+    StartConnecting("create table back(x int)");
     Cluster().Stop("immediate");
     Cluster().Start();
 
@@ -133,12 +141,7 @@ TEST_F(ConsoleOnServer, AServerBackAtOnceIsReconnectedWithoutAskingAgain) {
 // A restart takes the open transaction with it: the bar showed it, and the message of the
 // command that finds the loss says its work is gone, as the server's own client confirms.
 TEST_F(ConsoleOnServer, ALossThatTakesAnOpenTransactionSaysSo) {
-    Type("create table taken(x int)");
-    TModalScript first;
-    first.Then("Database connection", Answer("PGTEST"))
-        .Then("Database Login", LogIn())
-        .Then("Informacija", Answer(""));
-    Click(form->BitBtn2, first);
+    StartConnecting("create table taken(x int)");
     Type("begin; insert into taken values (1)");
     TModalScript begun;
     begun.Then("Informacija", Answer(""));
@@ -245,10 +248,7 @@ TEST_F(ConsoleOnServer, NoticesAndWarningsGoToTheMessagesPageNotToTheOutput) {
         .Then("Database Login", LogIn())
         .Then("Informacija", Answer(""));
     Click(form->BitBtn2, script);
-    Type("rollback");
-    TModalScript alone;
-    alone.Then("Informacija", Answer(""));
-    Click(form->BitBtn2, alone);
+    Start("rollback");
     captured.reset();
     const QStringList lines = form->MSporocila->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 2) << form->MSporocila->toPlainText().toStdString();
@@ -267,12 +267,7 @@ TEST_F(ConsoleOnServer, NoticesAndWarningsGoToTheMessagesPageNotToTheOutput) {
 // While Open's large result still reads, the server tells no transaction state: the one the
 // command before left stays shown, "&Zapri" asks, and its "Da" keeps the work, as psql finds.
 TEST_F(ConsoleOnServer, ATransactionOpenUnderAResultStillReadIsAskedForOnClose) {
-    Type("create table kept(x int)");
-    TModalScript first;
-    first.Then("Database connection", Answer("PGTEST"))
-        .Then("Database Login", LogIn())
-        .Then("Informacija", Answer(""));
-    Click(form->BitBtn2, first);
+    StartConnecting("create table kept(x int)");
     Type("begin; insert into kept values (1)");
     TModalScript begun;
     begun.Then("Informacija", Answer(""));
