@@ -95,8 +95,8 @@ protected:
 
 // psqlODBC's ANSI build hands the narrow calls' bytes to the server unchanged, so a LATIN2 dump
 // (its rows as INSERTs: COPY data does not go over ODBC) restores as psql -f restores it, and the
-// console's session reads what is typed after it as before; its Unicode build does not, and the
-// dump is refused before any of it runs.
+// console's session reads what is typed after it, and shows what it opens, as before; its Unicode
+// build does not, and the dump is refused before any of it runs.
 TEST_F(PgOdbcFileBytes, ALatin2DumpRestoresThroughTheAnsiDriverAndIsRefusedThroughTheUnicodeOne) {
     const std::string dump = Cluster().Dump("source", {"-E", "LATIN2", "--inserts", "--no-owner"});
     ASSERT_NE(dump.find("SET client_encoding = 'LATIN2';"), std::string::npos);
@@ -129,6 +129,7 @@ TEST_F(PgOdbcFileBytes, ALatin2DumpRestoresThroughTheAnsiDriverAndIsRefusedThrou
             Exec("INSERT INTO public.city VALUES (5, 'Žalec pod Škofjo')");
             EXPECT_EQ(Cluster().Query("target", "SELECT name FROM city WHERE id = 5"),
                       "Žalec pod Škofjo\n");
+            EXPECT_EQ(Value("SELECT name FROM public.city WHERE id = 5"), "Žalec pod Škofjo");
         }
         db.Close();
         Cluster().Sql("DROP DATABASE target WITH (FORCE);\nCREATE DATABASE target OWNER drovik "

@@ -25,9 +25,23 @@ SQLLEN WidthToBind(SQLLEN width, SQLLEN limit) {
     return width > 0 && width <= limit ? width : 0;
 }
 
+// Text comes wide, which every driver converts to, but from a driver whose narrow calls keep
+// bytes (psqlODBC's ANSI build, which converts to no wide text) as the session's bytes; the
+// width to bind it with, from its characters (0: read in pieces).
+SQLSMALLINT TextType(const TOdbcStatement& statement) {
+    return statement.Link().Narrow ? SQL_C_CHAR : SQL_C_WCHAR;
+}
+
+SQLLEN TextWidth(const TOdbcStatement& statement, SQLLEN chars) {
+    if (chars == 0)
+        return 0;
+    // A character takes up to four bytes of UTF-8, or two units beyond the basic plane.
+    return statement.Link().Narrow ? 4 * chars + 1
+                                   : (2 * chars + 1) * static_cast<SQLLEN>(sizeof(SQLWCHAR));
+}
+
 // Integers and doubles come in binary (their text costs more than the fetch); exact numbers and
-// single-precision reals as the driver writes them; other types as wide text, which every
-// driver converts to.
+// single-precision reals as the driver writes them; other types as text.
 TOdbcColumn ColumnOf(const TOdbcStatement& statement, SQLUSMALLINT number, std::string name,
                      SQLSMALLINT type, SQLULEN size) {
     const SQLLEN display = NumericAttribute(statement, number, SQL_DESC_DISPLAY_SIZE);
@@ -59,15 +73,12 @@ TOdbcColumn ColumnOf(const TOdbcStatement& statement, SQLUSMALLINT number, std::
         return {{name}, TCellKind::Blob, SQL_C_BINARY, 0};
     case SQL_LONGVARCHAR:
     case SQL_WLONGVARCHAR:
-        return {{name}, TCellKind::Text, SQL_C_WCHAR, 0};
-    default: {
-        // A character beyond the basic plane takes two units.
-        const SQLLEN chars = WidthToBind(display, kMaxBoundChars);
+        return {{name}, TCellKind::Text, TextType(statement), 0};
+    default:
         return {{name},
                 TCellKind::Text,
-                SQL_C_WCHAR,
-                chars == 0 ? 0 : (2 * chars + 1) * static_cast<SQLLEN>(sizeof(SQLWCHAR))};
-    }
+                TextType(statement),
+                TextWidth(statement, WidthToBind(display, kMaxBoundChars))};
     }
 }
 
