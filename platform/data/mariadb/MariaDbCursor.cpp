@@ -8,7 +8,6 @@ TMariaDbCursor::TMariaDbCursor(TMariaDbLink& link)
     : link_(link), result_(mysql_use_result(link.Get())) {
     if (!result_)
         throw link_.Failure();
-    link_.Streaming = true;
     const unsigned int count = mysql_num_fields(result_.get());
     const MYSQL_FIELD* fields = mysql_fetch_fields(result_.get());
     for (unsigned int column = 0; column < count; ++column) {
@@ -60,14 +59,12 @@ void TMariaDbCursor::Ended() {
     }
     const EDatabaseError failure = link_.Failure();
     result_.reset();
-    link_.Streaming = false;
     throw failure;
 }
 
 // mysql_free_result reads off the rows not yet read.
 void TMariaDbCursor::Finish() {
     result_.reset();
-    link_.Streaming = false;
     long long changed = -1;
     TakeFurtherResults(link_, changed);
 }

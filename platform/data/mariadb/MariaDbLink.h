@@ -6,12 +6,11 @@
 #include <atomic>
 
 // One MariaDB session as its connection and its open result share it: the handle, whether the
-// session is lost, whether a result still streams on it, and the kill for what it runs. Owned
-// by the connection; used on the call thread, the kill and Lost from any.
+// session is lost, and the kill for what it runs. Owned by the connection; used on the call
+// thread, the kill and Lost from any.
 struct TMariaDbLink {
     TMysqlHandle Mysql;
     std::atomic<bool> Lost{false};
-    bool Streaming = false; // a result not yet read through holds the session
     TMariaDbKiller Killer;
 
     MYSQL* Get() const { return Mysql.get(); }
