@@ -108,3 +108,19 @@ TEST_F(MariaDbStream, ThePlaceFollowsUseAsTheServerTracksIt) {
     EXPECT_EQ(db.Place().Server, at + "vedrun");
     EXPECT_EQ(Value("SELECT CONNECTION_ID()"), session);
 }
+
+// A million rows read to the end: each one there, in order, as the client counts and ends them.
+TEST_F(MariaDbStream, AHugeResultReadToItsEndLosesNoRow) {
+    const std::string sql = "SELECT seq, CONCAT('vrstica ', seq) FROM seq_1_to_1000000";
+    Open(sql);
+    query.FetchAll();
+    EXPECT_FALSE(query.Truncated());
+    const int rows = query.Rows().RowCount();
+    ASSERT_EQ(std::to_string(rows), Client("SELECT count(*) FROM (" + sql + ") r;"));
+    for (int row = 0; row < rows; ++row)
+        if (query.Rows().Cell(row, 0).Text() != std::to_string(row + 1) ||
+            query.Rows().Cell(row, 1).Text() != "vrstica " + std::to_string(row + 1))
+            FAIL() << "row " << row + 1 << " is not there";
+    EXPECT_EQ(query.Rows().Cell(rows - 1, 0).Text() + "\t" + query.Rows().Cell(rows - 1, 1).Text(),
+              Client(sql + " ORDER BY seq DESC LIMIT 1;"));
+}
