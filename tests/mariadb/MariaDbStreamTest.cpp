@@ -74,9 +74,15 @@ TEST_F(MariaDbStream, TheRowsKeptAreTheRowsTheClientReadsBeforeTheFailure) {
               Client("SELECT count(*) FROM seq_1_to_1000 WHERE seq < 500;"));
 }
 
-// A procedure's results: "Open" shows the first whole and frees the session of the others;
-// "Start" reads them all off, and the rows the procedure changed are counted.
+// A procedure's results: "Open" shows the first whole, frees the session of the others and
+// says how many with rows the grid does not show; "Start" reads them all off, and the rows the
+// procedure changed are counted.
 TEST_F(MariaDbStream, AProcedureWithSeveralResultsLeavesTheSessionFree) {
+    std::vector<std::string> messages;
+    db.OnMessages = [&](const std::vector<TServerMessage>& more) {
+        for (const TServerMessage& message : more)
+            messages.push_back(message.Text);
+    };
     MariaDb().Sql("USE vedrun; DROP TABLE IF EXISTS k; CREATE TABLE k (n INT); DROP PROCEDURE IF "
                   "EXISTS dva;\nDELIMITER //\nCREATE PROCEDURE dva() BEGIN SELECT seq FROM "
                   "seq_1_to_3000; INSERT INTO k SELECT seq FROM seq_1_to_7; SELECT 'drugi'; "
@@ -87,8 +93,12 @@ TEST_F(MariaDbStream, AProcedureWithSeveralResultsLeavesTheSessionFree) {
     EXPECT_EQ(std::to_string(query.Rows().RowCount()),
               Client("SELECT count(*) FROM seq_1_to_3000;"));
     query.Close();
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "Mreža kaže prvi rezultat klica; drugih rezultatov z vrsticami: 1."});
     EXPECT_EQ(Value("SELECT 'free'"), "free");
+    messages.clear();
     EXPECT_EQ(Exec("CALL dva()"), 7);
+    EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Client("SELECT count(*) FROM k;"), "14");
     EXPECT_EQ(Value("SELECT 'free'"), "free");
 }

@@ -43,6 +43,7 @@ std::optional<bool> TrackedReadOnly(MYSQL* mysql) {
 TMariaDbConnection::TMariaDbConnection(TMysqlHandle mysql, TMariaDbTarget target,
                                        const TMariaDbLogin& login)
     : target_(std::move(target)), login_(login) {
+    link_.Book = &Book();
     Attach(std::move(mysql));
 }
 

@@ -2,6 +2,7 @@
 
 #include "MariaDbResults.h"
 
+#include <string>
 #include <utility>
 
 TMariaDbCursor::TMariaDbCursor(TMariaDbLink& link)
@@ -51,10 +52,14 @@ int TMariaDbCursor::Fetch(int maxRows, TResultStore& store) {
     return fetched;
 }
 
-// No further row: the result was read through, or the session failed.
+// No further row: the result was read through, or the session failed. The grid shows one
+// result; a CALL's others with rows are read off, and the messages say so.
 void TMariaDbCursor::Ended() {
     if (mysql_errno(link_.Get()) == 0) {
-        Finish();
+        if (const int hidden = Finish(); hidden > 0)
+            link_.Book->Message("Mreža kaže prvi rezultat klica; drugih rezultatov z vrsticami: " +
+                                    std::to_string(hidden) + ".",
+                                true);
         return;
     }
     const EDatabaseError failure = link_.Failure();
@@ -63,8 +68,8 @@ void TMariaDbCursor::Ended() {
 }
 
 // mysql_free_result reads off the rows not yet read.
-void TMariaDbCursor::Finish() {
+int TMariaDbCursor::Finish() {
     result_.reset();
     long long changed = -1;
-    TakeFurtherResults(link_, changed);
+    return TakeFurtherResults(link_, changed);
 }

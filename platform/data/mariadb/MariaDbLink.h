@@ -1,4 +1,5 @@
 #pragma once
+#include "CallBook.h"
 #include "DatabaseError.h"
 #include "MariaDbHandles.h"
 #include "MariaDbKiller.h"
@@ -12,6 +13,7 @@ struct TMariaDbLink {
     TMysqlHandle Mysql;
     std::atomic<bool> Lost{false};
     TMariaDbKiller Killer;
+    TCallBook* Book = nullptr; // the connection's, for what the engine said beside a result
 
     MYSQL* Get() const { return Mysql.get(); }
     // The session's last failure; a failure that lost the session marks it so.
