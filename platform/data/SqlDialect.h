@@ -21,7 +21,7 @@ struct TSqlDialect {
     bool BacktickNames = false;   // `name` (SQLite, MariaDB, MySQL)
     bool QuestionMarkers = false; // ? is a parameter marker the layer must refuse (ODBC)
     bool PsqlScripts = false;     // psql's backslash command lines, and COPY … FROM STDIN with
-                                  // its data lines after it (PostgreSQL through libpq)
+                                  // its data lines after it (PostgreSQL)
     bool MariaDbScripts = false;  // the mariadb client's lines: DELIMITER, the sandbox line and
                                   // its commands (MariaDB, MySQL)
     bool operator==(const TSqlDialect&) const = default;

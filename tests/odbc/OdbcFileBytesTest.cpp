@@ -57,3 +57,76 @@ TEST_F(OdbcFileBytes, RawBlobsAreRefusedOverOdbcAndHexBlobsRestoreAsTheClientRes
         MariaDb().Sql("DROP DATABASE vedrun;\nCREATE DATABASE vedrun CHARACTER SET utf8mb4;");
     }
 }
+
+namespace {
+// "source" holds Slovenian names, which pg_dump -E LATIN2 writes as bytes that are not UTF-8;
+// "target", which the aliases lead to, and "viapsql", for psql's own restore, start empty. The
+// aliases reach the cluster through each build of psqlODBC.
+class PgOdbcFileBytes : public OdbcQuery {
+protected:
+    PgOdbcFileBytes() {
+        for (const char* name : {"source", "target", "viapsql"})
+            Cluster().Sql(std::string("DROP DATABASE IF EXISTS ") + name +
+                          " WITH (FORCE);\nCREATE DATABASE " + name +
+                          " OWNER drovik ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' "
+                          "TEMPLATE template0;");
+        Cluster().Sql("\\c source\nSET ROLE drovik;\nSET client_encoding = 'UTF8';\n"
+                      "CREATE TABLE city (id int PRIMARY KEY, name text);\n"
+                      "INSERT INTO city VALUES (1, 'Škofja Loka'), (2, 'Žalec'), "
+                      "(3, 'čšž ČŠŽ đ ć'), (4, 'it''s \\ a');\n");
+        std::string aliases;
+        for (const std::string build : {"ANSI", "Unicode"})
+            aliases += "[PG" + build +
+                       "]\nDRIVER = ODBC\nUSER NAME = drovik\nCONNECT = DRIVER={PostgreSQL " +
+                       build + "};SERVER=127.0.0.1;PORT=" + std::to_string(Cluster().Port()) +
+                       ";DATABASE=target\n";
+        WriteAliases(aliases);
+    }
+
+    // The count and md5 of city's ordered rows, as psql reads them; empty where it is missing.
+    static std::string Cities(const std::string& database) {
+        if (Cluster().Query(database, "SELECT to_regclass('city') IS NULL") == "t\n")
+            return {};
+        return Cluster().Query(database, "SELECT count(*) || ' ' || md5(string_agg(c::text, "
+                                         "E'\\n' ORDER BY id)) FROM city c");
+    }
+};
+} // namespace
+
+// psqlODBC's ANSI build hands the narrow calls' bytes to the server unchanged, so a LATIN2 dump
+// (its rows as INSERTs: COPY data does not go over ODBC) restores as psql -f restores it; its
+// Unicode build does not, and the dump is refused before any of it runs.
+TEST_F(PgOdbcFileBytes, ALatin2DumpRestoresThroughTheAnsiDriverAndIsRefusedThroughTheUnicodeOne) {
+    const std::string dump = Cluster().Dump("source", {"-E", "LATIN2", "--inserts", "--no-owner"});
+    ASSERT_NE(dump.find("SET client_encoding = 'LATIN2';"), std::string::npos);
+    ASSERT_NE(dump.find("\xA9kofja Loka"), std::string::npos) << "Š as its LATIN2 byte";
+    Cluster().Sql("\\c viapsql\n" + dump);
+    ASSERT_EQ(Cities("viapsql"), Cities("source"));
+    const struct {
+        const char* alias;
+        const char* refused; // a piece of the refusal, where none of the dump runs
+    } cases[] = {
+        {"PGANSI", nullptr},
+        {"PGUnicode", "The file holds bytes that are not UTF-8 (on line "},
+    };
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.alias);
+        Use(example.alias);
+        std::string failure;
+        try {
+            ExecFile(dump);
+        } catch (const Exception& error) {
+            failure = error.Message();
+        }
+        db.Close();
+        if (example.refused) {
+            EXPECT_NE(failure.find(example.refused), std::string::npos) << failure;
+            EXPECT_EQ(Cities("target"), "") << "some of a refused dump ran";
+        } else {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(Cities("target"), Cities("viapsql"));
+        }
+        Cluster().Sql("DROP DATABASE target WITH (FORCE);\nCREATE DATABASE target OWNER drovik "
+                      "ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;");
+    }
+}

@@ -115,9 +115,11 @@ bool CreatesBody(std::string_view text, const TSqlDialect& dialect) {
 // A source that can only read (a desktop file through MDB Tools) needs no statement.
 TOdbcConnection::TOdbcConnection(TOdbcEnvHandle env, TOdbcDbcHandle dbc, TOdbcSession session)
     : env_(std::move(env)), dbc_(std::move(dbc)), link_(dbc_.get()),
-      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME))), session_(std::move(session)),
+      engine_(OdbcEngine(Information(link_, SQL_DBMS_NAME), Information(link_, SQL_DRIVER_NAME))),
+      session_(std::move(session)),
       onlyReads_(OnlyReads(Information(link_, SQL_DBMS_NAME)) ||
                  Information(link_, SQL_DATA_SOURCE_READ_ONLY) == "Y") {
+    link_.Narrow = engine_.NarrowKeepsBytes;
     // A batch runs whole, so which of its statements spoke is not known.
     link_.OnInfo = [this](std::string text) { Book().Message(std::move(text), !engine_.Batches); };
     if (!session_.ReadOnly)

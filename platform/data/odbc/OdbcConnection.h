@@ -28,8 +28,9 @@ public:
     long long RunStatement(const TStatementText& statement) override;
     std::unique_ptr<TCursor> OpenStatement(const TStatementText& statement) override;
     bool TakesBatches() const override { return engine_.Batches; }
-    // The wide calls take UTF-16, which holds no byte that is not text.
-    bool CarriesAnyBytes() const override { return false; }
+    // The wide calls take UTF-16, which holds no byte that is not text; the narrow ones carry
+    // any byte where the driver keeps them.
+    bool CarriesAnyBytes() const override { return engine_.NarrowKeepsBytes; }
     bool TellsBatchEnds() const override { return false; }
     long long RunBatch(const TBatch& batch, TBatchFacts& facts) override;
     bool Connected() const override { return !link_.Lost(); }

@@ -13,12 +13,9 @@ TSqlDialect WithMarkers(TSqlDialect dialect) {
 const TSqlDialect kMariaDb = WithMarkers(MariaDbDialect());
 const TSqlDialect kSqlServer{.NestedComments = true, .BracketNames = true, .QuestionMarkers = true};
 const TSqlDialect kDesktopFiles{.BracketNames = true, .QuestionMarkers = true};
-const TSqlDialect kPostgres{.EscapeStrings = true,
-                            .DollarQuotes = true,
-                            .NestedComments = true,
-                            .CompoundBodies = true,
-                            .ArraySlices = true,
-                            .QuestionMarkers = true};
+// pg_dump's \restrict lines are psql's, which the layer reads as psql does; its COPY data the
+// layer refuses, as the driver takes none.
+const TSqlDialect kPostgres = WithMarkers(PostgresDialect());
 const TSqlDialect kSqlite = WithMarkers(SqliteDialect());
 const TSqlDialect kStandard{.QuestionMarkers = true};
 
@@ -27,9 +24,8 @@ bool Names(std::string dbmsName, const char* part) {
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return dbmsName.find(part) != std::string::npos;
 }
-} // namespace
 
-TOdbcEngine OdbcEngine(const std::string& dbmsName) {
+TOdbcEngine EngineNamed(const std::string& dbmsName) {
     if (Names(dbmsName, "MARIADB") || Names(dbmsName, "MYSQL"))
         return {.Dialect = &kMariaDb,
                 .HidesCodeResults = true,
@@ -45,6 +41,14 @@ TOdbcEngine OdbcEngine(const std::string& dbmsName) {
     if (Names(dbmsName, "SQLITE"))
         return {.Dialect = &kSqlite, .MisreadsComments = true};
     return {.Dialect = &kStandard};
+}
+} // namespace
+
+// The driver's file is known only once connected, and tells nothing of the dialect.
+TOdbcEngine OdbcEngine(const std::string& dbmsName, const std::string& driverFile) {
+    TOdbcEngine engine = EngineNamed(dbmsName);
+    engine.NarrowKeepsBytes = driverFile == "psqlodbca.so";
+    return engine;
 }
 
 // MariaDB's applies to each transaction the session starts, its autocommitted statements too.

@@ -5,7 +5,7 @@
 
 // What the connection knows of the engine behind an ODBC driver, by the name the driver gives it
 // (SQL_DBMS_NAME) or, before connecting, the driver's own name: how it quotes, whether it
-// takes several statements as one batch, and how its driver reads comments.
+// takes several statements as one batch, and how its driver reads comments and text.
 struct TOdbcEngine {
     const TSqlDialect* Dialect = nullptr;
     // The engine takes a part of several statements as one batch (SQL Server's and Sybase's,
@@ -26,9 +26,16 @@ struct TOdbcEngine {
     // The engine places a syntax error as "near 'text' at line n" of the statement (MariaDB's):
     // the failure points there and shows the line, as the other engines' failures do.
     bool PlacesNearLine = false;
+    // The driver hands the text of the narrow calls (SQLExecDirect) to the engine byte for byte
+    // (psqlODBC's ANSI build, psqlodbca.so), so a file in any encoding, or with raw bytes, reaches
+    // the engine as it stands. The others seen here do not, on a connection made through the wide
+    // calls: psqlODBC's Unicode build and MariaDB's take the bytes for Latin-1 and send their
+    // UTF-8.
+    bool NarrowKeepsBytes = false;
 };
 
-TOdbcEngine OdbcEngine(const std::string& dbmsName);
+// The engine's facts, with those of the driver's file as SQL_DRIVER_NAME gives it, where known.
+TOdbcEngine OdbcEngine(const std::string& dbmsName, const std::string& driverFile = {});
 
 // The statement that makes the engine's session refuse to change data, for an alias's
 // READ ONLY = YES; empty where VEDRUN knows none for the engine.

@@ -31,6 +31,9 @@ public:
     void Cancel();
     // Where the diagnostics of a statement that succeeded with information go.
     std::function<void(std::string)> OnInfo;
+    // Statements go through the narrow calls, their bytes as they stand, where the driver keeps
+    // them so; through the wide ones, as UTF-16, otherwise.
+    bool Narrow = false;
 
     // Marks a statement as running while it lives, so Cancel reaches it.
     class TRunning {

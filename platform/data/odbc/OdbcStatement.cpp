@@ -10,9 +10,13 @@ TOdbcStatement::TOdbcStatement(TOdbcLink& link) : link_(link) {
 }
 
 void TOdbcStatement::ExecDirect(const std::string& sql) {
-    std::vector<SQLWCHAR> text = ToWide(sql);
+    std::string bytes = link_.Narrow ? sql : std::string(); // the call takes modifiable bytes
+    std::vector<SQLWCHAR> wide = link_.Narrow ? std::vector<SQLWCHAR>() : ToWide(sql);
     const TOdbcLink::TRunning running(link_, Handle());
-    PassOnInfo(Check(SQLExecDirectW(Handle(), text.data(), SQL_NTS)));
+    PassOnInfo(Check(link_.Narrow
+                         ? SQLExecDirect(Handle(), reinterpret_cast<SQLCHAR*>(bytes.data()),
+                                         static_cast<SQLINTEGER>(bytes.size()))
+                         : SQLExecDirectW(Handle(), wide.data(), SQL_NTS)));
 }
 
 SQLRETURN TOdbcStatement::PassOnInfo(SQLRETURN rc) const {
