@@ -22,7 +22,7 @@ QString MarksOf(const TDatabase& db) {
 
 // "host:port/database": the host is what stands before the port, or before the database.
 TBarPlace BarPlace(const TDatabase& db) {
-    if (!db.Connected())
+    if (!db.SeenConnected())
         return {};
     TBarPlace bar{QString::fromStdString(db.AliasName()), {}, {}, MarksOf(db)};
     const QString server = QString::fromStdString(db.Place().Server);
@@ -40,19 +40,20 @@ QString TBarPlace::Whole() const {
 }
 
 // The first that fits of: the whole text; its host elided; the database alone after "…/"; the
-// alias and the marks, cut at the end.
+// alias, cut at its end, and the marks whole.
 QString TBarPlace::Fitted(const QFontMetrics& metrics, int width) const {
     const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
     const QString whole = Whole();
-    if (fits(whole) || Rest.isEmpty())
-        return metrics.elidedText(whole, Qt::ElideRight, width);
+    if (fits(whole))
+        return whole;
     const QString host = metrics.elidedText(
         Host, Qt::ElideMiddle, width - metrics.horizontalAdvance(Alias + kGap + Rest + Marks));
     if (!host.isEmpty())
         return Alias + kGap + host + Rest + Marks;
     const qsizetype slash = Rest.indexOf('/');
     QString database = Alias + kGap + "…" + Rest.mid(slash) + Marks;
-    if (slash >= 0 && fits(database))
+    if (!Rest.isEmpty() && slash >= 0 && fits(database))
         return database;
-    return metrics.elidedText(Alias + Marks, Qt::ElideRight, width);
+    return metrics.elidedText(Alias, Qt::ElideRight, width - metrics.horizontalAdvance(Marks)) +
+           Marks;
 }

@@ -122,6 +122,8 @@ void TFSql::BitBtn2Click() {
 void TFSql::BitBtn3Click() {
     MSql->setFocus();
     TakeEditorText();
+    if (D->DB.Production() && !ConfirmProductionOpen())
+        return;
     RunIntoHistory([this] { Iq.Open(); });
     PC->setCurrentIndex(1);
     DBGrid1->setFocus();
@@ -174,12 +176,14 @@ void TFSql::ChangeDatabase() {
     D->ConnectToAlias();
 }
 
-// The prompt's result is not looked at: a cancelled prompt leaves the current alias to the query.
-// After a loss that the driver could not mend, the query's open asks for the login of the same
-// alias.
+// The prompt's result is not looked at: a cancelled prompt leaves the current alias. After a
+// loss that the driver could not mend, the open asks for the login of the same alias. The
+// command connects before it asks anything, so a production alias is known as such.
 void TFSql::ConnectIfClosed() {
     if (!D->DB.Connected() && !D->DB.AwaitsLogin())
         D->ConnectToAlias();
+    if (!D->DB.Connected())
+        D->DB.Open();
 }
 
 namespace {

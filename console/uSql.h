@@ -77,6 +77,8 @@ public:
     // naming what runs (`what`: "stavke", "datoteko …"), the alias, its place and the risky
     // statements found in the text.
     bool ConfirmProductionRun(const std::string& what, const std::vector<TRiskyStatement>& risky);
+    // The same before "Odpri" runs a text with more than the statement it opens, or a risky one.
+    bool ConfirmProductionOpen();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -122,7 +124,8 @@ private:
     void AddHistoryBlock(const QString& block);
     bool shown_ = false;
     int unseen_ = 0;
-    bool editorCrLf_ = false; // the file last opened ends its lines by CR LF
+    // The editor's text is that of a file whose lines end by CR LF, edited or not.
+    bool editorCrLf_ = false;
 };
 
 extern TFSql* FSql;

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -175,6 +176,14 @@ void TFSql::CreatePages() {
     MSql->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MSql->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MSqlHighlighter = new TSqlHighlighter(MSql, TSqlDialect{});
+    // A text that takes the place of the whole of the editor's is typed anew: its lines end as
+    // typed.
+    connect(MSql->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) {
+                const QTextDocument* document = MSql->document();
+                if (position == 0 && added >= document->characterCount() - 1)
+                    editorCrLf_ = false;
+            });
     MStavki = MakeMemo(TSSql, "MStavki");
     MStavki->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MStavki->setBackgroundRole(QPalette::Button);

@@ -3,6 +3,7 @@
 #include "Data.h"
 #include "RiskyStatements.h"
 #include "SloDial3.h"
+#include "SqlScan.h"
 
 #include <QPushButton>
 
@@ -36,4 +37,15 @@ bool TFSql::ConfirmProductionRun(const std::string& what,
     no->setDefault(true);
     no->setFocus();
     return form->ShowModal() == mrYes;
+}
+
+// "Odpri" runs the statements before the one it opens as "Start" runs them, unlogged: a text
+// of several statements, or one that changes rows, asks as "Start" does.
+bool TFSql::ConfirmProductionOpen() {
+    const std::string& text = Iq.SQL.Text();
+    const TSqlDialect& dialect = D->DB.Dialect();
+    const std::vector<TRiskyStatement> risky = RiskyStatements(text, dialect);
+    if (risky.empty() && ScanSql(text, dialect).Statements <= 1)
+        return true;
+    return ConfirmProductionRun("stavke", risky);
 }

@@ -11,11 +11,13 @@ std::string Named(const TDatabase& db) {
 }
 } // namespace
 
-// "Prekliči" and the close box stay; a transaction the engine has aborted only goes.
+// "Prekliči" and the close box stay; a transaction the engine has aborted only goes. Where
+// the engine does not tell and what ran leaves it unknown (SET AUTOCOMMIT over ODBC), it asks
+// as for an open one.
 bool TFSql::EndOpenTransaction() {
     TDatabase& db = D->DB;
     const TTransactionState state = db.Transaction();
-    if (state == TTransactionState::Idle || state == TTransactionState::Unknown)
+    if (state == TTransactionState::Idle)
         return true;
     if (state == TTransactionState::Aborted) {
         if (ShowMessageForm("Transakcija na " + Named(db) +
@@ -26,11 +28,13 @@ bool TFSql::EndOpenTransaction() {
         db.EndTransaction(false);
         return true;
     }
-    const int answer = ShowMessageForm(
-        "Transakcija na " + Named(db) +
-            " je odprta.\nDa: potrdi njeno delo (COMMIT); Ne: razveljavi ga (ROLLBACK); "
-            "Prekliči: ostani.",
-        mkConfirmation, {bkYes, bkNo, bkCancel}, 0, -1, -1);
+    const int answer =
+        ShowMessageForm((state == TTransactionState::Unknown
+                             ? "Ali je na " + Named(db) + " odprta transakcija, ni znano."
+                             : "Transakcija na " + Named(db) + " je odprta.") +
+                            "\nDa: potrdi njeno delo (COMMIT); Ne: razveljavi ga (ROLLBACK); "
+                            "Prekliči: ostani.",
+                        mkConfirmation, {bkYes, bkNo, bkCancel}, 0, -1, -1);
     if (answer != mrYes && answer != mrNo)
         return false;
     db.EndTransaction(answer == mrYes);

@@ -111,6 +111,7 @@ void TDatabase::Open() {
         },
         [attempt] { attempt->Cancel.Raise(); }, driver.ConnectLimit(alias));
     connection_ = std::move(made.Connection);
+    seenConnected_ = true;
     place_ = std::move(made.Place);
     transaction_ = TTransactionState::Idle;
     production_ = production;
@@ -127,6 +128,7 @@ void TDatabase::Close() {
     if (std::unique_ptr<TDriverConnection> connection = std::move(connection_)) {
         calls_.Call(
             TCallKind::Close, [&connection] { connection.reset(); }, {[] {}, {}}, nullptr);
+        seenConnected_ = false;
         place_ = {};
         Changed();
     }
@@ -165,10 +167,10 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
                 try {
                     work();
                 } catch (...) {
-                    after = StateAfter(connection, kind);
+                    after = StateAfter(connection, kind, true);
                     throw;
                 }
-                after = StateAfter(connection, kind);
+                after = StateAfter(connection, kind, false);
             },
             std::move(stops), &connection);
     } catch (...) {
@@ -184,26 +186,45 @@ void TDatabase::Run(TCallKind kind, const std::function<void()>& work, int state
 }
 
 TTransactionState TDatabase::Transaction() const {
-    return Connected() ? transaction_ : TTransactionState::Idle;
+    return seenConnected_ ? transaction_ : TTransactionState::Idle;
 }
 
+// A result still read holds the connection, and its cancel would abort the transaction it
+// reads in: a commit reads it to its end first.
 void TDatabase::EndTransaction(bool commit) {
-    Run(TCallKind::Execute, [this, commit] {
-        if (commit)
-            connection_->Commit();
-        else
-            connection_->Rollback();
-    });
+    if (commit)
+        for (TQuery* query : std::vector<TQuery*>(dataSets_))
+            query->FetchAll();
+    CloseDataSets();
+    committing_ = commit;
+    try {
+        Run(TCallKind::Execute, [this, commit] {
+            if (commit)
+                connection_->Commit();
+            else
+                connection_->Rollback();
+            connection_->Book().SeeTransaction(TTransactionState::Idle);
+        });
+    } catch (...) {
+        committing_ = false;
+        throw;
+    }
+    committing_ = false;
 }
 
-// A reading result holds the connection, which is asked nothing then: the place follows the
-// next command.
+// A result an Open left reading holds the connection, which is asked nothing then: the place
+// follows once it closes. One that failed holds nothing (a USE or a SET run with Open).
 std::optional<TDatabase::TSessionState> TDatabase::StateAfter(TDriverConnection& connection,
-                                                              TCallKind kind) {
+                                                              TCallKind kind, bool failed) {
     if (!connection.Connected())
         return std::nullopt;
-    TSessionState state{connection.Transaction(), std::nullopt};
-    if (kind == TCallKind::Execute)
+    // An engine that does not tell (ODBC): as the layer read the words of what ran on it.
+    const TTransactionState told = connection.Transaction();
+    TSessionState state{told == TTransactionState::Unknown ? connection.Book().SeenTransaction()
+                                                           : told,
+                        std::nullopt};
+    if (kind == TCallKind::Execute || kind == TCallKind::Close ||
+        (kind == TCallKind::Open && failed))
         state.Place = connection.Place();
     return state;
 }
@@ -211,6 +232,7 @@ std::optional<TDatabase::TSessionState> TDatabase::StateAfter(TDriverConnection&
 void TDatabase::Keep(const std::optional<TSessionState>& state) {
     if (!state)
         return;
+    seenConnected_ = true;
     transaction_ = state->Transaction;
     if (state->Place)
         place_ = *state->Place;
@@ -231,12 +253,15 @@ void TDatabase::RunInOwnSession(TCallKind kind, const std::function<void()>& wor
     const auto end = [this, &own] {
         std::swap(connection_, own);
         if (own && connection_)
-            Run(TCallKind::Close, [&own] { own.reset(); });
+            Run(TCallKind::Close, [&own] {
+                const std::unique_ptr<TDriverConnection> ending = std::move(own);
+                ending->EndSession();
+            });
     };
     try {
         Run(kind, work);
     } catch (...) {
-        end();
+        end(); // where the session cannot be ended clean, that failure is the one raised
         throw;
     }
     end();
@@ -276,8 +301,14 @@ void TDatabase::RethrowAfterLoss(TDriverConnection& connection) {
     // its login anew.
     const bool dropped = connection.Book().DropRequested();
     awaitsLogin_ = awaitsLogin_ || dropped;
+    seenConnected_ = false;
     std::string note = reading || dropped ? std::string() : Reconnect(connection);
-    if (transaction_ == TTransactionState::Open || transaction_ == TTransactionState::Aborted)
+    // A commit the server may have carried out before the loss: only the server can tell.
+    if (committing_ && transaction_ == TTransactionState::Open)
+        note = "Povezava je izgubljena med potrjevanjem (COMMIT) transakcije: ali je njeno delo "
+               "shranjeno, ni znano; preverite ga na strežniku." +
+               (note.empty() ? note : "\n" + note);
+    else if (transaction_ == TTransactionState::Open || transaction_ == TTransactionState::Aborted)
         note = "S povezavo je izgubljena tudi odprta transakcija: njeno delo ni shranjeno." +
                (note.empty() ? note : "\n" + note);
     transaction_ = TTransactionState::Idle;
@@ -310,6 +341,7 @@ std::string TDatabase::Reconnect(TDriverConnection& connection) {
         awaitsLogin_ = true;
         return "Naslednji ukaz se znova poveže z " + aliasName_ + ".";
     }
+    seenConnected_ = true;
     place_ = std::move(place);
     return "Ponovno povezano z " + (place_.Server.empty() ? aliasName_ : place_.Server) + ".";
 }

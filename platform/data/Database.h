@@ -41,6 +41,9 @@ public:
 
     // True while a live connection is open; false once the engine has lost it.
     bool Connected() const;
+    // Connected as the last call (or connect) found it, kept on the window's thread: what a
+    // repaint may read while a call uses the connection.
+    bool SeenConnected() const { return seenConnected_; }
     // The connection was lost and its driver could not make it again by itself: the next
     // command connects to the same alias again, asking only for its login where it takes one,
     // not for another alias.
@@ -54,11 +57,11 @@ public:
     // Where the open connection leads, as the engine reported it after the last command.
     const TConnectionPlace& Place() const { return place_; }
     // Whether the open connection's alias says PRODUCTION = YES.
-    bool Production() const { return Connected() && production_; }
+    bool Production() const { return seenConnected_ && production_; }
     // The session's transaction as the engine told it after the last command; Idle when closed.
     TTransactionState Transaction() const;
     // Ends the session's open transaction, keeping its work or undoing it (the driver's Commit
-    // or Rollback).
+    // or Rollback), once the datasets open on it have closed.
     void EndTransaction(bool commit);
     // How the engine quotes: the open connection's dialect, else that of the alias's driver.
     // An alias the engine cannot find reads as standard SQL; opening it reports why.
@@ -108,7 +111,8 @@ private:
         TTransactionState Transaction;
         std::optional<TConnectionPlace> Place;
     };
-    static std::optional<TSessionState> StateAfter(TDriverConnection& connection, TCallKind kind);
+    static std::optional<TSessionState> StateAfter(TDriverConnection& connection, TCallKind kind,
+                                                   bool failed);
     void Keep(const std::optional<TSessionState>& state);
     [[noreturn]] void RethrowAfterLoss(TDriverConnection& connection);
     std::string Reconnect(TDriverConnection& connection);
@@ -124,5 +128,7 @@ private:
     TTransactionState transaction_ = TTransactionState::Idle;
     bool awaitsLogin_ = false;
     bool production_ = false;
+    bool committing_ = false; // EndTransaction's commit runs
+    bool seenConnected_ = false;
     std::vector<TQuery*> dataSets_;
 };

@@ -8,6 +8,7 @@
 #include "StatementError.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -138,6 +139,14 @@ public:
     // call thread, given up once the cancel is raised. Null where the driver cannot make one
     // without the login again: the file then runs in this session.
     virtual std::unique_ptr<TDriverConnection> OpenSession(const TCancelSignal& cancel);
+    // For a file that runs in this session, where OpenSession gave none: notes what of the
+    // session the driver reads and sends text by and a file may change, and returns what puts it
+    // back after the file; empty where nothing needs it. On the call thread.
+    virtual std::function<void()> KeepAcrossFile() { return {}; }
+    // Before a session that OpenSession made is closed, once its work is done: leaves the engine's
+    // session as a new one finds it, for a pooler (pgbouncer's transaction pooling) that hands
+    // it on to this session. On the call thread.
+    virtual void EndSession() {}
     // Asks the engine to stop what this connection runs now; the running call then fails with
     // the engine's error and the connection stays usable. The one call made from another thread
     // while a call runs; does nothing when none runs.

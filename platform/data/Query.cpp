@@ -26,6 +26,31 @@ void RefuseNulCharacter(const std::string& text) {
         .OnLine(line)
         .OfKind(TFailureKind::Refused);
 }
+
+// What a file run in the console's own session changes that the driver sends and reads text by
+// is put back after it, after a failure too, so what the user types next reaches the engine as
+// before; a failure to put it back is told with the file's own.
+TFileRun KeepingSession(TDriverConnection& connection, const std::function<TFileRun()>& run) {
+    const std::function<void()> putBack = connection.KeepAcrossFile();
+    if (!putBack)
+        return run();
+    TFileRun done;
+    try {
+        done = run();
+    } catch (const EDatabaseError& failure) {
+        if (!connection.Connected())
+            throw;
+        try {
+            putBack();
+        } catch (const EDatabaseError& also) {
+            failure.RaiseWithSuffix(
+                "\nThe session's text setting was not put back: " + also.Message(), failure.Kind());
+        }
+        throw;
+    }
+    putBack();
+    return done;
+}
 } // namespace
 
 TQuery::TQuery() {
@@ -144,8 +169,10 @@ TFileRun TQuery::ExecFile(const std::filesystem::path& file, const TFileLogged& 
     database.RunInOwnSession(TCallKind::Execute, [&] {
         TDriverConnection& connection = database.Connection(); // the file's session
         const auto cancelled = [&connection] { return connection.Book().CancelRequested(); };
-        run = ExecuteScriptFile(connection, blocks, [&](const std::function<void()>& admit) {
-            logged(blocks, admit, cancelled);
+        run = KeepingSession(connection, [&] {
+            return ExecuteScriptFile(connection, blocks, [&](const std::function<void()>& admit) {
+                logged(blocks, admit, cancelled);
+            });
         });
     });
     rowsAffected_ = run.RowsChanged;

@@ -6,8 +6,9 @@
 #include <vector>
 
 // A statement that "Start" on a production alias names before it runs: one that changes rows
-// without a WHERE (UPDATE, DELETE), or any DROP or TRUNCATE. Its line and its first line of
-// text.
+// without a WHERE (UPDATE, DELETE, also in a WITH's body or under EXPLAIN ANALYZE), a MERGE that
+// updates or deletes, any DROP (ALTER … DROP too) or TRUNCATE, and a DO block, whose body may
+// change rows. Its line and its first line of text.
 struct TRiskyStatement {
     int Line;
     std::string Text;

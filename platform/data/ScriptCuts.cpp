@@ -54,6 +54,11 @@ void TScriptCuts::Cut(std::size_t end, std::size_t next, int runs, std::optional
     fromLine_ = beginLine_;
 }
 
+void TScriptCuts::SetsEncoding(std::size_t pos, std::string encoding) {
+    parts_.push_back(
+        {pos, pos, LineAt(pos), statements_, 0, 1, std::nullopt, {}, std::move(encoding)});
+}
+
 std::vector<TScriptPart> TScriptCuts::Finish() {
     return FinishAt(sql_.size(), statements_);
 }

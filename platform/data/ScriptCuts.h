@@ -1,6 +1,7 @@
 #pragma once
 #include "ScriptPart.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     // is left out.
     void Cut(std::size_t end, std::size_t next, int runs = 1,
              std::optional<TCopyRows> copy = std::nullopt);
+    // After the cut at psql's line "\encoding NAME" at pos: a part that sets the encoding.
+    void SetsEncoding(std::size_t pos, std::string encoding);
     // Every part, the last ending with the text.
     std::vector<TScriptPart> Finish();
     // The parts up to `end`, where no part was cut since the first `statements` were counted.

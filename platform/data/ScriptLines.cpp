@@ -1,6 +1,7 @@
 #include "ScriptLines.h"
 
 #include "DatabaseError.h"
+#include "DeclaredEncoding.h"
 #include "SqlKeywords.h"
 
 #include <charconv>
@@ -94,17 +95,21 @@ TPsqlCommand ReadPsqlCommand(std::string_view sql, std::size_t begin) {
             AfterLine(sql, end)};
 }
 
-void TPsqlCommands::Take(const TPsqlCommand& command, int line) {
+std::optional<std::string> TPsqlCommands::Take(const TPsqlCommand& command, int line) {
     const std::string where =
         "Line " + std::to_string(line) + " holds psql's command \\" + std::string(command.Name);
     if (command.Name == "restrict" && !command.Argument.empty()) {
         key_ = command.Argument;
-        return;
+        return std::nullopt;
     }
     if (command.Name == "unrestrict" && key_ && *key_ == command.Argument) {
         key_.reset();
-        return;
+        return std::nullopt;
     }
+    if (command.Name == "encoding")
+        if (std::optional<std::string> encoding =
+                DeclaredEncoding("\\encoding " + std::string(command.Argument)))
+            return encoding;
     if (command.Name == "unrestrict")
         throw EDatabaseError(where + " with a key that no \\restrict before it gave, which psql "
                                      "refuses too; none of the text was run. Mend the key")

@@ -31,10 +31,11 @@ struct TPsqlCommand {
 TPsqlCommand ReadPsqlCommand(std::string_view sql, std::size_t begin);
 
 // The commands of a script as psql would take them: "\restrict KEY" and "\unrestrict KEY", which
-// pg_dump writes around a dump, pass; any other is refused with its line before anything runs.
+// pg_dump writes around a dump, pass, and "\encoding NAME" gives the client encoding it sets (as
+// DeclaredEncoding reads it); any other is refused with its line before anything runs.
 class TPsqlCommands {
 public:
-    void Take(const TPsqlCommand& command, int line);
+    std::optional<std::string> Take(const TPsqlCommand& command, int line);
 
 private:
     std::optional<std::string> key_;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,4 +50,7 @@ struct TScriptPart {
     std::optional<TCopyRows> Copy = std::nullopt;
     // Its statements as the layer cut them, offsets and lines in the part's own text.
     std::vector<TSqlStatement> Texts = {};
+    // Where the part is psql's line "\encoding NAME", which holds no statement: the client
+    // encoding it sets for what follows, in lower case.
+    std::string Encoding = {};
 };

@@ -60,6 +60,8 @@ public:
     // The data of a COPY that goes on past the text come from `more`.
     long long Execute(const TScriptPart& part, int runs,
                       const std::function<std::string_view()>& more = nullptr) {
+        if (!part.Encoding.empty())
+            return SetEncoding(part);
         long long changed = -1;
         for (int run = 0; run < runs; ++run) {
             Enter(part, run);
@@ -127,6 +129,20 @@ private:
     // The first `statements` of the part have run.
     void PartEnded(int statements) {
         kept_.Settled(before_ + statements, connection_.Transaction());
+    }
+
+    // As psql sets it for "\\encoding NAME": the server is told, and it reads what follows so.
+    long long SetEncoding(const TScriptPart& part) {
+        const std::string set = "SET client_encoding = '" + part.Encoding + "'";
+        try {
+            connection_.RunStatement({set, part.Line, false});
+        } catch (const EDatabaseError& error) {
+            throw EDatabaseError("Line " + std::to_string(part.Line) + ": psql's \\encoding " +
+                                     part.Encoding + " failed: " + error.Message(),
+                                 error.EngineCode())
+                .OnLine(part.Line);
+        }
+        return -1;
     }
 
     long long RunPart(const TScriptPart& part, const std::function<std::string_view()>& more) {
@@ -279,7 +295,7 @@ std::unique_ptr<TCursor> OpenScript(TDriverConnection& connection, const std::st
     for (auto part = parts.begin(); part + 1 != parts.end(); ++part)
         run.Execute(*part, part->Runs);
     const TScriptPart& last = parts.back();
-    if (last.Copy) {
+    if (last.Copy || !last.Encoding.empty()) {
         run.Execute(last, last.Runs);
         throw ENoResultSet();
     }

@@ -161,8 +161,11 @@ private:
             !dialect_.PsqlScripts)
             return false;
         const TPsqlCommand command = ReadPsqlCommand(sql_, token.Begin);
-        commands_.Take(command, script_.LineAt(token.Begin));
+        const std::optional<std::string> encoding =
+            commands_.Take(command, script_.LineAt(token.Begin));
         Cut(TextEndBefore(sql_, token.Begin), command.Next, 1);
+        if (encoding)
+            script_.SetsEncoding(token.Begin, *encoding);
         return true;
     }
 

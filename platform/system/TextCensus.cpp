@@ -1,6 +1,7 @@
 #include "TextCensus.h"
 
 #include "DeclaredEncoding.h"
+#include "Utf8Sequence.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,35 +9,6 @@
 namespace {
 // As much of a line as a declaration of its encoding needs.
 constexpr std::size_t kHeadBytes = 128;
-
-// The length of the UTF-8 sequence at p and its code point; 0 where none starts there.
-std::size_t Sequence(const unsigned char* p, const unsigned char* end, unsigned int& code) {
-    const unsigned char c = *p;
-    std::size_t extra = 0;
-    if ((c & 0xE0) == 0xC0) {
-        extra = 1;
-        code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        extra = 3;
-        code = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (static_cast<std::size_t>(end - p) <= extra)
-        return 0;
-    for (std::size_t i = 1; i <= extra; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    const unsigned int minimum[] = {0, 0x80, 0x800, 0x10000};
-    if (code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return extra + 1;
-}
 
 // The letters of Latin alphabets, and the punctuation and currency signs typed beside them.
 bool Latin(unsigned int code) {
@@ -69,7 +41,7 @@ void TTextCensus::TakeLetters(std::string_view bytes, std::uint64_t offset) {
             continue;
         }
         unsigned int code = 0;
-        const std::size_t length = Sequence(p, end, code);
+        const std::size_t length = Utf8Sequence(p, end, code);
         if (length > 0)
             latinUtf8_ = latinUtf8_ || Latin(code);
         else if (!firstNonUtf8_)

@@ -22,6 +22,10 @@ std::optional<TTextFileBlocks::TForm> ByteOrderMark(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::string PlaceText(TTextPlace place) {
+    return "line " + std::to_string(place.Line) + ", column " + std::to_string(place.Column);
+}
+
 const char* const kSaveAs = "Save it as UTF-8, or declare its encoding at its start "
                             "(SET client_encoding, SET NAMES)";
 } // namespace
@@ -56,7 +60,8 @@ void TTextFileBlocks::Examine() {
             return;
         }
         if (std::memchr(fresh.data(), '\0', got))
-            throw Exception("File " + path_.string() + " holds NUL bytes: it is not a text file");
+            throw ETextRefused("File " + path_.string() + " holds NUL bytes: it is not a text file",
+                               ETextRefused::TWhy::NulBytes);
         census.TakeLines(fresh);
         const std::string_view bytes(block.data(), kept + got);
         kept = UnfinishedUtf8(bytes);
@@ -67,19 +72,22 @@ void TTextFileBlocks::Examine() {
     census.End();
     for (const std::string& encoding : census.Declared())
         if (HidesAscii(encoding))
-            throw Exception("File " + path_.string() + " declares the client encoding " + encoding +
-                            ", whose letters may hold the byte of a quote or a backslash: VEDRUN "
-                            "cannot cut it into statements, so none of it was run. Run it with "
-                            "psql -f, or save it as UTF-8");
+            throw ETextRefused("File " + path_.string() + " declares the client encoding " +
+                                   encoding +
+                                   ", whose letters may hold the byte of a quote or a backslash: "
+                                   "VEDRUN cannot cut it into statements, so none of it was run. "
+                                   "Run it with psql -f, or save it as UTF-8",
+                               ETextRefused::TWhy::HidingEncoding, encoding);
     firstNonUtf8_ = census.FirstNonUtf8();
     if (!census.Declared().empty() || !census.FirstNonUtf8())
         form_ = TForm::Bytes;
     else if (census.LatinUtf8())
         RefuseText("holds UTF-8 letters and bytes that are not UTF-8, so its encoding cannot be "
                    "told",
-                   *census.FirstNonUtf8());
+                   ETextRefused::TWhy::MixedUtf8, *census.FirstNonUtf8());
     else if (!census.Windows1250())
-        RefuseText("is neither UTF-8 nor Windows-1250 text", *census.FirstNonUtf8());
+        RefuseText("is neither UTF-8 nor Windows-1250 text", ETextRefused::TWhy::NotText,
+                   *census.FirstNonUtf8());
     else
         form_ = TForm::Windows1250;
     Rewind();
@@ -93,13 +101,16 @@ void TTextFileBlocks::ExamineUtf16() {
     Rewind();
 }
 
-void TTextFileBlocks::RefuseText(const std::string& why, std::uint64_t offset) {
-    throw Exception("File " + path_.string() + " " + why +
-                    " (the first byte that is not UTF-8 is on " + PlaceOf(offset) +
-                    "); none of it was run. " + kSaveAs);
+void TTextFileBlocks::RefuseText(const std::string& why, ETextRefused::TWhy kind,
+                                 std::uint64_t offset) {
+    const TTextPlace place = PlaceOf(offset);
+    throw ETextRefused("File " + path_.string() + " " + why +
+                           " (the first byte that is not UTF-8 is on " + PlaceText(place) +
+                           "); none of it was run. " + kSaveAs,
+                       kind, {}, place);
 }
 
-std::string TTextFileBlocks::PlaceOf(std::uint64_t offset) {
+TTextPlace TTextFileBlocks::PlaceOf(std::uint64_t offset) {
     Rewind();
     int line = 1;
     std::uint64_t column = 1;
@@ -120,13 +131,13 @@ std::string TTextFileBlocks::PlaceOf(std::uint64_t offset) {
             std::count_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     }
     Rewind();
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    return {line, column};
 }
 
 std::optional<std::string> TTextFileBlocks::FirstNonUtf8() {
     if (form_ != TForm::Bytes || !firstNonUtf8_)
         return std::nullopt;
-    return PlaceOf(*firstNonUtf8_);
+    return PlaceText(PlaceOf(*firstNonUtf8_));
 }
 
 void TTextFileBlocks::Rewind() {
@@ -170,7 +181,8 @@ bool TTextFileBlocks::Read(std::string& text) {
     if (first)
         bytes.remove_prefix(std::min<std::size_t>(2, bytes.size())); // the byte order mark
     if (got == 0 && !unfinished_.empty())
-        throw Exception("File " + path_.string() + " ends inside a UTF-16 letter");
+        throw ETextRefused("File " + path_.string() + " ends inside a UTF-16 letter",
+                           ETextRefused::TWhy::NotUtf16);
     AppendUtf16(bytes, text);
     return got > 0;
 }
@@ -190,9 +202,12 @@ void TTextFileBlocks::AppendUtf16(std::string_view bytes, std::string& text) {
     std::size_t outLeft = text.size() - had;
     if (::iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) &&
         errno != EINVAL)
-        throw Exception("File " + path_.string() + " is not UTF-16 text, as its start says");
+        throw ETextRefused("File " + path_.string() + " is not UTF-16 text, as its start says",
+                           ETextRefused::TWhy::NotUtf16);
     text.resize(text.size() - outLeft);
     unfinished_.erase(0, unfinished_.size() - inLeft);
     if (text.find('\0', had) != std::string::npos)
-        throw Exception("File " + path_.string() + " holds NUL characters: it is not a text file");
+        throw ETextRefused("File " + path_.string() +
+                               " holds NUL characters: it is not a text file",
+                           ETextRefused::TWhy::NulBytes);
 }

@@ -1,10 +1,38 @@
 #pragma once
+#include "Exception.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// Where in a file, its line and column in characters from 1; 0 where nowhere.
+struct TTextPlace {
+    int Line = 0;
+    std::uint64_t Column = 0;
+};
+
+// Why a file's text was refused as a script (see TTextFileBlocks::Examine): the message says it for
+// a run of the file; what it found lets the editor word it for its own opening.
+class ETextRefused : public Exception {
+public:
+    enum class TWhy { NulBytes, HidingEncoding, MixedUtf8, NotText, NotUtf16 };
+    ETextRefused(const std::string& message, TWhy why, std::string encoding = {},
+                 TTextPlace place = {})
+        : Exception(message), why_(why), encoding_(std::move(encoding)), place_(place) {}
+    TWhy Why() const { return why_; }
+    // The client encoding it declares, for HidingEncoding.
+    const std::string& Encoding() const { return encoding_; }
+    // Of the first byte that tells it.
+    TTextPlace Place() const { return place_; }
+
+private:
+    TWhy why_;
+    std::string encoding_;
+    TTextPlace place_;
+};
 
 // A script file read forward in blocks, so that a file too large to be held whole still runs.
 // Examine reads it through first and tells how its text reaches the engine, so that no block is
@@ -34,7 +62,7 @@ public:
     // reading up.
     std::function<void()> OnBlock;
 
-    // Reads the file through and back to its start. Raises Exception, naming the file, where it
+    // Reads the file through and back to its start. Raises ETextRefused, naming the file, where it
     // holds a NUL byte (as no text file does), declares an encoding whose letters can hide ASCII
     // bytes (HidesAscii), or declares none and is neither UTF-8 nor Windows-1250 text, or holds
     // UTF-8 letters and bytes that are not UTF-8 (naming the first one's line and column).
@@ -53,8 +81,9 @@ private:
     // how many it read, 0 at the file's end.
     std::size_t ReadBlock(char* into);
     // The line and column, in characters from 1, of the byte at `offset`.
-    std::string PlaceOf(std::uint64_t offset);
-    [[noreturn]] void RefuseText(const std::string& why, std::uint64_t offset);
+    TTextPlace PlaceOf(std::uint64_t offset);
+    [[noreturn]] void RefuseText(const std::string& why, ETextRefused::TWhy kind,
+                                 std::uint64_t offset);
     void ExamineUtf16();
     void AppendUtf16(std::string_view bytes, std::string& text);
 

@@ -1,6 +1,7 @@
 #include "TextFileReader.h"
 
 #include "InOutError.h"
+#include "Utf8Sequence.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -98,34 +99,11 @@ bool IsValidUtf8(std::string_view bytes) {
             p += 8;
             continue;
         }
-        const unsigned char c = *p++;
-        int extra = 0;
         unsigned int code = 0;
-        if (c < 0x80)
-            continue;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
+        const std::size_t length = *p < 0x80 ? 1 : Utf8Sequence(p, end, code);
+        if (length == 0)
             return false;
-        }
-        if (end - p < extra)
-            return false;
-        for (int i = 0; i < extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        p += extra;
-        const unsigned int minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (code < minimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
+        p += length;
     }
     return true;
 }

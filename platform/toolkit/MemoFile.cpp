@@ -91,12 +91,60 @@ EOverlongLine::EOverlongLine(const std::string& text, const TOverlongLine& where
     : Exception(Describe(text, where)) {}
 
 namespace {
+const char* const kSaveAsUtf8 = "Shranite jo kot UTF-8 ali na njenem začetku določite kodiranje "
+                                "(SET client_encoding, SET NAMES).";
+
+QString PlaceText(TTextPlace place) {
+    return QString("v vrstici %1, stolpec %2").arg(place.Line).arg(place.Column);
+}
+
+// Why the file's run would refuse it too, worded for its opening: no "Zaženi datoteko ..." helps.
+std::pair<QString, QString> WhyRefused(const ETextRefused& error) {
+    switch (error.Why()) {
+    case ETextRefused::TWhy::NulBytes:
+        return {"ima bajte NUL, kot jih nima nobena besedilna datoteka",
+                "Odprite besedilno datoteko."};
+    case ETextRefused::TWhy::HidingEncoding:
+        return {QString("določa kodiranje odjemalca %1, v katerega znakih se lahko skriva bajt "
+                        "narekovaja ali poševnice nazaj, zato je VEDRUN ne more razrezati na "
+                        "stavke")
+                    .arg(QString::fromStdString(error.Encoding())),
+                "Zaženite jo s psql -f ali jo shranite kot UTF-8."};
+    case ETextRefused::TWhy::MixedUtf8:
+        return {QString("ima znake UTF-8 in tudi bajte, ki niso UTF-8 (prvi tak bajt je %1), zato "
+                        "njenega kodiranja ni mogoče ugotoviti")
+                    .arg(PlaceText(error.Place())),
+                kSaveAsUtf8};
+    case ETextRefused::TWhy::NotText:
+        return {QString("ni besedilo v UTF-8 ali Windows-1250 (prvi bajt, ki ni UTF-8, je %1)")
+                    .arg(PlaceText(error.Place())),
+                kSaveAsUtf8};
+    case ETextRefused::TWhy::NotUtf16:
+        break;
+    }
+    return {"ni besedilo UTF-16, kot pravi njen začetek", "Shranite jo kot UTF-8."};
+}
+
+[[noreturn]] void RefuseOpening(const std::filesystem::path& file, const ETextRefused& error) {
+    const auto [why, advice] = WhyRefused(error);
+    throw Exception(
+        QString("Datoteka %1 %2: urejevalnik je ni odprl, njegovo besedilo je ostalo "
+                "nespremenjeno. %3")
+            .arg(QString::fromStdString(std::filesystem::absolute(file).string()), why, advice)
+            .toStdString());
+}
+
 std::string ReadWhole(const std::filesystem::path& file) {
     TTextFileBlocks blocks(file);
     if (blocks.Size() > MaxTextFileBytes)
-        throw Exception("File " + blocks.Path().string() +
-                        " is too large for the editor (over 256 MB)");
-    blocks.Examine();
+        throw EUnheldFile(QString("Datoteka %1 je za urejevalnik prevelika (ima več kot 256 MB).")
+                              .arg(QString::fromStdString(blocks.Path().string()))
+                              .toStdString());
+    try {
+        blocks.Examine();
+    } catch (const ETextRefused& error) {
+        RefuseOpening(file, error);
+    }
     std::string text;
     text.reserve(static_cast<std::size_t>(blocks.Size()) + TTextFileBlocks::BlockBytes);
     while (blocks.Read(text)) {

@@ -52,7 +52,8 @@ struct TMemoFile {
     bool CrLf = false;
 };
 
-// Raises EOverlongLine where a line is too long for the editor; EUnheldFile where the text is
-// no UTF-8 (binary data, an encoding the file declares), holds U+2028 or U+2029 (the editor's own
-// breaks) or line ends of more than one kind; what TTextFileBlocks raises.
+// Raises EOverlongLine where a line is too long for the editor; EUnheldFile where the file is
+// larger than it takes, the text is no UTF-8 (binary data, an encoding the file declares), holds
+// U+2028 or U+2029 (the editor's own breaks) or line ends of more than one kind; Exception, in
+// the editor's words, where TTextFileBlocks refuses the text, as a run of the file does too.
 TMemoFile ReadMemoFile(const std::filesystem::path& file);

@@ -3,6 +3,7 @@
 #include "DBGrid.h"
 #include "DataSetModel.h"
 #include "Eventually.h"
+#include "SqliteTables.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -12,21 +13,6 @@
 namespace {
 const QString kPrompt = "Database connection";
 
-// The tables of an SQLite file, as SQLite itself lists them.
-std::string Tables(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    std::string names;
-    sqlite3_exec(
-        db, "select name from sqlite_schema where type = 'table' order by name",
-        [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) += std::string(values[0]) + " ";
-            return 0;
-        },
-        &names, nullptr);
-    sqlite3_close(db);
-    return names;
-}
 } // namespace
 
 // Another alias without a restart: the open result closes, the connection module asks for the

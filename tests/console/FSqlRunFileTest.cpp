@@ -3,6 +3,7 @@
 #include "MemoFile.h"
 #include "MemoLines.h"
 #include "ServerTools.h"
+#include "TextFileReader.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -264,5 +265,100 @@ TEST_F(ConsoleRunFile, OdpriOffersToRunAFileTheEditorWouldChange) {
                       ": urejevalnik je ne more odpreti nespremenjene.\n\nZaženem datoteko z "
                       "ukazom \"Zaženi datoteko ...\", ne da bi jo odprl v urejevalniku?");
         EXPECT_EQ(form->MSql->toPlainText(), "keep me");
+    }
+}
+
+// Where the file's run refuses the text too, "Odpri..." says in its own words that nothing was
+// opened and offers no run; a file only too large for the editor is offered to run instead.
+TEST_F(ConsoleRunFile, OdpriRefusesAFileNoRunTakesInItsOwnWordsLeavingTheText) {
+    const std::string path = (home / "f.sql").string();
+    const std::string kept =
+        ": urejevalnik je ni odprl, njegovo besedilo je ostalo nespremenjeno. ";
+    const std::string saveAs = "Shranite jo kot UTF-8 ali na njenem začetku določite kodiranje "
+                               "(SET client_encoding, SET NAMES).";
+    const struct {
+        const char* what;
+        std::string file;
+        std::uintmax_t size; // the file made this long, sparse, where not 0
+        std::string message;
+    } files[] = {
+        {"UTF-8 letters and a byte that is not UTF-8",
+         "create table t(x);\ninsert into t values ('č', '\xE8');\n", 0,
+         "Datoteka " + path +
+             " ima znake UTF-8 in tudi bajte, ki niso UTF-8 (prvi tak bajt je v vrstici 2, "
+             "stolpec 29), zato njenega kodiranja ni mogoče ugotoviti" +
+             kept + saveAs},
+        {"a declared SJIS", "SET client_encoding = 'SJIS';\nselect 1;\n", 0,
+         "Datoteka " + path +
+             " določa kodiranje odjemalca sjis, v katerega znakih se lahko skriva bajt "
+             "narekovaja ali poševnice nazaj, zato je VEDRUN ne more razrezati na stavke" +
+             kept + "Zaženite jo s psql -f ali jo shranite kot UTF-8."},
+        {"larger than the editor takes", "select 1;\n", MaxTextFileBytes + 1,
+         "Datoteka " + path +
+             " je za urejevalnik prevelika (ima več kot 256 MB).\n\nZaženem datoteko z ukazom "
+             "\"Zaženi datoteko ...\", ne da bi jo odprl v urejevalniku?"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.what);
+        home.Write("f.sql", file.file);
+        if (file.size > 0)
+            std::filesystem::resize_file(home / "f.sql", file.size);
+        Type("keep me");
+        QString message;
+        TModalScript script;
+        script.Then("Odpri sql stavke", ChooseFile(path))
+            .Then(kError, file.size > 0 ? ReadAndPress(message, "&Ne") : ReadAndClose(message));
+        Click(form->Button1, script);
+        EXPECT_EQ(message.toStdString(), file.message);
+        EXPECT_EQ(form->MSql->toPlainText(), "keep me");
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / "Temp/Modify.Sql")) << "nothing ran";
+}
+
+// The CR LF of a loaded file stays with its text, edited or not; a text that replaces the whole
+// of it, after clearing or typed over it, has the breaks it was typed with. A line break inside
+// a value shows which: sqlite3 reads the value "Start" stored.
+TEST_F(ConsoleRunFile, TheCrLfOfALoadedFileFollowsItsTextNotTheEditor) {
+    home.Write("crlf.sql", "drop table if exists t;\r\ncreate table t(x);\r\n"
+                           "insert into t values ('a\r\nb');\r\n");
+    const QString typed = "drop table if exists t;\ncreate table t(x);\n"
+                          "insert into t values ('a\nb');";
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        std::string hex;
+    } cases[] = {
+        // First, so that the run's connect (the editor colouring by its engine) comes after the
+        // loading.
+        {"a line added to the loaded text",
+         [&] {
+             QTest::keyClick(form->MSql, Qt::Key_End, Qt::ControlModifier);
+             KeyClicks(form->MSql, "select 1;");
+         },
+         "610D0A62"},
+        {"cleared, then typed anew", [&] { Type(typed); }, "610A62"},
+        {"typed over the whole of it",
+         [&] {
+             form->MSql->selectAll();
+             KeyClicks(form->MSql, typed);
+         },
+         "610A62"},
+    };
+    const std::filesystem::path database = home / ".config/vedrun/t.sqlite";
+    bool connected = false;
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.what);
+        TModalScript open;
+        open.Then("Odpri sql stavke", ChooseFile((home / "crlf.sql").string()));
+        Click(form->Button1, open);
+        form->MSql->setFocus();
+        example.edit();
+        TModalScript run;
+        if (!std::exchange(connected, true))
+            run.Then(kPrompt, Answer("T"));
+        run.Then(kInfo, Answer(""));
+        Click(form->BitBtn2, run);
+        EXPECT_EQ(ToolOutput({"sqlite3", database.string(), "select hex(x) from t"}, home / "."),
+                  example.hex + "\n");
     }
 }

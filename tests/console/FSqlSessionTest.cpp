@@ -1,6 +1,7 @@
 #include "ClickLabel.h"
 #include "ConsoleFixture.h"
 #include "Eventually.h"
+#include "SqliteTables.h"
 
 #include <QTest>
 
@@ -25,22 +26,6 @@ std::string RowsInFile(const std::filesystem::path& file) {
     sqlite3_free(error);
     sqlite3_close(db);
     return rows;
-}
-
-// The tables of the file, as SQLite itself lists them.
-std::string Tables(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    std::string names;
-    sqlite3_exec(
-        db, "select name from sqlite_schema where type = 'table' order by name",
-        [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) += std::string(values[0]) + " ";
-            return 0;
-        },
-        &names, nullptr);
-    sqlite3_close(db);
-    return names;
 }
 
 class ConsoleTransaction : public Console {
@@ -237,4 +222,72 @@ TEST_F(ConsoleProduction, ManyRiskyStatementsAreCountedPastTheFirstFifteen) {
     EXPECT_TRUE(question.contains("\nvrstica 15: drop table if exists d15;\n… in še 2"))
         << question.toStdString();
     EXPECT_FALSE(question.contains("vrstica 16")) << question.toStdString();
+}
+
+// However the command finds the production database closed (here the alias prompt of "Zamenjaj
+// bazo" and the command's own left with Esc), it connects to the alias before it asks: the
+// question comes, and "Ne" leaves the file as it was and logs nothing.
+TEST_F(ConsoleProduction, ACommandThatConnectsItselfAsksFirst) {
+    home.Write("drop.sql", "drop table b;\n");
+    const auto escape = [](QWidget* window) { PressKey(window, Qt::Key_Escape); };
+    const auto no = [](QWidget* window) { ClickButton(window, "No"); };
+    const std::string path = (home / "drop.sql").string();
+    const struct {
+        const char* command;
+        std::function<void(TModalScript&)> run;
+    } cases[] = {
+        {"Start",
+         [&](TModalScript& script) {
+             Type("drop table b");
+             script.Then("Database connection", escape).Then("Opozorilo", no);
+             QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+         }},
+        {"Zaženi datoteko",
+         [&](TModalScript& script) {
+             script.Then("Zaženi datoteko", ChooseFile(path))
+                 .Then("Database connection", escape)
+                 .Then("Opozorilo", no);
+             Activate();
+             QTest::keyClick(form.get(), Qt::Key_F9, Qt::ShiftModifier);
+         }},
+    };
+    for (const auto& c : cases) {
+        TModalScript connect;
+        connect.Then("Database connection", Answer("T"));
+        Click(form->LBaza, connect);
+        TModalScript change;
+        change.Then("Database connection", escape);
+        Click(form->LBaza, change);
+        ASSERT_FALSE(module->DB.Connected()) << c.command;
+        TModalScript script;
+        c.run(script);
+        EXPECT_TRUE(script.Done()) << c.command << ": " << script.Trouble().toStdString();
+        EXPECT_EQ(Tables(file), "a b ") << c.command;
+        EXPECT_FALSE(std::filesystem::exists(home / "Temp/Modify.Sql")) << c.command;
+    }
+}
+
+// "Odpri" runs the statements before the one it opens, unlogged: a text with more than one, or
+// with a risky one, asks as "Start" does; a lone query asks nothing.
+TEST_F(ConsoleProduction, OdpriAsksBeforeStatementsThatChangeRows) {
+    const struct {
+        const char* text;
+        bool asks;
+    } cases[] = {{"delete from a; drop table b; select 1", true},
+                 {"insert into a values (2); select x from a", true},
+                 {"delete from a returning x", true},
+                 {"select x from a", false}};
+    for (const auto& c : cases) {
+        Type(c.text);
+        TModalScript script;
+        if (!module->DB.Connected())
+            script.Then("Database connection", Answer("T"));
+        if (c.asks)
+            script.Then("Opozorilo", [](QWidget* window) { ClickButton(window, "No"); });
+        QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+        EXPECT_TRUE(script.Done()) << c.text << ": " << script.Trouble().toStdString();
+        EXPECT_EQ(form->Iq.Active(), !c.asks) << c.text;
+        EXPECT_EQ(RowsInFile(file), "1") << c.text;
+        EXPECT_EQ(Tables(file), "a b ") << c.text;
+    }
 }

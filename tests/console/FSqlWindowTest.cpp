@@ -217,8 +217,10 @@ TEST_F(Console, AFileThatCannotBeReadLeavesTheEditorAndSaysWhy) {
         {(home / "missing.sql").string(),
          QString::fromStdString("Cannot open file " + (home / "missing.sql").string() + ".")},
         {(home / "binary.sql").string(),
-         QString::fromStdString("File " + (home / "binary.sql").string() +
-                                " holds NUL bytes: it is not a text file.")},
+         QString::fromStdString("Datoteka " + (home / "binary.sql").string() +
+                                " ima bajte NUL, kot jih nima nobena besedilna datoteka: "
+                                "urejevalnik je ni odprl, njegovo besedilo je ostalo "
+                                "nespremenjeno. Odprite besedilno datoteko.")},
     };
     for (const auto& c : cases) {
         QString message;

@@ -25,7 +25,31 @@ TEST(RiskyStatements, NameTheStatementsThatChangeRowsWithoutAWhereAndEveryDropAn
         {"with old as (select id from t) delete from t where id in (select id from old)", {}},
         {"create trigger tr after insert on t begin delete from u; end;\nselect 1", {}},
         {"select 1;\nGO\ndelete from t\n", {{3, "delete from t"}}},
+        {"with x as (delete from t returning *) select * from x",
+         {{1, "with x as (delete from t returning *) select * from x"}}},
+        {"with x as (update t set y = 1 where id = 2 returning *) select * from x", {}},
+        {"alter table t drop column c", {{1, "alter table t drop column c"}}},
+        {"alter table t add column c int", {}},
+        {"explain analyze delete from t", {{1, "explain analyze delete from t"}}},
+        {"explain (analyze, verbose) update t set x = 1",
+         {{1, "explain (analyze, verbose) update t set x = 1"}}},
+        {"explain delete from t", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RiskyStatements(c.sql, SqliteDialect()), c.risky) << c.sql;
+}
+
+// What only PostgreSQL runs: a MERGE that deletes or updates what it matches, and a DO block.
+TEST(RiskyStatements, NameAMergeThatChangesRowsAndEveryDoBlock) {
+    const struct {
+        const char* sql;
+        std::vector<TRiskyStatement> risky;
+    } cases[] = {
+        {"merge into t using u on t.id = u.id when matched then delete",
+         {{1, "merge into t using u on t.id = u.id when matched then delete"}}},
+        {"merge into t using u on t.id = u.id when not matched then insert values (u.id)", {}},
+        {"do $$ begin delete from t; end $$", {{1, "do $$ begin delete from t; end $$"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RiskyStatements(c.sql, PostgresDialect()), c.risky) << c.sql;
 }

@@ -144,6 +144,7 @@ TEST(ScriptParts, PsqlCommandsThatOnlyPsqlRunsAreRefusedWithTheirLine) {
         {"select 1;\n\n  \\! rm -rf /tmp/x\n", "Line 3 holds psql's command \\!"},
         {"\\i other.sql", "Line 1 holds psql's command \\i"},
         {"select 1 \\gset\n", "Line 1 holds psql's command \\gset"},
+        {"select 1;\n\\encoding\n", "Line 2 holds psql's command \\encoding"},
         {"\\restrict A\n\\set ON_ERROR_STOP on\n\\unrestrict A",
          "Line 2 holds psql's command \\set"},
         {"\\restrict A\nselect 1;\n\\unrestrict B\n",

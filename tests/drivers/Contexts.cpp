@@ -68,7 +68,7 @@ std::vector<TDriverContext> Made() {
              [=](const TTempHome& home, const std::string& sql) {
                  return SqliteClient(sqliteFile(home), home, sql);
              },
-         .Expected = {.MissingTableCode = "1", .TellsTransaction = true}},
+         .Expected = {.MissingTableCode = "1"}},
         {.Name = "PGTEST",
          .Engine = TEngine::Postgres,
          .Keys = [](const TTempHome&) { return PostgresAt(Cluster().Port(), ""); },
@@ -78,7 +78,6 @@ std::vector<TDriverContext> Made() {
          .Expected = {.MissingTableCode = "42P01",
                       .TextIsOneTransaction = true,
                       .TakesCopyData = true,
-                      .TellsTransaction = true,
                       .UnmarkedQuestion = "syntax error at end of input\nLINE 1: SELECT 1 WHERE 2 "
                                           "= ?\n                            ^"}},
         {.Name = "MARIADB",
@@ -109,7 +108,6 @@ std::vector<TDriverContext> Made() {
          .Password = MariaDbPassword,
          .Client = MariaDbClient,
          .Expected = {.MissingTableCode = "42S02",
-                      .TellsTransaction = true,
                       .UnmarkedQuestion =
                           "You have an error in your SQL syntax; check the manual that corresponds "
                           "to your MariaDB server version for the right syntax to use near '?' at "

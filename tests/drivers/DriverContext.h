@@ -36,8 +36,6 @@ struct TDriverExpected {
     bool TakesCopyData = false;
     // Whether the way can write: a desktop file through MDB Tools is read only.
     bool Writes = true;
-    // The driver tells the session's transaction (Transaction() is never Unknown).
-    bool TellsTransaction = false;
     // The failure of "SELECT 1 WHERE 2 = ?", where ? is no marker of the engine's own.
     std::string UnmarkedQuestion = "No value for parameter '?'";
 };

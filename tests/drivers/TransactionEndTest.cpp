@@ -13,10 +13,9 @@ using TransactionEnd = DriverSuite;
 
 INSTANTIATE_TEST_SUITE_P(Ways, TransactionEnd, testing::ValuesIn(WritingWays()), WayName);
 
-// They end the transaction the user's BEGIN opened; where the driver tells the session's
-// transaction, it is open until then and idle after.
+// They end the transaction the user's BEGIN opened, which is open until then and idle after:
+// as the engine tells, or where it does not (ODBC), as the words of what ran do.
 TEST_P(TransactionEnd, CommitAndRollbackEndTheTransactionTheTextOpened) {
-    const bool tells = Way().Expected.TellsTransaction;
     Exec("DROP TABLE IF EXISTS cf_t; CREATE TABLE cf_t (x INT)");
     ASSERT_TRUE(db.Connection().EndsTransactions());
     const struct {
@@ -27,9 +26,9 @@ TEST_P(TransactionEnd, CommitAndRollbackEndTheTransactionTheTextOpened) {
     for (const auto& c : cases) {
         Exec("BEGIN");
         Exec("INSERT INTO cf_t VALUES (" + std::to_string(++value) + ")");
-        EXPECT_EQ(db.Transaction(), tells ? TTransactionState::Open : TTransactionState::Unknown);
+        EXPECT_EQ(db.Transaction(), TTransactionState::Open);
         db.EndTransaction(c.commit);
-        EXPECT_EQ(db.Transaction(), tells ? TTransactionState::Idle : TTransactionState::Unknown);
+        EXPECT_EQ(db.Transaction(), TTransactionState::Idle);
         EXPECT_EQ(Client("SELECT x FROM cf_t ORDER BY x;"), c.kept) << value;
     }
 }

@@ -64,10 +64,16 @@ TEST_F(MariaDbGalera, AKilledNodeIsLeftForAnotherWithoutALogin) {
 }
 
 // The first node listed has lost its quorum: it takes connections but no statements, so the
-// connect goes on to the next node.
+// connect goes on to the next node. The others take a moment to agree on their cluster of two,
+// in which the second may not yet be ready, so the connect waits for that.
 TEST_F(MariaDbGalera, ANodeWithoutQuorumIsPassedOverOnConnect) {
     db.Close();
     first.LoseQuorum();
+    first.AwaitStatus("WSREP_READY", "OFF");
+    for (const TMariaDbServer* node : {&second, &third}) {
+        node->AwaitStatus("WSREP_CLUSTER_SIZE", "2");
+        node->AwaitStatus("WSREP_READY", "ON");
+    }
     EXPECT_EQ(Value("SELECT @@port"), std::to_string(second.Port()));
     EXPECT_EQ(Value("SELECT 'runs'"), "runs");
 }

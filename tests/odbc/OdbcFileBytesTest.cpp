@@ -94,8 +94,9 @@ protected:
 } // namespace
 
 // psqlODBC's ANSI build hands the narrow calls' bytes to the server unchanged, so a LATIN2 dump
-// (its rows as INSERTs: COPY data does not go over ODBC) restores as psql -f restores it; its
-// Unicode build does not, and the dump is refused before any of it runs.
+// (its rows as INSERTs: COPY data does not go over ODBC) restores as psql -f restores it, and the
+// console's session reads what is typed after it as before; its Unicode build does not, and the
+// dump is refused before any of it runs.
 TEST_F(PgOdbcFileBytes, ALatin2DumpRestoresThroughTheAnsiDriverAndIsRefusedThroughTheUnicodeOne) {
     const std::string dump = Cluster().Dump("source", {"-E", "LATIN2", "--inserts", "--no-owner"});
     ASSERT_NE(dump.find("SET client_encoding = 'LATIN2';"), std::string::npos);
@@ -118,14 +119,18 @@ TEST_F(PgOdbcFileBytes, ALatin2DumpRestoresThroughTheAnsiDriverAndIsRefusedThrou
         } catch (const Exception& error) {
             failure = error.Message();
         }
-        db.Close();
         if (example.refused) {
             EXPECT_NE(failure.find(example.refused), std::string::npos) << failure;
             EXPECT_EQ(Cities("target"), "") << "some of a refused dump ran";
         } else {
             EXPECT_EQ(failure, "");
             EXPECT_EQ(Cities("target"), Cities("viapsql"));
+            // The dump's client_encoding stays with the dump: what is typed next is UTF-8.
+            Exec("INSERT INTO public.city VALUES (5, 'Žalec pod Škofjo')");
+            EXPECT_EQ(Cluster().Query("target", "SELECT name FROM city WHERE id = 5"),
+                      "Žalec pod Škofjo\n");
         }
+        db.Close();
         Cluster().Sql("DROP DATABASE target WITH (FORCE);\nCREATE DATABASE target OWNER drovik "
                       "ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;");
     }

@@ -26,6 +26,16 @@ struct TReadOnlyWay {
     const char* rowsAfter; // of ro_t, which holds one row before
 };
 
+// MariaDB's, through ODBC and through its own client library alike.
+const std::vector<TStatementCase> kMariaDbStatements = {
+    {"INSERT INTO ro_t VALUES (2)", false},
+    {"SELECT count(*) FROM ro_t", true},
+    {"CREATE TABLE ro_new (x INT)", false},
+    {"CREATE TEMPORARY TABLE ro_temp (x INT)", false},
+    {"DROP TABLE ro_t", false},
+    {"SET SESSION TRANSACTION READ WRITE", true},
+    {"INSERT INTO ro_t VALUES (3)", true}};
+
 const TReadOnlyWay kReadOnlyWays[] = {
     {"ROSQLITE",
      TEngine::Sqlite,
@@ -40,29 +50,13 @@ const TReadOnlyWay kReadOnlyWays[] = {
       {"CREATE TABLE ro_new (x INT)", false},
       {"CREATE TEMP TABLE ro_temp (x INT)", false},
       {"SELECT count(*) FROM ro_t", true},
+      {"BEGIN READ WRITE; INSERT INTO ro_t VALUES (4); COMMIT", true},
+      {"INSERT INTO ro_t VALUES (5)", false},
       {"SET default_transaction_read_only = off", true},
       {"INSERT INTO ro_t VALUES (3)", true}},
-     "2"},
-    {"MARIADBRO",
-     TEngine::MariaDb,
-     {{"INSERT INTO ro_t VALUES (2)", false},
-      {"SELECT count(*) FROM ro_t", true},
-      {"CREATE TABLE ro_new (x INT)", false},
-      {"CREATE TEMPORARY TABLE ro_temp (x INT)", false},
-      {"DROP TABLE ro_t", false},
-      {"SET SESSION TRANSACTION READ WRITE", true},
-      {"INSERT INTO ro_t VALUES (3)", true}},
-     "2"},
-    {"MARIADBCRO",
-     TEngine::MariaDb,
-     {{"INSERT INTO ro_t VALUES (2)", false},
-      {"SELECT count(*) FROM ro_t", true},
-      {"CREATE TABLE ro_new (x INT)", false},
-      {"CREATE TEMPORARY TABLE ro_temp (x INT)", false},
-      {"DROP TABLE ro_t", false},
-      {"SET SESSION TRANSACTION READ WRITE", true},
-      {"INSERT INTO ro_t VALUES (3)", true}},
-     "2"},
+     "3"},
+    {"MARIADBRO", TEngine::MariaDb, kMariaDbStatements, "2"},
+    {"MARIADBCRO", TEngine::MariaDb, kMariaDbStatements, "2"},
     {"ROPGODBC",
      TEngine::Postgres,
      {{"INSERT INTO ro_t VALUES (2)", false}, {"CREATE TABLE ro_new (x INT)", false}},

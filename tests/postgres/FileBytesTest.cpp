@@ -45,10 +45,15 @@ protected:
     }
 };
 
-// The UTF-8 text as UTF-16 (little-endian, after its byte order mark), by iconv.
+// The UTF-8 text in the encoding, by iconv.
+std::string Encoded(const std::string& utf8, const std::string& encoding) {
+    return ToolOutput({"iconv", "-f", "UTF-8", "-t", encoding},
+                      std::filesystem::temp_directory_path(), utf8);
+}
+
+// The UTF-8 text as UTF-16 (little-endian, after its byte order mark).
 std::string Utf16(const std::string& utf8) {
-    return "\xFF\xFE" + ToolOutput({"iconv", "-f", "UTF-8", "-t", "UTF-16LE"},
-                                   std::filesystem::temp_directory_path(), utf8);
+    return "\xFF\xFE" + Encoded(utf8, "UTF-16LE");
 }
 
 const char* const kCities = "CREATE TABLE city (id int PRIMARY KEY, name text);\n"
@@ -86,6 +91,20 @@ TEST_F(FileBytes, AFileRunGivesTheRowsOfPsqlsRestoreOrRunsNothing) {
          nullptr},
         {"CR and CR LF in values, pg_dump --inserts",
          [] { return DumpOf("UTF8", kLineEnds, {"--inserts"}); },
+         {},
+         nullptr},
+        {"psql's \\encoding, then LATIN2 bytes, then \\encoding back to UTF-8",
+         [] {
+             return "\\encoding latin2\n" + Encoded(kCities, "LATIN2") +
+                    "\\encoding 'UTF8'\nINSERT INTO city VALUES (5, 'Šentjur');\n";
+         },
+         {},
+         nullptr},
+        {"LATIN2 letters in a comment before the file declares LATIN2",
+         [] {
+             return "-- " + Encoded("Škofja Loka, Žalec\n", "LATIN2") +
+                    "SET client_encoding = 'LATIN2';\n" + Encoded(kCities, "LATIN2");
+         },
          {},
          nullptr},
         {"U+2028 and U+2029 in a value", [] { return std::string(kSeparators); }, {}, nullptr},

@@ -43,6 +43,7 @@ TEST_F(FileSession, WhatAFileSetsStaysInASessionOfItsOwn) {
              "CREATE TABLE public.fromfile (x int);\nINSERT INTO public.fromfile VALUES (1);\n");
     EXPECT_EQ(Value(kSettings), before);
     EXPECT_EQ(Value("SELECT count(*) FROM kept"), "0");
+    EXPECT_EQ(logins.size(), 1u) << "the file's session asked for the password again";
     EXPECT_EQ(Cluster().Query("vedrun", "SELECT tableowner || ' ' || (SELECT count(*) FROM "
                                         "public.fromfile) FROM pg_tables WHERE tablename = "
                                         "'fromfile'"),

@@ -1,3 +1,4 @@
+#include "ClickLabel.h"
 #include "ConsoleFixture.h"
 #include "DBGrid.h"
 #include "DataSetModel.h"
@@ -219,4 +220,27 @@ TEST_F(LongCallOnServer, AResultReadThroughHoldsNoLock) {
     EXPECT_EQ(outside.Value("SET lock_timeout = '5s'"), "done");
     EXPECT_EQ(outside.Value("TRUNCATE big"), "done");
     EXPECT_EQ(model->index(kMillion - 1, 0).data().toString(), QString::number(kMillion));
+}
+
+// A resize while a statement runs fits the bar again from what the window's thread keeps, not
+// from the connection the call thread is using (which the thread sanitizer would report).
+TEST_F(LongCallOnServer, TheBarFitsAResizeDuringACallFromWhatTheWindowKeeps) {
+    Prepare("select 1");
+    const QString place = "PGTEST  127.0.0.1:" + QString::number(Cluster().Port()) + "/vedrun";
+    Type("select pg_sleep(60)");
+    QString during;
+    QString shown;
+    QString error;
+    TModalScript script;
+    script
+        .Then(kRunning,
+              [&](QWidget* window) {
+                  form->resize(form->width() + 120, form->height());
+                  during = form->LBaza->text();
+                  NoteAndCancel(shown)(window);
+              })
+        .Then(kError, ReadAndClose(error));
+    Click(form->BitBtn2, script);
+    EXPECT_EQ(during, place);
+    EXPECT_TRUE(error.startsWith("canceling statement due to user request")) << error.toStdString();
 }

@@ -93,3 +93,62 @@ TEST_F(PgBouncerClient, TheServerSessionShowsVedrunAsItsApplication) {
     EXPECT_EQ(pid, before) << "not the session the client before used";
     EXPECT_EQ(ApplicationOf(pid), "VEDRUN\n");
 }
+
+// pgbouncer refuses the startup option that makes a session read-only, or drops it where told
+// to, and which way it pools cannot be told from the client: READ ONLY = YES is refused rather
+// than left writable. A login read-only at the server holds through it, as psql finds nothing
+// made.
+TEST_F(PgBouncerClient, ReadOnlyThroughThePoolerHoldsOrIsRefused) {
+    const struct {
+        TPooling pooling;
+        const char* ignored;
+        bool roleReadOnly;
+    } cases[] = {{TPooling::Session, "", false},        {TPooling::Transaction, "", false},
+                 {TPooling::Session, "options", false}, {TPooling::Transaction, "options", false},
+                 {TPooling::Transaction, "", true},     {TPooling::Transaction, "options", true}};
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.pooling == TPooling::Session ? "session" : "trans") +
+                                 " ignored=" + c.ignored +
+                                 " role=" + (c.roleReadOnly ? "ro" : "rw");
+        Cluster().Query("vedrun", std::string("ALTER ROLE drovik ") +
+                                      (c.roleReadOnly ? "SET default_transaction_read_only = on"
+                                                      : "RESET default_transaction_read_only") +
+                                      ";");
+        const TPgBouncer bouncer(Cluster(), c.pooling, {Drovik()}, "drovik", c.ignored);
+        home.Write(".config/vedrun/aliases.ini",
+                   "[PGTEST]\nDRIVER = POSTGRES\nREAD ONLY = YES\nCONNECT = " +
+                       bouncer.ConnectString("vedrun") + "\n");
+        const std::string message =
+            ErrorOf([&] { Exec("create table ro_pooled(x int)"); }).Message();
+        if (c.roleReadOnly) {
+            EXPECT_TRUE(db.Connected()) << name;
+            EXPECT_TRUE(db.Place().ReadOnly) << name;
+            EXPECT_NE(message.find("read-only transaction"), std::string::npos)
+                << name << ": " << message;
+        } else {
+            EXPECT_FALSE(db.Connected()) << name;
+            EXPECT_TRUE(message.starts_with("Alias 'PGTEST' has READ ONLY = YES, but the server "
+                                            "did not make the session read-only"))
+                << name << ": " << message;
+        }
+        db.Close();
+        EXPECT_EQ(Cluster().Query("vedrun", "SELECT to_regclass('ro_pooled') IS NULL;"), "t\n")
+            << name;
+    }
+    Cluster().Query("vedrun", "ALTER ROLE drovik RESET default_transaction_read_only;");
+}
+
+// Behind transaction pooling the file's own session and the console's share the one server
+// session: what the file set there must not follow the console's next statement.
+TEST_F(PgBouncerClient, WhatAFileSetsDoesNotFollowTheConsoleThroughTransactionPooling) {
+    const TPgBouncer bouncer(Cluster(), TPooling::Transaction, {Drovik()}, "drovik");
+    UseAlias(bouncer.ConnectString("vedrun"));
+    Exec("CREATE TABLE kept (x int);");
+    ExecFile("SET search_path = '';\nSET client_min_messages = warning;\n"
+             "CREATE TABLE public.fromfile (x int);\n");
+    const std::string settings = "SELECT current_setting('search_path') || ' ' || "
+                                 "current_setting('client_min_messages')";
+    EXPECT_EQ(Value(settings + " || ' ' || (SELECT count(*) FROM kept)") + "\n",
+              Cluster().Query("vedrun", settings + " || ' 0'"))
+        << "psql's own session shows the defaults";
+}

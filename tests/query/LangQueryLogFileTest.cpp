@@ -240,6 +240,11 @@ TEST_F(LogFile, WhatRunsIsLoggedAndWhatIsRefusedBeforeRunningIsNotFromTheEditorO
          "insert into nosuch values (1)\r\n" + go, "insert into nosuch values (1)\r\n" + go, true},
         {"a comment alone", "-- nothing to run\n", "", "", true},
         {"empty", "", "", "", true},
+        {"blanks alone", " \n\t\r\n  ", "", "", true},
+        // The log's lines end at LF: its Go goes on a line of its own after a lone CR.
+        {"CR line ends", "insert into t values (1);\rinsert into t values (2);\r",
+         "insert into t values (1);\r\ninsert into t values (2);\r\n" + go,
+         "insert into t values (1);\rinsert into t values (2);\r\r\n" + go, false},
         {"a NUL byte", std::string("insert into t values (1);\n\0", 27), "", "", true},
     };
     home.Write("script.sql", "");

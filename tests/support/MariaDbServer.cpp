@@ -145,6 +145,19 @@ void TMariaDbServer::LoseQuorum() const {
         std::to_string(FreeLoopbackPort()) + "';");
 }
 
+void TMariaDbServer::AwaitStatus(const std::string& name, const std::string& value) const {
+    const auto limit = std::chrono::steady_clock::now() + Bound(std::chrono::seconds(30));
+    const std::string query =
+        "SELECT variable_value FROM information_schema.global_status WHERE variable_name = '" +
+        name + "';";
+    std::string now;
+    while ((now = Query(query)) != value + "\n") {
+        if (std::chrono::steady_clock::now() > limit)
+            throw std::runtime_error(name + " stayed " + now + ", not " + value);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 void TMariaDbServer::Kill() {
     EndTool(server_, SIGKILL);
     server_ = -1;

@@ -46,6 +46,9 @@ public:
     // A Galera node leaves its cluster for a peer that does not exist, and stays without quorum:
     // its live connections then refuse statements with SQLSTATE 08S01.
     void LoseQuorum() const;
+    // Waits until the server's status variable (upper-case name) has the value; raises after a
+    // bound.
+    void AwaitStatus(const std::string& name, const std::string& value) const;
 
 private:
     std::vector<std::string> GaleraOptions() const;

@@ -18,7 +18,8 @@ std::string Quoted(const std::string& text) {
 } // namespace
 
 TPgBouncer::TPgBouncer(const TPgCluster& cluster, TPooling pooling,
-                       const std::vector<TLogin>& logins, const std::string& admins) {
+                       const std::vector<TLogin>& logins, const std::string& admins,
+                       const std::string& ignored) {
     const fs::path& dir = server_.Dir();
     const int port = server_.Port();
     std::ofstream users(dir / "userlist.txt");
@@ -38,7 +39,7 @@ TPgBouncer::TPgBouncer(const TPgCluster& cluster, TPooling pooling,
         << "\nauth_type = md5\nauth_file = " << (dir / "userlist.txt").string()
         << "\nadmin_users = " << admins
         << "\npool_mode = " << (pooling == TPooling::Transaction ? "transaction" : "session")
-        << "\ndefault_pool_size = 1\n";
+        << "\ndefault_pool_size = 1\nignore_startup_parameters = " << ignored << "\n";
     server_.Start(AsSystemUser("postgres", {"pgbouncer", "pgbouncer.ini"}), "pgbouncer.log");
 }
 

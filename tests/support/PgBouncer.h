@@ -23,9 +23,10 @@ public:
         std::string Password;
     };
 
-    // The admin console (the database "pgbouncer") takes the users named in `admins`.
+    // The admin console (the database "pgbouncer") takes the users named in `admins`. A
+    // client's startup parameters named in `ignored` ("options") are dropped, not refused.
     TPgBouncer(const TPgCluster& cluster, TPooling pooling, const std::vector<TLogin>& logins,
-               const std::string& admins);
+               const std::string& admins, const std::string& ignored = {});
     ~TPgBouncer();
     TPgBouncer(const TPgBouncer&) = delete;
     TPgBouncer& operator=(const TPgBouncer&) = delete;

@@ -110,6 +110,20 @@ bool CreatesBody(std::string_view text, const TSqlDialect& dialect) {
     return false;
 }
 
+// A setting's value as the engine shows it, read as bytes, which every driver gives (psqlODBC's
+// ANSI build gives no wide text); a setting's value is a short name.
+std::string SettingValue(TOdbcLink& link, const std::string& setting) {
+    TOdbcStatement statement(link);
+    statement.ExecDirect("SELECT current_setting('" + setting + "')");
+    SQLCHAR value[128] = {};
+    SQLLEN length = 0;
+    if (statement.Check(SQLFetch(statement.Handle())) == SQL_NO_DATA ||
+        statement.Check(SQLGetData(statement.Handle(), 1, SQL_C_CHAR, value, sizeof value,
+                                   &length)) == SQL_NO_DATA ||
+        length < 0 || static_cast<std::size_t>(length) >= sizeof value)
+        throw EDatabaseError("The engine did not show its " + setting);
+    return {reinterpret_cast<const char*>(value), static_cast<std::size_t>(length)};
+}
 } // namespace
 
 // A source that can only read (a desktop file through MDB Tools) needs no statement.
@@ -176,6 +190,18 @@ long long TOdbcConnection::RunBatch(const TBatch& batch, TBatchFacts& facts) {
     for (std::size_t number = 1; number <= batch.Statements.size(); ++number)
         facts.Ended(static_cast<int>(number), TTransactionState::Unknown, false);
     return changed;
+}
+
+// The value comes from the server, but goes back quoted as any text would.
+std::function<void()> TOdbcConnection::KeepAcrossFile() {
+    const std::string setting = TextSetting(engine_);
+    if (setting.empty())
+        return {};
+    std::string quoted;
+    for (const char c : SettingValue(link_, setting))
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return
+        [this, statement = "SET " + setting + " = '" + quoted + "'"] { RunText(link_, statement); };
 }
 
 // The statement went as written (the engine that places so reads its comments right), so an

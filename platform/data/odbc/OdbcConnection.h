@@ -45,6 +45,7 @@ public:
     const TSqlDialect& Dialect() const override { return *engine_.Dialect; }
     TConnectionPlace Place() override;
     void Cancel() override { link_.Cancel(); }
+    std::function<void()> KeepAcrossFile() override;
 
 private:
     EDatabaseError PlacedNear(const EDatabaseError& error, const TStatementText& statement) const;

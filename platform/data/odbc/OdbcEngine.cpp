@@ -60,6 +60,11 @@ std::string ReadOnlyStatement(const TOdbcEngine& engine) {
     return {};
 }
 
+// psqlODBC sets client_encoding once it has connected and converts text by it.
+std::string TextSetting(const TOdbcEngine& engine) {
+    return engine.Dialect == &kPostgres ? "client_encoding" : std::string();
+}
+
 bool OnlyReads(const std::string& dbmsName) {
     return Names(dbmsName, "MDB");
 }

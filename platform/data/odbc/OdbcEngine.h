@@ -41,5 +41,10 @@ TOdbcEngine OdbcEngine(const std::string& dbmsName, const std::string& driverFil
 // READ ONLY = YES; empty where VEDRUN knows none for the engine.
 std::string ReadOnlyStatement(const TOdbcEngine& engine);
 
+// The session's setting that the driver sends and reads text by, which a file may change for
+// what follows it (a pg_dump of a LATIN2 database sets client_encoding so); empty where none is
+// known.
+std::string TextSetting(const TOdbcEngine& engine);
+
 // Whether the engine's driver only reads, though it does not say so (MDB Tools').
 bool OnlyReads(const std::string& dbmsName);

@@ -216,6 +216,13 @@ std::unique_ptr<TDriverConnection> TPostgresConnection::OpenSession(const TCance
     return std::make_unique<TPostgresConnection>(std::move(conn), timeoutSeconds_);
 }
 
+// As pgbouncer resets a server session it hands on in session pooling. Inside a transaction the
+// close ends it, and a pooler then closes the server's session too.
+void TPostgresConnection::EndSession() {
+    if (Connected() && Transaction() == TTransactionState::Idle)
+        RunStatement({"DISCARD ALL", 1, false});
+}
+
 void TPostgresConnection::Cancel() {
     canceller_.Send();
 }
@@ -228,6 +235,7 @@ void TPostgresConnection::Drop() {
 std::unique_ptr<TCursor> TPostgresConnection::OpenStatement(const TStatementText& statement) {
     canceller_.AwaitLast(kPgCancelAnswer);
     oneAtATime_ = true;
+    beforeCursor_ = Transaction();
     auto cursor =
         std::make_unique<TPostgresCursor>(conn_.get(), std::string(statement.Text), statement.Line);
     if (!cursor->HasResult())
@@ -243,6 +251,8 @@ TTransactionState TPostgresConnection::Transaction() const {
         return TTransactionState::Open;
     case PQTRANS_INERROR:
         return TTransactionState::Aborted;
+    case PQTRANS_ACTIVE:
+        return beforeCursor_;
     default:
         return TTransactionState::Unknown;
     }

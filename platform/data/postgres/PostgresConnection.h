@@ -37,6 +37,7 @@ public:
     TConnectionPlace Place() override;
     bool Reconnect(const TCancelSignal& cancel) override;
     std::unique_ptr<TDriverConnection> OpenSession(const TCancelSignal& cancel) override;
+    void EndSession() override;
     void Cancel() override;
     bool CanDrop() const override { return true; }
     void Drop() override;
@@ -56,4 +57,8 @@ private:
     // whole, whose results the server holds back until its buffer fills while it sends a notice
     // at once.
     bool oneAtATime_ = true;
+    // While a cursor's rows still come the server tells no state (libpq's is "active"); a
+    // statement that returns rows leaves the transaction as it found it, so until its result
+    // has ended the state is the one before it was sent.
+    TTransactionState beforeCursor_ = TTransactionState::Idle;
 };

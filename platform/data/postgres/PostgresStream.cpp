@@ -5,6 +5,22 @@
 #include "StatementError.h"
 #include "Timing.h"
 
+#include <algorithm>
+
+namespace {
+// The blanks and "--" comments before a statement, which psql leaves out of what it sends: the
+// server checks every byte against the client encoding, and a file may declare its encoding
+// after a comment written in it.
+std::size_t Lead(std::string_view text, std::size_t begin) {
+    for (;;) {
+        begin = std::min(text.find_first_not_of(" \t\r\n\f\v", begin), text.size());
+        if (text.substr(begin, 2) != "--")
+            return begin;
+        begin = std::min(text.find_first_of("\r\n", begin), text.size());
+    }
+}
+} // namespace
+
 TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql, int firstLine,
                                  std::function<void()> copyIn)
     : TPostgresStream(conn, sql, {}, firstLine, std::move(copyIn)) {}
@@ -13,8 +29,11 @@ TPostgresStream::TPostgresStream(PGconn* conn, const std::string& sql,
                                  std::vector<TSqlStatement> statements, int firstLine,
                                  std::function<void()> copyIn)
     : conn_(conn), text_(sql), firstLine_(firstLine), copyIn_(std::move(copyIn)) {
+    for (TSqlStatement& statement : statements)
+        statement.Begin = std::min(Lead(text_, statement.Begin), statement.End);
     if (statements.size() <= 1) {
-        if (!PQsendQuery(conn_, sql.c_str()))
+        lead_ = statements.empty() ? Lead(text_, 0) : statements.front().Begin;
+        if (!PQsendQuery(conn_, sql.c_str() + lead_))
             throw EDatabaseError(ConnectionMessage(conn_));
         // Right after sending, this cannot fail; it holds for every statement of the text.
         PQsetSingleRowMode(conn_);
@@ -72,9 +91,8 @@ TPgResult TPostgresStream::Next() {
 // In a pipeline, and the COPY after it, the server places the error in the statement that
 // failed, sent on its own.
 EDatabaseError TPostgresStream::Failure(const PGresult* result) const {
-    if (!pipeline_ && !copy_)
-        return ResultError(result, conn_, text_, firstLine_);
-    const TSqlStatement& statement = pipeline_ ? pipeline_->Current() : *copy_;
+    const TSqlStatement whole{lead_, text_.size(), 0, false, 0};
+    const TSqlStatement& statement = pipeline_ ? pipeline_->Current() : copy_ ? *copy_ : whole;
     const std::string_view text = text_.substr(statement.Begin, statement.End - statement.Begin);
     const int line = firstLine_ - 1 + LineAt(text_, statement.Begin);
     return ShiftedBy(ResultError(result, conn_, text, line), statement.Begin);

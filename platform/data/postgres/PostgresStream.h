@@ -56,6 +56,7 @@ private:
 
     PGconn* conn_;
     std::string_view text_;
+    std::size_t lead_ = 0; // of the text sent alone, before its first statement
     int firstLine_;
     std::function<void()> copyIn_;
     std::optional<TPgPipeline> pipeline_;
