@@ -14,6 +14,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -345,22 +346,25 @@ void TSuite::PostgresFigures() {
     ::unsetenv("PGPASSWORD");
 }
 
-// MariaDB's ODBC driver reads a whole result before the first row is handed over, so the
-// first-row figures stop at the scrolled size; the native driver streams, beside the same loop
-// over Connector/C.
+// MariaDB's ODBC driver reads a whole result before the first row is handed over, so its
+// first-row figures stop at the scrolled size; the native driver streams, so its go on to the
+// largest table, beside the same loop over Connector/C.
 void TSuite::MariaDbFigures() {
     std::cout << "Starting a MariaDB server and filling its tables…" << std::endl;
     const double start = Now();
     TMariaDbServer server;
     const std::string password = RandomPassword();
-    const std::vector<int> powers = {sizes_.Powers.front(), sizes_.ScrollPower};
+    const std::vector<int> odbcPowers = {sizes_.Powers.front(), sizes_.ScrollPower};
+    std::vector<int> nativePowers = {sizes_.Powers.front(), sizes_.ScrollPower,
+                                     sizes_.Powers.back()};
+    nativePowers.erase(std::unique(nativePowers.begin(), nativePowers.end()), nativePowers.end());
     auto connect = [&](int power) {
         return "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=" + std::to_string(server.Port()) +
                ";DATABASE=" + Database(power) + ";UID=bench;PWD=" + password;
     };
     std::ostringstream aliases;
-    server.CreateUser("bench", password, Database(powers.front()));
-    for (int power : powers) {
+    server.CreateUser("bench", password, Database(nativePowers.front()));
+    for (int power : nativePowers) {
         server.Sql("CREATE DATABASE IF NOT EXISTS " + Database(power) + ";\nGRANT ALL ON " +
                    Database(power) + ".* TO 'bench'@'127.0.0.1';");
         server.Sql("USE " + Database(power) + ";\n" + MariaDbTableSql("bench", Rows(power)));
@@ -378,20 +382,27 @@ void TSuite::MariaDbFigures() {
     WriteAliases(aliases.str());
     std::cout << "(" << Duration(Now() - start) << ")" << std::endl;
     EngineFigures({"MariaDB over ODBC", "M", "odbc-first", "odbc-scroll", "ODBC block fetch",
-                   connect, powers});
+                   connect, odbcPowers});
     ::setenv("MYSQL_PWD", password.c_str(), 1); // the client's own way, off its command line
-    EngineFigures(
-        {"MariaDB through Connector/C", "N", "mariadb-first", "mariadb-scroll", "mysql_use_result",
-         [&](int power) { return std::to_string(server.Port()) + " " + Database(power); }, powers});
-    const std::string dump = server.Dump(
-        Database(sizes_.ScrollPower), {"--where=id <= " + std::to_string(Rows(sizes_.DumpPower))});
+    EngineFigures({"MariaDB through Connector/C", "N", "mariadb-first", "mariadb-scroll",
+                   "mysql_use_result",
+                   [&](int power) { return std::to_string(server.Port()) + " " + Database(power); },
+                   nativePowers});
+    const auto dumpOf = [&](int power) {
+        return server.Dump(Database(sizes_.ScrollPower),
+                           {"--where=id <= " + std::to_string(Rows(power))});
+    };
     const std::vector<std::string> client = {
         "mariadb", "--no-defaults", "-ubench", "-h127.0.0.1", "-P" + std::to_string(server.Port()),
         "restored"};
-    DumpFigure("mariadb-dump of " + Power(sizes_.DumpPower) + " rows", dump, "MDUMP", client,
-               "≤ 1.2×", 1.2);
-    DumpFigure("mariadb-dump of " + Power(sizes_.DumpPower) + " rows, through Connector/C", dump,
-               "NDUMP", client, "≤ 1.1×", 1.1);
+    DumpFigure("mariadb-dump of " + Power(sizes_.DumpPower) + " rows", dumpOf(sizes_.DumpPower),
+               "MDUMP", client, "≤ 1.2×", 1.2);
+    for (int power : {sizes_.DumpPower, sizes_.ScrollPower})
+        DumpFigure("mariadb-dump of " + Power(power) + " rows, through Connector/C", dumpOf(power),
+                   "NDUMP", client, "≤ 1.1×", 1.1);
+    // The largest dump, which the figure before left in the file.
+    FileFigure("a mariadb-dump of " + Power(sizes_.ScrollPower) + " rows, through Connector/C",
+               DumpFile(), "NDUMP", client, "≤ 1.1×");
     ::unsetenv("MYSQL_PWD");
 }
 

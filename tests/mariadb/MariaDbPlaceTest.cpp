@@ -35,6 +35,25 @@ TEST_F(MariaDbPlace, ThePlaceIsHostPortAndDatabaseAndSaysWhereItOnlyReads) {
     }
 }
 
+// The session's own setting shows after the command that made it, as the server reads it.
+TEST_F(MariaDbPlace, TheSessionsReadOnlySettingShowsAfterTheCommand) {
+    const struct {
+        std::string statement;
+        bool readOnly;
+    } cases[] = {
+        {"SET SESSION TRANSACTION READ ONLY", true},
+        {"SET SESSION TRANSACTION READ WRITE", false},
+        {"SET SESSION tx_read_only = 1", true},
+        {"SET TRANSACTION READ WRITE", true}, // the next transaction only
+        {"SET @@session.tx_read_only = 0", false},
+    };
+    for (const auto& c : cases) {
+        Exec(c.statement);
+        EXPECT_EQ(db.Place().ReadOnly, c.readOnly) << c.statement;
+        EXPECT_EQ(Value("SELECT @@session.tx_read_only"), c.readOnly ? "1" : "0") << c.statement;
+    }
+}
+
 // After USE the session is elsewhere; a session the server ends comes back there, as the
 // mariadb client's does, and the note says so.
 TEST_F(MariaDbPlace, AReconnectComesBackToTheDatabaseOfTheLastUse) {
@@ -83,5 +102,27 @@ TEST_F(MariaDbPlace, TheAliasKeysAreReadOrRefusedByName) {
         const std::string message = ErrorOf([&] { Value("SELECT 1"); }).Message();
         EXPECT_NE(message.find(c.message), std::string::npos) << c.keys << "\n" << message;
         EXPECT_FALSE(db.Connected()) << c.keys;
+    }
+}
+
+// The place is asked after every command; the asking leaves what the session tells of its last
+// statement as it was, so the next command reads what the client's next statement reads.
+TEST_F(MariaDbPlace, AskingThePlaceLeavesTheLastStatementsFiguresAsTheyWere) {
+    MariaDb().Sql("USE vedrun; DROP TABLE IF EXISTS f; CREATE TABLE f (n INT, t VARCHAR(2)); "
+                  "INSERT INTO f VALUES (1, 'a'), (2, 'b'), (3, 'c'); GRANT ALL ON vedrun.f TO "
+                  "drovik@'127.0.0.1';");
+    const struct {
+        std::string statement;
+        std::string asked;
+    } cases[] = {
+        {"UPDATE f SET n = n + 1 WHERE n > 1", "ROW_COUNT()"},
+        {"SELECT SQL_CALC_FOUND_ROWS n FROM f LIMIT 1", "FOUND_ROWS()"},
+        {"INSERT IGNORE INTO f VALUES (4, 'predolgo')", "@@warning_count"},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = Client(c.statement + ";\nSELECT " + c.asked + ";");
+        Exec(c.statement);
+        EXPECT_EQ(Value("SELECT " + c.asked), expected.substr(expected.rfind('\n') + 1))
+            << c.statement;
     }
 }

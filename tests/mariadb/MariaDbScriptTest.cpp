@@ -105,3 +105,27 @@ TEST_F(MariaDbScript, ADumpWithRawBlobsIsRestoredByteForByte) {
         EXPECT_EQ(Client("SELECT n, HEX(v) FROM b ORDER BY n;"), expected) << way;
     }
 }
+
+// A text that sets the session's character set has its bytes taken in it, as they stand, as the
+// client takes a file's; what is read back in it comes as the client reads it.
+TEST_F(MariaDbScript, SetNamesIsObeyedByTheBytesSentAndThoseReadBack) {
+    const std::string insert = "INSERT INTO t VALUES (1, 'Čšž Łő'), (2, '\xC8\xB9\xBE');";
+    MariaDb().Sql("USE vedrun; DROP TABLE IF EXISTS t; CREATE TABLE t (n INT, c VARCHAR(20)) "
+                  "CHARACTER SET utf8mb4; GRANT ALL ON vedrun.t TO drovik@'127.0.0.1';"
+                  "SET NAMES latin2;" +
+                  insert + "SET NAMES utf8mb4;");
+    const std::string expected = Client("SELECT n, HEX(c) FROM t ORDER BY n;");
+    const std::string read = Client("SET NAMES latin2; SELECT c FROM t ORDER BY n;");
+    const auto ways = Ways();
+    for (std::size_t way = 0; way < ways.size(); ++way) {
+        Exec("DELETE FROM t");
+        ways[way]("SET NAMES latin2;\n" + insert);
+        EXPECT_EQ(Client("SELECT n, HEX(c) FROM t ORDER BY n;"), expected) << way;
+    }
+    Exec("SET NAMES latin2");
+    Open("SELECT c FROM t ORDER BY n");
+    ASSERT_EQ(query.Rows().RowCount(), 2);
+    EXPECT_EQ(std::string(query.Rows().Cell(0, 0).Bytes) + "\n" +
+                  std::string(query.Rows().Cell(1, 0).Bytes),
+              read);
+}

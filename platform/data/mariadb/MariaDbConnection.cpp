@@ -6,6 +6,7 @@
 #include "MariaDbResults.h"
 #include "NearAtLine.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,33 @@ namespace {
 std::string_view Sent(const TStatementText& statement) {
     return statement.Text.substr(0, statement.Text.size() - (statement.Closed ? 1 : 0));
 }
+
+// The session's tx_read_only, where the last command changed it, as the session tracker tells:
+// the system variables come as name, value, name, value...
+std::optional<bool> TrackedReadOnly(MYSQL* mysql) {
+    std::optional<bool> readOnly;
+    const char* data = nullptr;
+    std::size_t length = 0;
+    std::string_view name;
+    bool isName = true;
+    for (int end =
+             mysql_session_track_get_first(mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data, &length);
+         end == 0; end = mysql_session_track_get_next(mysql, SESSION_TRACK_SYSTEM_VARIABLES, &data,
+                                                      &length)) {
+        const std::string_view text(data, length);
+        if (!isName && name == "tx_read_only")
+            readOnly = text == "ON" || text == "1";
+        name = text;
+        isName = !isName;
+    }
+    return readOnly;
+}
 } // namespace
 
 TMariaDbConnection::TMariaDbConnection(TMysqlHandle mysql, TMariaDbTarget target,
                                        const TMariaDbLogin& login)
     : target_(std::move(target)), login_(login) {
+    link_.Book = &Book();
     Attach(std::move(mysql));
 }
 
@@ -28,7 +51,6 @@ TMariaDbConnection::TMariaDbConnection(TMysqlHandle mysql, TMariaDbTarget target
 void TMariaDbConnection::Attach(TMysqlHandle mysql) {
     link_.Mysql = std::move(mysql);
     link_.Lost = false;
-    link_.Streaming = false;
     const char* host = nullptr;
     unsigned int port = 0;
     mariadb_get_infov(link_.Get(), MARIADB_CONNECTION_HOST, &host);
@@ -39,7 +61,30 @@ void TMariaDbConnection::Attach(TMysqlHandle mysql) {
     // For the session's life, its autocommitted statements too; a reconnect sets it again.
     if (target_.ReadOnly && mysql_query(link_.Get(), "SET SESSION TRANSACTION READ ONLY") != 0)
         throw link_.Failure();
+    AskReadOnly();
     Settle();
+}
+
+// Asked once a session is made; from then on the session's own changes come with each command's
+// answer (Settle), so that asking the place after a command sends no statement, which would
+// reset what the session tells of the user's last one (ROW_COUNT(), FOUND_ROWS()). A server
+// set read only meanwhile shows from the next reconnect.
+void TMariaDbConnection::AskReadOnly() {
+    if (mysql_query(link_.Get(),
+                    "SET SESSION session_track_system_variables = CONCAT_WS(',', "
+                    "NULLIF(@@session_track_system_variables, ''), 'tx_read_only')") != 0)
+        throw link_.Failure();
+    if (mysql_query(link_.Get(), "SELECT @@global.read_only, @@session.tx_read_only") != 0)
+        throw link_.Failure();
+    const TMysqlResult result(mysql_store_result(link_.Get()));
+    if (!result)
+        throw link_.Failure();
+    const MYSQL_ROW row = mysql_fetch_row(result.get());
+    const auto on = [row](int column) {
+        return row && row[column] && std::string_view(row[column]) != "0";
+    };
+    serverReadOnly_ = on(0);
+    sessionReadOnly_ = on(1);
 }
 
 void TMariaDbConnection::Send(const TStatementText& statement) {
@@ -57,6 +102,8 @@ void TMariaDbConnection::Settle() {
     unsigned int status = 0;
     mariadb_get_infov(link_.Get(), MARIADB_CONNECTION_SERVER_STATUS, &status);
     serverStatus_ = status;
+    if (const std::optional<bool> readOnly = TrackedReadOnly(link_.Get()))
+        sessionReadOnly_ = *readOnly;
 }
 
 long long TMariaDbConnection::RunStatement(const TStatementText& statement) {
@@ -119,19 +166,9 @@ TTransactionState TMariaDbConnection::Transaction() const {
 }
 
 // The database the session is in now, as the server tracks it (USE follows), and whether it may
-// write: a read-only server or session. While a result streams, the session can ask nothing,
-// and the last answer stands.
+// write; asks the server nothing.
 TConnectionPlace TMariaDbConnection::Place() {
-    if (!link_.Streaming) {
-        if (mysql_query(link_.Get(), "SELECT @@global.read_only OR @@session.tx_read_only") != 0)
-            throw link_.Failure();
-        const TMysqlResult result(mysql_store_result(link_.Get()));
-        if (!result)
-            throw link_.Failure();
-        const MYSQL_ROW row = mysql_fetch_row(result.get());
-        readOnly_ = row && row[0] && std::string_view(row[0]) != "0";
-    }
-    return {node_.Name() + "/" + Schema(), readOnly_};
+    return {node_.Name() + "/" + Schema(), serverReadOnly_ || sessionReadOnly_};
 }
 
 std::string TMariaDbConnection::Schema() const {

@@ -31,6 +31,7 @@ private:
     void Attach(TMysqlHandle mysql);
     void Send(const TStatementText& statement);
     long long TakeResults(const TStatementText& statement);
+    void AskReadOnly();
     void Settle();
     void ReportWarnings();
     std::string Schema() const;
@@ -42,5 +43,6 @@ private:
     TMariaDbNode node_;
     TSocketHold socket_{-1};
     std::atomic<unsigned int> serverStatus_{0};
-    bool readOnly_ = false;
+    bool serverReadOnly_ = false;
+    bool sessionReadOnly_ = false;
 };

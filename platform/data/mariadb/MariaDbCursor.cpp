@@ -2,13 +2,13 @@
 
 #include "MariaDbResults.h"
 
+#include <string>
 #include <utility>
 
 TMariaDbCursor::TMariaDbCursor(TMariaDbLink& link)
     : link_(link), result_(mysql_use_result(link.Get())) {
     if (!result_)
         throw link_.Failure();
-    link_.Streaming = true;
     const unsigned int count = mysql_num_fields(result_.get());
     const MYSQL_FIELD* fields = mysql_fetch_fields(result_.get());
     for (unsigned int column = 0; column < count; ++column) {
@@ -52,22 +52,24 @@ int TMariaDbCursor::Fetch(int maxRows, TResultStore& store) {
     return fetched;
 }
 
-// No further row: the result was read through, or the session failed.
+// No further row: the result was read through, or the session failed. The grid shows one
+// result; a CALL's others with rows are read off, and the messages say so.
 void TMariaDbCursor::Ended() {
     if (mysql_errno(link_.Get()) == 0) {
-        Finish();
+        if (const int hidden = Finish(); hidden > 0)
+            link_.Book->Message("Mreža kaže prvi rezultat klica; drugih rezultatov z vrsticami: " +
+                                    std::to_string(hidden) + ".",
+                                true);
         return;
     }
     const EDatabaseError failure = link_.Failure();
     result_.reset();
-    link_.Streaming = false;
     throw failure;
 }
 
 // mysql_free_result reads off the rows not yet read.
-void TMariaDbCursor::Finish() {
+int TMariaDbCursor::Finish() {
     result_.reset();
-    link_.Streaming = false;
     long long changed = -1;
-    TakeFurtherResults(link_, changed);
+    return TakeFurtherResults(link_, changed);
 }

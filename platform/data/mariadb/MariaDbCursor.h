@@ -22,7 +22,7 @@ public:
 
 private:
     void Ended();
-    void Finish();
+    int Finish();
 
     TMariaDbLink& link_;
     TMysqlResult result_;

@@ -2,10 +2,10 @@
 
 #include "ScriptRunner.h"
 
-void TakeResult(TMariaDbLink& link, long long& changed) {
+bool TakeResult(TMariaDbLink& link, long long& changed) {
     if (mysql_field_count(link.Get()) == 0) {
         AddRowsChanged(changed, static_cast<long long>(mysql_affected_rows(link.Get())));
-        return;
+        return false;
     }
     const TMysqlResult result(mysql_use_result(link.Get()));
     if (!result)
@@ -15,15 +15,17 @@ void TakeResult(TMariaDbLink& link, long long& changed) {
     if (mysql_errno(link.Get()) != 0)
         throw link.Failure();
     AddRowsChanged(changed, 0);
+    return true;
 }
 
-void TakeFurtherResults(TMariaDbLink& link, long long& changed) {
+int TakeFurtherResults(TMariaDbLink& link, long long& changed) {
+    int withRows = 0;
     for (;;) {
         const int next = mysql_next_result(link.Get());
         if (next < 0)
-            return;
+            return withRows;
         if (next > 0)
             throw link.Failure();
-        TakeResult(link, changed);
+        withRows += TakeResult(link, changed) ? 1 : 0;
     }
 }

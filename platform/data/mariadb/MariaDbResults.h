@@ -4,6 +4,8 @@
 // What a statement's results leave: each result the session has in hand is taken whole, its
 // rows read off (they changed nothing) or its rows changed added to `changed`, so that nothing
 // is left on the session. Raises the session's failure. On the call thread.
-void TakeResult(TMariaDbLink& link, long long& changed);
-// The results after the one in hand: a CALL's, which ends with a status of its own.
-void TakeFurtherResults(TMariaDbLink& link, long long& changed);
+// True where the result had rows.
+bool TakeResult(TMariaDbLink& link, long long& changed);
+// The results after the one in hand: a CALL's, which ends with a status of its own. Returns how
+// many of them had rows.
+int TakeFurtherResults(TMariaDbLink& link, long long& changed);
