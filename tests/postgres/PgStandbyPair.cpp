@@ -1,8 +1,13 @@
 #include "PgStandbyPair.h"
 
+#include "TestTime.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <exception>
+#include <stdexcept>
+#include <thread>
 
 TPgStandbyPair::TPrimary::TPrimary() {
     Cluster.CreateLoginRole("drovik", Password);
@@ -21,14 +26,26 @@ std::string TPgStandbyPair::Place(const TPgCluster& cluster) {
     return "127.0.0.1:" + std::to_string(cluster.Port()) + "/vedrun";
 }
 
+// Each look is a session of its own: one long transaction on the standby would not see the table
+// appear, as its catalog cache takes no invalidations while it only reads.
 void TPgStandbyPair::ExpectOnStandby(const std::string& values) const {
-    EXPECT_NO_THROW(standby_.Sql(
-        "\\c vedrun\nDO $$ BEGIN FOR i IN 1..300 LOOP IF to_regclass('t') IS NOT NULL THEN "
-        "IF (SELECT coalesce(string_agg(x::text, ',' ORDER BY x), '') FROM t) = '" +
-        values +
-        "' THEN RETURN; END IF; END IF; PERFORM pg_sleep(0.1); END LOOP; RAISE EXCEPTION "
-        "'t holds other rows'; END $$;"))
-        << values;
+    const auto limit = std::chrono::steady_clock::now() + Bound(std::chrono::seconds(30));
+    std::string seen;
+    for (;;) {
+        try {
+            seen = standby_.Query(
+                "vedrun", "SELECT coalesce(string_agg(x::text, ',' ORDER BY x), '') FROM t");
+        } catch (const std::runtime_error& error) { // t has not replicated yet
+            seen = error.what();
+        }
+        if (seen == values + "\n")
+            return;
+        if (std::chrono::steady_clock::now() > limit) {
+            ADD_FAILURE() << "the standby holds " << seen << ", not " << values;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 TPromotionMeanwhile::TPromotionMeanwhile(TPgCluster& standby)
