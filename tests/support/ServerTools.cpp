@@ -14,6 +14,7 @@
 #include <iterator>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <random>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -26,19 +27,32 @@ bool RunningAsRoot() {
     return ::geteuid() == 0;
 }
 
-int FreeLoopbackPort() {
+namespace {
+// Whether a listening socket could take the port on loopback now.
+bool PortFree(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        throw std::runtime_error("no socket for a loopback port");
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    auto* any = reinterpret_cast<sockaddr*>(&address);
-    const bool ok = fd >= 0 && ::bind(fd, any, size) == 0 && ::getsockname(fd, any, &size) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!ok)
-        throw std::runtime_error("no free port on loopback");
-    return ntohs(address.sin_port);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return free;
+}
+} // namespace
+
+// Below the kernel's ephemeral range (32768 and up), so that a server stopped and started again
+// on its port does not find it taken by another test's outgoing connection; at random, so that
+// test programs running side by side seldom try the same one.
+int FreeLoopbackPort() {
+    static std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> ports(20000, 32767);
+    for (int attempt = 0; attempt < 1000; ++attempt)
+        if (const int port = ports(random); PortFree(port))
+            return port;
+    throw std::runtime_error("no free port on loopback");
 }
 
 fs::path MakeTempDirectory(const std::string& pattern) {
