@@ -43,7 +43,7 @@ QString TBarPlace::Whole() const {
 // alias, cut at its end, and the marks whole.
 QString TBarPlace::Fitted(const QFontMetrics& metrics, int width) const {
     const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
-    const QString whole = Whole();
+    QString whole = Whole();
     if (fits(whole))
         return whole;
     const QString host = metrics.elidedText(
